@@ -1,0 +1,43 @@
+# Every outside library as a target named ext::<name>. All come from the packages in packages.txt.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+function(hbr_package name)
+    pkg_check_modules(${name} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${ARGN})
+    add_library(ext::${name} ALIAS PkgConfig::${name})
+endfunction()
+
+# For libraries without a usable .pc file.
+function(hbr_plain_package name)
+    cmake_parse_arguments(arg "" "" "INCLUDE;LINK" ${ARGN})
+    add_library(ext::${name} INTERFACE IMPORTED GLOBAL)
+    target_include_directories(ext::${name} INTERFACE ${arg_INCLUDE})
+    target_link_libraries(ext::${name} INTERFACE ${arg_LINK})
+endfunction()
+
+hbr_package(amr opencore-amrnb)
+hbr_package(benchmark benchmark)
+hbr_package(bullet bullet)
+hbr_package(crypto libcrypto)
+hbr_package(curl libcurl)
+hbr_package(fmt fmt)
+hbr_package(freetype freetype2)
+hbr_package(gles glesv2 egl)
+hbr_package(gtest gmock gtest)
+hbr_package(httplib cpp-httplib)
+hbr_package(imgui imgui)
+hbr_package(lua lua5.3-c++)
+hbr_package(lzma liblzma)
+hbr_package(pcre2 libpcre2-8)
+hbr_package(sdl sdl2)
+hbr_package(stb stb)
+hbr_package(zip libzip)
+hbr_package(zlib zlib)
+hbr_package(zstd libzstd)
+
+# The .pc files of these two would pull in the C build of Lua, whose errors skip destructors.
+hbr_plain_package(lua_modules LINK lua5.3-lpeg lua5.3-socket)
+hbr_plain_package(recast INCLUDE /usr/include/recastnavigation LINK Recast Detour)
+hbr_plain_package(simdjson LINK simdjson)
+hbr_plain_package(tinygltf LINK tinygltf)
