@@ -36,6 +36,12 @@ hbr_package(zip libzip)
 hbr_package(zlib zlib)
 hbr_package(zstd libzstd)
 
+# Header-only.
+hbr_package(cli11 CLI11)
+hbr_package(glm glm)
+hbr_package(json nlohmann_json)
+hbr_plain_package(utfcpp INCLUDE /usr/include/utf8cpp)
+
 # The .pc files of these two would pull in the C build of Lua, whose errors skip destructors.
 hbr_plain_package(lua_modules LINK lua5.3-lpeg lua5.3-socket)
 hbr_plain_package(recast INCLUDE /usr/include/recastnavigation LINK Recast Detour)
