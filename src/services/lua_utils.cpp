@@ -1,0 +1,92 @@
+#include "services/lua_utils.h"
+
+#include <openssl/evp.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "kiln/core/log_stream.h"
+
+namespace hbr::LuaUtils {
+namespace {
+
+std::ifstream OpenForReading(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + file.string());
+    return in;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> ReadFile2(const std::filesystem::path& file) {
+    // Tells which device a report of a failed read came from.
+    if (std::ifstream cpu("/proc/cpuinfo"); cpu)
+        for (std::string line; std::getline(cpu, line);) kiln::debug::Log("[cpuinfo] " + line);
+    if (!std::filesystem::exists(file)) {
+        kiln::debug::Log("UN EXIT FILE->" + file.string());
+        return std::nullopt;
+    }
+    std::ifstream in = OpenForReading(file);
+    std::vector<std::uint8_t> bytes(std::filesystem::file_size(file));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<std::size_t>(in.gcount()) != bytes.size())
+        throw std::runtime_error("cannot read " + file.string());
+    return bytes;
+}
+
+void CopyFile(const std::filesystem::path& src, const std::filesystem::path& tar, bool overwrite) {
+    if (!std::filesystem::exists(src)) return;
+    std::filesystem::copy_file(src, tar,
+                               overwrite ? std::filesystem::copy_options::overwrite_existing
+                                         : std::filesystem::copy_options::none);
+}
+
+void DeleteFile(const std::filesystem::path& fileName) {
+    if (std::filesystem::is_regular_file(fileName) || std::filesystem::is_symlink(fileName))
+        std::filesystem::remove(fileName);
+}
+
+void DeleteDirectory(const std::filesystem::path& path, bool recursive) {
+    if (!std::filesystem::is_directory(path)) return;
+    if (recursive)
+        std::filesystem::remove_all(path);
+    else
+        std::filesystem::remove(path);
+}
+
+bool PointInBounds(const kiln::Bounds& bounds, float x, float y, float z) {
+    return std::abs(x) <= std::abs(bounds.extents.x) && std::abs(y) <= std::abs(bounds.extents.y) &&
+           std::abs(z) <= std::abs(bounds.extents.z);
+}
+
+kiln::Color UintToColor(std::uint32_t v) {
+    const auto channel = [v](int shift) { return static_cast<float>((v >> shift) & 0xFFu) / 255.0f; };
+    return {channel(24), channel(16), channel(8), channel(0)};
+}
+
+std::string GetFileMD5(const std::filesystem::path& filePath) {
+    std::ifstream in = OpenForReading(filePath);
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> digest(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!digest || EVP_DigestInit_ex(digest.get(), EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("MD5 is not available");
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        EVP_DigestUpdate(digest.get(), block, static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
+    if (in.bad()) throw std::runtime_error("cannot read " + filePath.string());
+    unsigned char sum[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(digest.get(), sum, &size);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i) {
+        text += hex[sum[i] >> 4];
+        text += hex[sum[i] & 15];
+    }
+    return text;
+}
+
+}  // namespace hbr::LuaUtils

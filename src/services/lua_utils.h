@@ -1,0 +1,36 @@
+#pragma once
+// File, colour and digest helpers offered to the scripts and to the boot and download code. Paths are
+// taken as they are given. Failures other than a missing file (no permission, a missing folder) are
+// thrown to the caller.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kiln/math/math.h"
+
+namespace hbr::LuaUtils {
+
+/// The bytes of the file, or none (after the engine log line "UN EXIT FILE->" and the path) when it
+/// does not exist. First writes each line of the system's CPU description to the engine log.
+std::optional<std::vector<std::uint8_t>> ReadFile2(const std::filesystem::path& file);
+
+/// Copies `src` to `tar` when `src` exists; without `overwrite` an existing `tar` is an error.
+void CopyFile(const std::filesystem::path& src, const std::filesystem::path& tar, bool overwrite);
+/// Delete what exists; nothing otherwise. Deleting a folder that is not empty needs `recursive`.
+void DeleteFile(const std::filesystem::path& fileName);
+void DeleteDirectory(const std::filesystem::path& path, bool recursive);
+
+/// Whether the point lies within the extents of `bounds` measured from the origin (the centre of
+/// `bounds` is not used).
+bool PointInBounds(const kiln::Bounds& bounds, float x, float y, float z);
+
+/// Red from bits 24-31, green 16-23, blue 8-15, alpha 0-7 (0xFF8000FF is opaque orange).
+kiln::Color UintToColor(std::uint32_t v);
+
+/// The MD5 of the file's bytes as 32 lower-case hex digits; throws when it cannot be read.
+std::string GetFileMD5(const std::filesystem::path& filePath);
+
+}  // namespace hbr::LuaUtils
