@@ -23,7 +23,8 @@ namespace hbr {
 /// the copy only when its compare-and-swap succeeds, so the copy has to be a single atomic load.
 template <class T>
 concept QueueItem = std::is_trivially_copyable_v<T> && std::is_default_constructible_v<T> &&
-                    sizeof(T) <= sizeof(std::uint64_t) && std::atomic<T>::is_always_lock_free;
+                        sizeof(T) <= sizeof(std::uint64_t) &&
+                    std::atomic<T>::is_always_lock_free;
 
 namespace SyncMethods {
 
@@ -42,7 +43,9 @@ namespace lock_free {
 /// A link word: node index (0 for none) and change counter.
 using Link = std::uint64_t;
 
-constexpr std::uint32_t IndexOf(Link link) { return static_cast<std::uint32_t>(link); }
+constexpr std::uint32_t IndexOf(Link link) {
+    return static_cast<std::uint32_t>(link);
+}
 
 /// The link that replaces `previous` and names `index`: the counter moves on by one.
 constexpr Link Relink(Link previous, std::uint32_t index) {

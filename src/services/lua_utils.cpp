@@ -1,11 +1,11 @@
 #include "services/lua_utils.h"
 
-#include <openssl/evp.h>
-
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+
+#include <openssl/evp.h>
 
 #include "kiln/core/log_stream.h"
 
@@ -38,9 +38,9 @@ std::optional<std::vector<std::uint8_t>> ReadFile2(const std::filesystem::path& 
 
 void CopyFile(const std::filesystem::path& src, const std::filesystem::path& tar, bool overwrite) {
     if (!std::filesystem::exists(src)) return;
-    std::filesystem::copy_file(src, tar,
-                               overwrite ? std::filesystem::copy_options::overwrite_existing
-                                         : std::filesystem::copy_options::none);
+    std::filesystem::copy_file(
+        src, tar,
+        overwrite ? std::filesystem::copy_options::overwrite_existing : std::filesystem::copy_options::none);
 }
 
 void DeleteFile(const std::filesystem::path& fileName) {

@@ -10,36 +10,42 @@ namespace hbr::TheOneStringBuilder {
 namespace {
 
 struct Shared {
-    Shared() { builder.reserve(DefaultCapacity); }
-    std::string builder;
-    std::atomic<int> lockedId{DefaultId};
+    Shared() { StringBuilder.reserve(DefaultCapacity); }
+    std::string StringBuilder;
+    std::atomic<int> LockedId{DefaultId};
 };
 
-Shared& State() { return kiln::ProcessState<Shared>::Get(); }
+Shared& State() {
+    return kiln::ProcessState<Shared>::Get();
+}
 
 bool TakeGuard(Shared& shared, int id) {
     int expected = DefaultId;
-    return shared.lockedId.compare_exchange_strong(expected, id, std::memory_order_acquire);
+    return shared.LockedId.compare_exchange_strong(expected, id, std::memory_order_acquire);
 }
 
 }  // namespace
 
-std::size_t Capacity() { return State().builder.capacity(); }
-std::size_t Length() { return State().builder.size(); }
+std::size_t Capacity() {
+    return State().StringBuilder.capacity();
+}
+std::size_t Length() {
+    return State().StringBuilder.size();
+}
 
 std::string VFormat(std::string_view format, fmt::format_args args) {
     Shared& shared = State();
     if (!TakeGuard(shared, FormatId))
-        throw std::runtime_error("已被锁定！" + std::to_string(shared.lockedId.load()));
+        throw std::runtime_error("已被锁定！" + std::to_string(shared.LockedId.load()));
     struct Release {
         Shared& shared;
         ~Release() {
-            shared.builder.clear();
-            shared.lockedId.store(DefaultId, std::memory_order_release);
+            shared.StringBuilder.clear();
+            shared.LockedId.store(DefaultId, std::memory_order_release);
         }
     } release{shared};
-    fmt::vformat_to(std::back_inserter(shared.builder), format, args);
-    return shared.builder;
+    fmt::vformat_to(std::back_inserter(shared.StringBuilder), format, args);
+    return shared.StringBuilder;
 }
 
 std::string SafeVFormat(std::string_view format, fmt::format_args args) {
@@ -55,15 +61,15 @@ std::string SafeVFormat(std::string_view format, fmt::format_args args) {
 Lock::Lock(int lockId) : lockId(lockId) {
     if (lockId == DefaultId) throw std::invalid_argument("TheOneStringBuilder.Lock: the id 0 is reserved");
     Shared& shared = State();
-    if (!TakeGuard(shared, lockId)) throw std::runtime_error(std::to_string(shared.lockedId.load()));
-    theOne = &shared.builder;
+    if (!TakeGuard(shared, lockId)) throw std::runtime_error(std::to_string(shared.LockedId.load()));
+    theOne = &shared.StringBuilder;
 }
 
 Lock::~Lock() {
     Shared& shared = State();
     theOne = nullptr;
-    shared.builder.clear();
-    shared.lockedId.store(DefaultId, std::memory_order_release);
+    shared.StringBuilder.clear();
+    shared.LockedId.store(DefaultId, std::memory_order_release);
 }
 
 }  // namespace hbr::TheOneStringBuilder

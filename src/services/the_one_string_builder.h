@@ -2,18 +2,18 @@
 // One shared text builder for the whole program, guarded by an integer word: one user at a time, and a
 // second user fails at once instead of waiting.
 
-#include <fmt/format.h>
-
 #include <climits>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 namespace hbr::TheOneStringBuilder {
 
 constexpr std::size_t DefaultCapacity = 1024;
-constexpr int DefaultId = 0;        ///< The guard is free.
-constexpr int FormatId = INT_MAX;   ///< Format() holds the guard.
+constexpr int DefaultId = 0;       ///< The guard is free.
+constexpr int FormatId = INT_MAX;  ///< Format() holds the guard.
 
 /// Of the shared builder.
 std::size_t Capacity();

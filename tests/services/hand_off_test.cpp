@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdint>
 #include <latch>
@@ -7,6 +5,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "allocation_counter.h"
 #include "kiln/core/log_stream.h"
@@ -18,7 +18,9 @@ namespace hbr {
 namespace {
 
 using Item = std::uint64_t;
-constexpr Item Tagged(int producer, Item seq) { return (Item(producer) << 32) | seq; }
+constexpr Item Tagged(int producer, Item seq) {
+    return (Item(producer) << 32) | seq;
+}
 
 // Checks that the values, in the order the consumer saw them, hold every producer's sequence
 // 1..perProducer exactly once and in order.
@@ -31,6 +33,26 @@ void ExpectEveryItemOnceInOrder(const std::vector<Item>& seen, int producers, It
         last[p] = value & 0xffffffffu;
     }
     for (int p = 0; p < producers; ++p) EXPECT_EQ(last[p], perProducer) << "producer " << p;
+}
+
+// Starts producers that push Tagged(p, 1..perProducer) once `start` opens, and never let more than
+// `waiting` values be in flight: the consumer lowers `inFlight` as it takes them.
+template <class PushFunction>
+std::vector<std::thread> StartProducers(std::latch& start, int producers, Item perProducer, int waiting,
+                                        std::atomic<int>& inFlight, PushFunction push) {
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p)
+        threads.emplace_back([&start, &inFlight, push, p, perProducer, waiting] {
+            start.arrive_and_wait();
+            for (Item seq = 1; seq <= perProducer; ++seq) {
+                while (inFlight.fetch_add(1) >= waiting) {
+                    inFlight.fetch_sub(1);
+                    std::this_thread::yield();
+                }
+                push(Tagged(p, seq));
+            }
+        });
+    return threads;
 }
 
 TEST(PollingCustomer, HandsOverWhatWasPushedOnceAndEmptiesTheListOnTheNextTake) {
@@ -56,18 +78,8 @@ TEST(PollingCustomerThreads, ProducersAndAPollingConsumerLoseRepeatAndReorderNot
     std::vector<Item> seen;
     seen.reserve(producers * perProducer);
     std::latch start(producers + 1);
-    std::vector<std::thread> threads;
-    for (int p = 0; p < producers; ++p)
-        threads.emplace_back([&, p] {
-            start.arrive_and_wait();
-            for (Item seq = 1; seq <= perProducer; ++seq) {
-                while (inBuffer.fetch_add(1) >= waiting) {
-                    inBuffer.fetch_sub(1);
-                    std::this_thread::yield();
-                }
-                buffer.Push(Tagged(p, seq));
-            }
-        });
+    std::vector<std::thread> threads = StartProducers(start, producers, perProducer, waiting, inBuffer,
+                                                      [&buffer](Item value) { buffer.Push(value); });
     allocations::StartCounting();
     start.arrive_and_wait();
     while (seen.size() < producers * perProducer) {
@@ -104,18 +116,8 @@ TEST(QuickProducerThreads, EveryValueReachesTheCustomerOnceAndInPushOrder) {
         start.arrive_and_wait();
         producer.CustomerProcsess();
     });
-    std::vector<std::thread> threads;
-    for (int p = 0; p < producers; ++p)
-        threads.emplace_back([&, p] {
-            start.arrive_and_wait();
-            for (Item seq = 1; seq <= perProducer; ++seq) {
-                while (inQueues.fetch_add(1) >= waiting) {
-                    inQueues.fetch_sub(1);
-                    std::this_thread::yield();
-                }
-                producer.Push(Tagged(p, seq));
-            }
-        });
+    std::vector<std::thread> threads = StartProducers(start, producers, perProducer, waiting, inQueues,
+                                                      [&producer](Item value) { producer.Push(value); });
     allocations::StartCounting();
     start.arrive_and_wait();
     for (auto& thread : threads) thread.join();
@@ -160,9 +162,11 @@ TEST(TheOneStringBuilder, IsOneUserAtATime) {
 
 TEST(TheOneStringBuilder, SafeFormatLogsABadFormatAndFreesTheBuilder) {
     std::vector<std::string> errors;
-    const int key = kiln::debug::Subscribe([&](std::string_view message, std::string_view, kiln::LogType type) {
-        if (type == kiln::LogType::Error || type == kiln::LogType::Exception) errors.emplace_back(message);
-    });
+    const int key =
+        kiln::debug::Subscribe([&](std::string_view message, std::string_view, kiln::LogType type) {
+            if (type == kiln::LogType::Error || type == kiln::LogType::Exception)
+                errors.emplace_back(message);
+        });
     EXPECT_EQ(TheOneStringBuilder::SafeFormat("{0} and {1}", 1), "Error!!!");
     kiln::debug::Unsubscribe(key);
     ASSERT_EQ(errors.size(), 2u);

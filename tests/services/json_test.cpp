@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kiln/core/log_stream.h"
 #include "services/json/json_binary_helper.h"
@@ -18,7 +18,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Byte builders for binary documents: a document wraps its elements with the length and end byte.
 void Int32(Bytes& out, std::int32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
 }
 Bytes Document(const Bytes& elements) {
     Bytes out;
@@ -68,8 +69,9 @@ TEST(JsonBinary, ReadsDocumentsArraysAndValues) {
 
     Bytes half;
     Int32(half, 0x3f000000);  // 0.5f
-    const Bytes mixed = Document(Element(4, "list", Document(Element(8, "0", {1}) + Element(1, "1", half))) +
-                                 Element(3, "inner", Document(Element(8, "no", {0}))) + Element(2, "", String("")));
+    const Bytes mixed =
+        Document(Element(4, "list", Document(Element(8, "0", {1}) + Element(1, "1", half))) +
+                 Element(3, "inner", Document(Element(8, "no", {0}))) + Element(2, "", String("")));
     const JsonNode node = JsonBinaryHelper::FromBytes(mixed, false);
     const JsonNode* list = node.Field("list");
     ASSERT_TRUE(list && list->IsArray());

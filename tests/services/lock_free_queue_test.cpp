@@ -1,12 +1,12 @@
 #include "services/lock_free_queue.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdint>
 #include <latch>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "allocation_counter.h"
 
@@ -41,7 +41,8 @@ TEST(LockFreeQueue, ReusesItsNodesOnceAsManyItemsAsEverWaitedHavePassed) {
     constexpr int most = 1000;  // Spans several chunks of the arena.
     std::uint64_t item;
     for (int i = 0; i < most; ++i) queue.Enqueue(i);
-    while (queue.Dequeue(item)) {}
+    while (queue.Dequeue(item)) {
+    }
 
     allocations::StartCounting();
     std::uint64_t sum = 0;
@@ -62,7 +63,8 @@ TEST(LockFreeQueueThreads, ManyProducersAndConsumersLoseRepeatAndReorderNothing)
     LockFreeQueue<std::uint64_t> queue;
     std::uint64_t item;
     for (int i = 0; i < waiting + consumers + producers + 8; ++i) queue.Enqueue(0);
-    while (queue.Dequeue(item)) {}
+    while (queue.Dequeue(item)) {
+    }
 
     std::atomic<int> inQueue{0}, taken{0};
     std::vector<std::vector<std::uint64_t>> seen(consumers, std::vector<std::uint64_t>(total));

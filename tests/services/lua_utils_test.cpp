@@ -1,12 +1,12 @@
 #include "services/lua_utils.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "allocation_counter.h"
 #include "kiln/core/log_stream.h"
@@ -82,7 +82,8 @@ TEST(LuaUtils, ColoursAndBounds) {
     const struct {
         std::uint32_t v;
         kiln::Color color;
-    } colours[] = {{0x000000FF, {0, 0, 0, 1}}, {0xFFFFFF00, {1, 1, 1, 0}}, {0xFF8000FF, {1, 128 / 255.0f, 0, 1}}};
+    } colours[] = {
+        {0x000000FF, {0, 0, 0, 1}}, {0xFFFFFF00, {1, 1, 1, 0}}, {0xFF8000FF, {1, 128 / 255.0f, 0, 1}}};
     for (const auto& c : colours) EXPECT_EQ(LuaUtils::UintToColor(c.v), c.color) << std::hex << c.v;
 
     const kiln::Bounds bounds{{10, 10, 10}, {2, -1, 1}};  // The centre is not used; extents count as sizes.
@@ -107,7 +108,7 @@ TEST(UniqueString, ToLowerKeepsTheLastTwoHundredStringsFirstInFirstOut) {
         return made;
     };
     for (int i = 0; i < 200; ++i) UniqueString::ToLower(key(i));
-    EXPECT_EQ(allocationsFor(key(0)), 0);  // A hit, and it does not make key 0 any younger.
+    EXPECT_EQ(allocationsFor(key(0)), 0);    // A hit, and it does not make key 0 any younger.
     EXPECT_GT(allocationsFor(key(200)), 0);  // The 201st evicts key 0...
     EXPECT_GT(allocationsFor(key(0)), 0);    // ...so key 0 is made again, evicting key 1.
     EXPECT_GT(allocationsFor(key(1)), 0);

@@ -1,13 +1,13 @@
 #include "services/json/json_binary_helper.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include <fmt/format.h>
 
 namespace hbr::JsonBinaryHelper {
 namespace {
@@ -175,7 +175,8 @@ JsonNode FromStream(std::unique_ptr<std::istream> stream, bool isArray) {
     std::vector<std::uint8_t> bytes(4);
     stream->read(reinterpret_cast<char*>(bytes.data()), 4);
     if (stream->gcount() != 4)
-        throw JsonError(fmt::format("JsonBinary: unexpected end of data at byte {}", origin + stream->gcount()));
+        throw JsonError(
+            fmt::format("JsonBinary: unexpected end of data at byte {}", origin + stream->gcount()));
     std::uint32_t declared = 0;
     for (int i = 0; i < 4; ++i) declared |= std::uint32_t{bytes[i]} << (8 * i);
     const std::int32_t length = static_cast<std::int32_t>(declared);

@@ -15,7 +15,9 @@ namespace hbr {
 
 /// What ListFromJson makes: a type that fills itself from one JSON value.
 template <class T>
-concept JsonInterFace = std::default_initializable<T> && requires(T t, const JsonNode& node) { t.FromJson(node); };
+concept JsonInterFace = std::default_initializable<T> && requires(T t, const JsonNode& node) {
+    t.FromJson(node);
+};
 
 namespace JSONHelper {
 

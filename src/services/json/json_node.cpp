@@ -1,8 +1,8 @@
 #include "services/json/json_node.h"
 
-#include <nlohmann/json.hpp>
-
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 namespace hbr {
 
@@ -88,7 +88,8 @@ public:
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(JsonNode::Array()); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& error) override {
         return Fail("bad JSON at byte " + std::to_string(position) + ": " + error.what());
     }
 
