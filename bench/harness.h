@@ -1,0 +1,58 @@
+#pragma once
+// A measurement runs a reference and the subject in the same run and reports how many times slower
+// the subject is. Absolute times differ from machine to machine; the ratio is what a limit holds.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hbr::bench {
+
+/// Started and stopped by a side around the work it wants timed, so that set-up stays out.
+class Stopwatch {
+public:
+    void Start() { started = Clock::now(); }
+    void Stop() { elapsed += Clock::now() - started; }
+    double Seconds() const { return std::chrono::duration<double>(elapsed).count(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point started{};
+    Clock::duration elapsed{};
+};
+
+struct Measurement {
+    std::string name;
+    double limit = 1;  ///< The largest subject / reference ratio that passes.
+    std::function<void(Stopwatch&)> reference;
+    std::function<void(Stopwatch&)> subject;
+    int rounds = 5;  ///< Each side runs this often, alternating; the fastest round of each counts.
+};
+
+class Harness {
+public:
+    void Add(Measurement measurement);
+    /// Runs the measurements whose names contain `filter` (all when empty) and prints one line each,
+    /// "name: ratio x (limit N x)"; returns the number of broken limits.
+    int Run(const std::string& filter);
+
+private:
+    std::vector<Measurement> measurements;
+};
+
+/// A fresh folder under the system's temporary folder, removed with everything in it when it goes.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& Path() const { return path; }
+
+private:
+    std::string path;
+};
+
+}  // namespace hbr::bench

@@ -1,0 +1,23 @@
+// hbr-bench [filter]: runs each measurement against its reference and prints the ratios; exits non-zero
+// when a ratio passes its limit.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "harness.h"
+
+namespace hbr::bench {
+void AddLogBenchmarks(Harness& harness);
+}
+
+int main(int argc, char** argv) {
+    hbr::bench::Harness harness;
+    hbr::bench::AddLogBenchmarks(harness);
+    try {
+        return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "hbr-bench: %s\n", error.what());
+        return 2;
+    }
+}

@@ -1,0 +1,334 @@
+#include "services/async_log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+namespace hbr {
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view platformLineEnd = "\r\n";
+#else
+constexpr std::string_view platformLineEnd = "\n";
+#endif
+
+// A batch is written out whenever this much text has gathered, and once more at its end.
+constexpr std::size_t writeChunk = 256 * 1024;
+// The writer is woken early every so many records, so that a burst is written while it is made.
+constexpr unsigned wakeEvery = 4096;
+constexpr auto flushInterval = std::chrono::milliseconds(500);
+
+/// Drops a leading date and time from a message: "2024/05/06 07:08:09 pm hello" becomes "hello".
+/// Three numbers with one character between them, white space, three more numbers, one character,
+/// white space, and an optional lower-case "am" or "pm" with white space; the dot matches line breaks.
+class DateTimeStrip {
+public:
+    DateTimeStrip() {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        constexpr std::string_view pattern = R"(^\d+.\d+.\d+\s+\d+.\d+.\d+.\s+((am|pm)\s+)?(.+)$)";
+        code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_DOTALL,
+                             &error, &offset, nullptr);
+        if (!code) return;
+        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        match = pcre2_match_data_create_from_pattern(code, nullptr);
+        context = pcre2_match_context_create(nullptr);
+        // A long run of digits makes the numbers split in many ways; such a message keeps its text.
+        pcre2_set_match_limit(context, 100000);
+    }
+    ~DateTimeStrip() {
+        pcre2_match_context_free(context);
+        pcre2_match_data_free(match);
+        pcre2_code_free(code);
+    }
+    DateTimeStrip(const DateTimeStrip&) = delete;
+    DateTimeStrip& operator=(const DateTimeStrip&) = delete;
+
+    std::string_view operator()(std::string_view message) const {
+        // Every match starts with a digit; most messages do not, and cost one comparison.
+        if (!code || message.empty() || message[0] < '0' || message[0] > '9') return message;
+        const int found = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(message.data()), message.size(), 0,
+                                      0, match, context);
+        if (found < 4) return message;
+        const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(match);
+        return message.substr(groups[6], groups[7] - groups[6]);
+    }
+
+private:
+    pcre2_code* code = nullptr;
+    pcre2_match_data* match = nullptr;
+    pcre2_match_context* context = nullptr;
+};
+
+/// Appends `text` with each run of CR and LF characters replaced by CR, LF, "|", TAB.
+void AppendContinued(std::string& out, std::string_view text) {
+    const char* at = text.data();
+    const char* end = at + text.size();
+    // The next CR and the next LF, each found once: a text full of one and free of the other stays linear.
+    const char* nextCr = static_cast<const char*>(std::memchr(at, '\r', text.size()));
+    const char* nextLf = static_cast<const char*>(std::memchr(at, '\n', text.size()));
+    while (true) {
+        const char* stop = !nextCr ? nextLf : !nextLf ? nextCr : std::min(nextCr, nextLf);
+        if (!stop) break;
+        out.append(at, stop);
+        out.append("\r\n|\t");
+        at = stop;
+        while (at < end && (*at == '\r' || *at == '\n')) ++at;
+        if (nextCr && nextCr < at) nextCr = static_cast<const char*>(std::memchr(at, '\r', end - at));
+        if (nextLf && nextLf < at) nextLf = static_cast<const char*>(std::memchr(at, '\n', end - at));
+    }
+    out.append(at, end);
+}
+
+}  // namespace
+
+/// Forms record texts; belongs to the writer thread.
+class AsyncLog::RecordText {
+public:
+    void Append(std::string& out, const AsyncLog::Info& record) {
+        if (record.LineCount() == 0) {
+            out.append("Log ToString Error");
+            out.append("the record has no message");
+            out.append(platformLineEnd);
+            return;
+        }
+        AppendTime(out, record.Time());
+        out += '\t';
+        out.append(kiln::LogTypeName(record.Type()));
+        out += '\t';
+        const std::string_view message = record.Line(0);
+        if (!message.empty() && message[0] >= '0' && message[0] <= '9') {
+            scratch.clear();
+            AppendContinued(scratch, message);
+            out.append(strip(scratch));
+        } else {
+            AppendContinued(out, message);
+        }
+        out.append("\r\n");
+        for (std::size_t i = 1; i < record.LineCount(); ++i) {
+            out.append("|\t");
+            AppendContinued(out, record.Line(i));
+            out.append("\r\n");
+        }
+        out.append(platformLineEnd);
+    }
+
+private:
+    /// "yyyy-MM-dd HH:mm:ss.fff" in local time; the text up to the second is made once a second.
+    void AppendTime(std::string& out, AsyncLog::Info::Clock::time_point time) {
+        using namespace std::chrono;
+        const auto sinceEpoch = duration_cast<milliseconds>(time.time_since_epoch()).count();
+        long long second = sinceEpoch / 1000;
+        int millisecond = static_cast<int>(sinceEpoch % 1000);
+        if (millisecond < 0) {
+            millisecond += 1000;
+            --second;
+        }
+        if (second != cachedSecond || cachedLength == 0) {
+            const std::time_t clock = static_cast<std::time_t>(second);
+            std::tm local{};
+            localtime_r(&clock, &local);
+            cachedLength = std::strftime(cached, sizeof cached, "%Y-%m-%d %H:%M:%S.", &local);
+            cachedSecond = second;
+        }
+        out.append(cached, cachedLength);
+        const char digits[3] = {static_cast<char>('0' + millisecond / 100),
+                                static_cast<char>('0' + millisecond / 10 % 10),
+                                static_cast<char>('0' + millisecond % 10)};
+        out.append(digits, 3);
+    }
+
+    DateTimeStrip strip;
+    std::string scratch;
+    long long cachedSecond = 0;
+    char cached[40] = {};
+    std::size_t cachedLength = 0;
+};
+
+namespace {
+
+bool WriteAll(int file, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(file, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+// A record's block: the Info, then its line lengths, then the texts one after another.
+AsyncLog::Info::Ptr AsyncLog::Info::Make(LogLevel type, Clock::time_point time,
+                                         std::span<const std::string_view> lines) {
+    std::size_t textSize = 0;
+    for (std::string_view line : lines) textSize += line.size();
+    const std::size_t size = sizeof(Info) + lines.size() * sizeof(std::size_t) + textSize;
+    void* block = ::operator new(size);
+    Info* record = new (block) Info(type, time, lines.size());
+    auto* lengths = reinterpret_cast<std::size_t*>(record + 1);
+    char* text = reinterpret_cast<char*>(lengths + lines.size());
+    for (std::string_view line : lines) {
+        *lengths++ = line.size();
+        if (!line.empty()) std::memcpy(text, line.data(), line.size());
+        text += line.size();
+    }
+    return Ptr(record);
+}
+
+void AsyncLog::Info::Free::operator()(Info* record) const noexcept {
+    record->~Info();
+    ::operator delete(record);
+}
+
+std::string_view AsyncLog::Info::Line(std::size_t index) const {
+    const auto* lengths = reinterpret_cast<const std::size_t*>(this + 1);
+    const char* text = reinterpret_cast<const char*>(lengths + count);
+    for (std::size_t i = 0; i < index; ++i) text += lengths[i];
+    return {text, lengths[index]};
+}
+
+void AsyncLog::Signal::Set() {
+    {
+        std::lock_guard guard(lock);
+        set = true;
+    }
+    changed.notify_one();
+}
+
+bool AsyncLog::Signal::Wait(std::chrono::milliseconds timeout) {
+    std::unique_lock guard(lock);
+    const bool seen = changed.wait_for(guard, timeout, [this] { return set; });
+    if (seen && autoReset) set = false;
+    return seen;
+}
+
+bool AsyncLog::Signal::IsSet() {
+    std::lock_guard guard(lock);
+    return set;
+}
+
+AsyncLog::RecordQueue::~RecordQueue() {
+    Info::Free free;
+    for (Info* record : incoming) free(record);
+    for (Info* record : taken) free(record);
+}
+
+void AsyncLog::RecordQueue::Enqueue(Info* record) {
+    std::lock_guard guard(lock);
+    incoming.push_back(record);
+}
+
+bool AsyncLog::RecordQueue::Dequeue(Info*& record) {
+    if (taken.empty()) {
+        std::lock_guard guard(lock);
+        if (incoming.empty()) {
+            record = nullptr;
+            return false;
+        }
+        taken.swap(incoming);
+        std::reverse(taken.begin(), taken.end());
+    }
+    record = taken.back();
+    taken.pop_back();
+    return true;
+}
+
+AsyncLog::AsyncLog(std::string outputFile) : path(std::move(outputFile)) {
+    sb.reserve(1024);
+    logThread = std::thread([this] { RunLog(); });
+}
+
+AsyncLog::~AsyncLog() {
+    if (!_eventExit.IsSet()) close();
+    if (logThread.joinable()) logThread.join();
+}
+
+void AsyncLog::push(Info::Ptr record) {
+    if (!record || !accepting.load(std::memory_order_acquire)) return;
+    lfq.Enqueue(record.release());
+    if (pushed.fetch_add(1, std::memory_order_relaxed) % wakeEvery == wakeEvery - 1) _eventFlush.Set();
+}
+
+void AsyncLog::flush() {
+    _eventFlush.Set();
+}
+
+void AsyncLog::close() {
+    push(Info::Make(LogLevel::Log, Info::Clock::now(), {"Log service close"}));
+    // Whatever comes later would land after the closing record; the writer is ending, so it is dropped.
+    accepting.store(false, std::memory_order_release);
+    _eventFlush.Set();
+    _eventExit.Set();
+}
+
+void AsyncLog::state() const {
+    std::string_view name = "Unstarted";
+    switch (threadState.load(std::memory_order_acquire)) {
+        case ThreadState::Unstarted: name = "Unstarted"; break;
+        case ThreadState::Running: name = "Running"; break;
+        case ThreadState::Waiting: name = "Waiting"; break;
+        case ThreadState::Stopped: name = "Stopped"; break;
+    }
+    kiln::debug::Log("ThreadState:" + std::string(name));
+}
+
+bool AsyncLog::WriteQueued(RecordText& format, int file) {
+    Info* record = nullptr;
+    bool any = false;
+    Info::Free free;
+    while (lfq.Dequeue(record)) {
+        format.Append(sb, *record);
+        free(record);
+        any = true;
+        if (sb.size() >= writeChunk) {
+            if (!WriteAll(file, sb)) return false;
+            sb.clear();
+        }
+    }
+    if (any && !sb.empty()) {
+        if (!WriteAll(file, sb)) return false;
+        sb.clear();
+    }
+    return true;
+}
+
+void AsyncLog::RunLog() {
+    threadState.store(ThreadState::Running, std::memory_order_release);
+    const int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0) {
+        accepting.store(false, std::memory_order_release);
+        threadState.store(ThreadState::Stopped, std::memory_order_release);
+        return;
+    }
+    RecordText format;
+    bool healthy = true;
+    while (healthy) {
+        threadState.store(ThreadState::Waiting, std::memory_order_release);
+        _eventFlush.Wait(flushInterval);
+        threadState.store(ThreadState::Running, std::memory_order_release);
+        healthy = WriteQueued(format, file);
+        if (healthy && _eventExit.IsSet()) {
+            WriteQueued(format, file);
+            break;
+        }
+    }
+    // After a write error nothing more reaches the file; callers go on logging into nothing.
+    accepting.store(false, std::memory_order_release);
+    ::close(file);
+    threadState.store(ThreadState::Stopped, std::memory_order_release);
+}
+
+}  // namespace hbr

@@ -1,0 +1,124 @@
+#pragma once
+// The log writer: records from any thread go on a queue, and one thread appends them to the file.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "kiln/core/log_stream.h"
+
+namespace hbr {
+
+/// The engine's message level; its names are written into the log file.
+using LogLevel = kiln::LogType;
+
+class AsyncLog {
+public:
+    /// One queued record: its level, the time it was queued, and its lines, the first of which is the
+    /// message and each further one an extra line (a stack text, say). A record and its texts are one
+    /// allocation, so that making one costs the logging thread little.
+    class Info {
+    public:
+        using Clock = std::chrono::system_clock;
+        struct Free {
+            void operator()(Info* record) const noexcept;
+        };
+        using Ptr = std::unique_ptr<Info, Free>;
+
+        static Ptr Make(LogLevel type, Clock::time_point time, std::span<const std::string_view> lines);
+        static Ptr Make(LogLevel type, Clock::time_point time,
+                        std::initializer_list<std::string_view> lines) {
+            return Make(type, time, std::span<const std::string_view>(lines.begin(), lines.size()));
+        }
+
+        LogLevel Type() const { return type; }
+        Clock::time_point Time() const { return time; }
+        std::size_t LineCount() const { return count; }
+        std::string_view Line(std::size_t index) const;
+
+    private:
+        Info(LogLevel type, Clock::time_point time, std::size_t count)
+            : type(type), time(time), count(count) {}
+
+        LogLevel type;
+        Clock::time_point time;
+        std::size_t count;  ///< Followed in the same block by `count` lengths, then the texts.
+    };
+
+    /// Starts the writer thread on `outputFile`, which it opens for appending (and creates).
+    explicit AsyncLog(std::string outputFile);
+    /// Closes the log if that has not been done, waits for the writer to end and drops what it never wrote.
+    ~AsyncLog();
+    AsyncLog(const AsyncLog&) = delete;
+    AsyncLog& operator=(const AsyncLog&) = delete;
+
+    /// Queues a record; never waits for the disk. Once the writer has ended the record is dropped.
+    void push(Info::Ptr record);
+    /// Wakes the writer, so that what is queued is written now.
+    void flush();
+    /// Queues "Log service close" as the last record, then lets the writer write it and end.
+    void close();
+    /// Logs "ThreadState:" and the writer thread's state to the engine's log.
+    void state() const;
+
+    const std::string& filepath() const { return path; }
+
+private:
+    /// Wakes a waiting thread; an auto-reset signal unsets itself when a wait sees it.
+    class Signal {
+    public:
+        explicit Signal(bool autoReset) : autoReset(autoReset) {}
+        void Set();
+        /// Whether the signal was set within `timeout`.
+        bool Wait(std::chrono::milliseconds timeout);
+        bool IsSet();
+
+    private:
+        std::mutex lock;
+        std::condition_variable changed;
+        bool set = false;
+        const bool autoReset;
+    };
+
+    // TODO: LockFreeQueue<Info*> takes this queue's place; it has the same Enqueue and Dequeue.
+    class RecordQueue {
+    public:
+        ~RecordQueue();
+        void Enqueue(Info* record);
+        bool Dequeue(Info*& record);
+
+    private:
+        std::mutex lock;
+        std::vector<Info*> incoming;
+        std::vector<Info*> taken;  ///< The consumer's side, read back to front.
+    };
+
+    enum class ThreadState { Unstarted, Running, Waiting, Stopped };
+
+    class RecordText;
+
+    void RunLog();
+    /// Writes every queued record to `file`; false after a write error.
+    bool WriteQueued(RecordText& format, int file);
+
+    std::string path;
+    RecordQueue lfq;
+    Signal _eventExit{false};
+    Signal _eventFlush{true};
+    std::atomic<bool> accepting{true};  ///< Cleared when the writer ends: nothing would write a record then.
+    std::atomic<unsigned> pushed{0};
+    std::atomic<ThreadState> threadState{ThreadState::Unstarted};
+    std::string sb;  ///< The writer's text of the current batch.
+    std::thread logThread;
+};
+
+}  // namespace hbr
