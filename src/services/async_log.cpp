@@ -171,13 +171,15 @@ bool WriteAll(int file, std::string_view text) {
 }  // namespace
 
 // A record's block: the Info, then its line lengths, then the texts one after another.
-AsyncLog::Info::Ptr AsyncLog::Info::Make(LogLevel type, Clock::time_point time,
-                                         std::span<const std::string_view> lines) {
-    std::size_t textSize = 0;
-    for (std::string_view line : lines) textSize += line.size();
-    const std::size_t size = sizeof(Info) + lines.size() * sizeof(std::size_t) + textSize;
-    void* block = ::operator new(size);
-    Info* record = new (block) Info(type, time, lines.size());
+std::size_t AsyncLog::Info::Size(std::span<const std::string_view> lines) {
+    std::size_t size = sizeof(Info) + lines.size() * sizeof(std::size_t);
+    for (std::string_view line : lines) size += line.size();
+    return size;
+}
+
+AsyncLog::Info::Ptr AsyncLog::Info::Build(void* block, bool pooled, LogLevel type, Clock::time_point time,
+                                          std::span<const std::string_view> lines) {
+    Info* record = new (block) Info(type, time, lines.size(), pooled);
     auto* lengths = reinterpret_cast<std::size_t*>(record + 1);
     char* text = reinterpret_cast<char*>(lengths + lines.size());
     for (std::string_view line : lines) {
@@ -186,6 +188,44 @@ AsyncLog::Info::Ptr AsyncLog::Info::Make(LogLevel type, Clock::time_point time,
         text += line.size();
     }
     return Ptr(record);
+}
+
+AsyncLog::Info::Ptr AsyncLog::Info::Make(LogLevel type, Clock::time_point time,
+                                         std::span<const std::string_view> lines) {
+    return Build(::operator new(Size(lines)), false, type, time, lines);
+}
+
+AsyncLog::Info::Ptr AsyncLog::MakeRecord(LogLevel type, Info::Clock::time_point time,
+                                         std::span<const std::string_view> lines) {
+    if (Info::Size(lines) > blockSize) return Info::Make(type, time, lines);
+    void* block = blocks.Take();
+    return Info::Build(block ? block : ::operator new(blockSize), true, type, time, lines);
+}
+
+AsyncLog::BlockPool::~BlockPool() {
+    for (void* block : spare) ::operator delete(block);
+}
+
+void* AsyncLog::BlockPool::Take() {
+    std::lock_guard guard(lock);
+    if (spare.empty()) return nullptr;
+    void* block = spare.back();
+    spare.pop_back();
+    return block;
+}
+
+void AsyncLog::BlockPool::Give(std::vector<void*>& blocks) {
+    // Enough to cover a burst; beyond it, blocks go back to the allocator.
+    constexpr std::size_t kept = 1 << 16;
+    {
+        std::lock_guard guard(lock);
+        while (!blocks.empty() && spare.size() < kept) {
+            spare.push_back(blocks.back());
+            blocks.pop_back();
+        }
+    }
+    for (void* block : blocks) ::operator delete(block);
+    blocks.clear();
 }
 
 void AsyncLog::Info::Free::operator()(Info* record) const noexcept {
@@ -267,7 +307,8 @@ void AsyncLog::flush() {
 }
 
 void AsyncLog::close() {
-    push(Info::Make(LogLevel::Log, Info::Clock::now(), {"Log service close"}));
+    const std::string_view line = "Log service close";
+    push(MakeRecord(LogLevel::Log, Info::Clock::now(), {&line, 1}));
     // Whatever comes later would land after the closing record; the writer is ending, so it is dropped.
     accepting.store(false, std::memory_order_release);
     _eventFlush.Set();
@@ -291,13 +332,20 @@ bool AsyncLog::WriteQueued(RecordText& format, int file) {
     Info::Free free;
     while (lfq.Dequeue(record)) {
         format.Append(sb, *record);
-        free(record);
+        if (record->pooled) {
+            record->~Info();
+            spentBlocks.push_back(record);
+            if (spentBlocks.size() >= 1024) blocks.Give(spentBlocks);
+        } else {
+            free(record);
+        }
         any = true;
         if (sb.size() >= writeChunk) {
             if (!WriteAll(file, sb)) return false;
             sb.clear();
         }
     }
+    if (!spentBlocks.empty()) blocks.Give(spentBlocks);
     if (any && !sb.empty()) {
         if (!WriteAll(file, sb)) return false;
         sb.clear();

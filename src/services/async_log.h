@@ -46,12 +46,18 @@ public:
         std::string_view Line(std::size_t index) const;
 
     private:
-        Info(LogLevel type, Clock::time_point time, std::size_t count)
-            : type(type), time(time), count(count) {}
+        friend class AsyncLog;
+
+        Info(LogLevel type, Clock::time_point time, std::size_t count, bool pooled)
+            : type(type), time(time), count(count), pooled(pooled) {}
+        static std::size_t Size(std::span<const std::string_view> lines);
+        static Ptr Build(void* block, bool pooled, LogLevel type, Clock::time_point time,
+                         std::span<const std::string_view> lines);
 
         LogLevel type;
         Clock::time_point time;
         std::size_t count;  ///< Followed in the same block by `count` lengths, then the texts.
+        bool pooled;        ///< A block of blockSize bytes, which the writer gives back for reuse.
     };
 
     /// Starts the writer thread on `outputFile`, which it opens for appending (and creates).
@@ -60,6 +66,11 @@ public:
     ~AsyncLog();
     AsyncLog(const AsyncLog&) = delete;
     AsyncLog& operator=(const AsyncLog&) = delete;
+
+    /// A record like Info::Make's; a small one reuses a block that the writer has given back, so that
+    /// logging in steady use does not reach the allocator.
+    Info::Ptr MakeRecord(LogLevel type, Info::Clock::time_point time,
+                         std::span<const std::string_view> lines);
 
     /// Queues a record; never waits for the disk. Once the writer has ended the record is dropped.
     void push(Info::Ptr record);
@@ -102,6 +113,20 @@ private:
         std::vector<Info*> taken;  ///< The consumer's side, read back to front.
     };
 
+    /// Blocks of written records, back for reuse. The writer gives them back by the batch.
+    class BlockPool {
+    public:
+        ~BlockPool();
+        void* Take();
+        void Give(std::vector<void*>& blocks);
+
+    private:
+        std::mutex lock;
+        std::vector<void*> spare;
+    };
+
+    static constexpr std::size_t blockSize = 256;
+
     enum class ThreadState { Unstarted, Running, Waiting, Stopped };
 
     class RecordText;
@@ -111,13 +136,15 @@ private:
     bool WriteQueued(RecordText& format, int file);
 
     std::string path;
+    BlockPool blocks;
     RecordQueue lfq;
     Signal _eventExit{false};
     Signal _eventFlush{true};
     std::atomic<bool> accepting{true};  ///< Cleared when the writer ends: nothing would write a record then.
     std::atomic<unsigned> pushed{0};
     std::atomic<ThreadState> threadState{ThreadState::Unstarted};
-    std::string sb;  ///< The writer's text of the current batch.
+    std::string sb;                  ///< The writer's text of the current batch.
+    std::vector<void*> spentBlocks;  ///< The writer's: blocks written, not yet given back.
     std::thread logThread;
 };
 

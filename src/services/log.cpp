@@ -221,7 +221,7 @@ void Log::Trace(LogLevel level, const Text& text) {
 void Log::Producer(LogLevel level, std::span<const std::string_view> lines) {
     AsyncLog* log = State().asyncLog.load(std::memory_order_acquire);
     if (!log) return;
-    log->push(AsyncLog::Info::Make(level, AsyncLog::Info::Clock::now(), lines));
+    log->push(log->MakeRecord(level, AsyncLog::Info::Clock::now(), lines));
 }
 
 std::string Log::FormatData(std::string_view text, std::string_view stack, LogLevel level) {
