@@ -15,12 +15,6 @@
 namespace hbr {
 namespace {
 
-#ifdef _WIN32
-constexpr std::string_view platformLineEnd = "\r\n";
-#else
-constexpr std::string_view platformLineEnd = "\n";
-#endif
-
 // A batch is written out whenever this much text has gathered, and once more at its end.
 constexpr std::size_t writeChunk = 256 * 1024;
 // The writer is woken early every so many records, so that a burst is written while it is made.
@@ -98,7 +92,7 @@ public:
         if (record.LineCount() == 0) {
             out.append("Log ToString Error");
             out.append("the record has no message");
-            out.append(platformLineEnd);
+            out.append(AsyncLog::platformLineEnd);
             return;
         }
         AppendTime(out, record.Time());
@@ -119,7 +113,7 @@ public:
             AppendContinued(out, record.Line(i));
             out.append("\r\n");
         }
-        out.append(platformLineEnd);
+        out.append(AsyncLog::platformLineEnd);
     }
 
 private:

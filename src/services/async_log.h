@@ -23,6 +23,13 @@ using LogLevel = kiln::LogType;
 
 class AsyncLog {
 public:
+    /// What follows each record in the file, after its own CR LF: the platform's line end.
+#ifdef _WIN32
+    static constexpr std::string_view platformLineEnd = "\r\n";
+#else
+    static constexpr std::string_view platformLineEnd = "\n";
+#endif
+
     /// One queued record: its level, the time it was queued, and its lines, the first of which is the
     /// message and each further one an extra line (a stack text, say). A record and its texts are one
     /// allocation, so that making one costs the logging thread little.
@@ -81,7 +88,9 @@ public:
     /// Logs "ThreadState:" and the writer thread's state to the engine's log.
     void state() const;
 
-    const std::string& filepath() const { return path; }
+    const std::string& filepath() const {
+        return path;
+    }
 
 private:
     /// Wakes a waiting thread; an auto-reset signal unsets itself when a wait sees it.
@@ -100,7 +109,7 @@ private:
         const bool autoReset;
     };
 
-    // TODO: LockFreeQueue<Info*> takes this queue's place; it has the same Enqueue and Dequeue.
+    // A mutex-guarded queue with the Enqueue and Dequeue of LockFreeQueue<Info*>, which takes its place.
     class RecordQueue {
     public:
         ~RecordQueue();

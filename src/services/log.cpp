@@ -14,12 +14,6 @@
 namespace hbr {
 namespace {
 
-#ifdef _WIN32
-constexpr std::string_view platformLineEnd = "\r\n";
-#else
-constexpr std::string_view platformLineEnd = "\n";
-#endif
-
 /// The persistent data folder, kept apart from the log so that setting it opens nothing.
 struct LogHome {
     std::mutex lock;
@@ -227,10 +221,10 @@ void Log::Producer(LogLevel level, std::span<const std::string_view> lines) {
 std::string Log::FormatData(std::string_view text, std::string_view stack, LogLevel level) {
     const std::string_view name = kiln::LogTypeName(level);
     std::string report;
-    report.reserve(name.size() + text.size() + stack.size() + 3 * platformLineEnd.size());
-    report.append(name).append(platformLineEnd);
-    report.append(text).append(platformLineEnd);
-    report.append(stack).append(platformLineEnd);
+    report.reserve(name.size() + text.size() + stack.size() + 3 * AsyncLog::platformLineEnd.size());
+    report.append(name).append(AsyncLog::platformLineEnd);
+    report.append(text).append(AsyncLog::platformLineEnd);
+    report.append(stack).append(AsyncLog::platformLineEnd);
     return report;
 }
 
