@@ -24,9 +24,9 @@ constexpr auto flushInterval = std::chrono::milliseconds(500);
 /// Drops a leading date and time from a message: "2024/05/06 07:08:09 pm hello" becomes "hello".
 /// Three numbers with one character between them, white space, three more numbers, one character,
 /// white space, and an optional lower-case "am" or "pm" with white space; the dot matches line breaks.
-class DateTimeStrip {
+class DateTimeRegex {
 public:
-    DateTimeStrip() {
+    DateTimeRegex() {
         int error = 0;
         PCRE2_SIZE offset = 0;
         constexpr std::string_view pattern = R"(^\d+.\d+.\d+\s+\d+.\d+.\d+.\s+((am|pm)\s+)?(.+)$)";
@@ -39,13 +39,13 @@ public:
         // A long run of digits makes the numbers split in many ways; such a message keeps its text.
         pcre2_set_match_limit(context, 100000);
     }
-    ~DateTimeStrip() {
+    ~DateTimeRegex() {
         pcre2_match_context_free(context);
         pcre2_match_data_free(match);
         pcre2_code_free(code);
     }
-    DateTimeStrip(const DateTimeStrip&) = delete;
-    DateTimeStrip& operator=(const DateTimeStrip&) = delete;
+    DateTimeRegex(const DateTimeRegex&) = delete;
+    DateTimeRegex& operator=(const DateTimeRegex&) = delete;
 
     std::string_view operator()(std::string_view message) const {
         // Every match starts with a digit; most messages do not, and cost one comparison.
@@ -86,7 +86,7 @@ void AppendContinued(std::string& out, std::string_view text) {
 }  // namespace
 
 /// Forms record texts; belongs to the writer thread.
-class AsyncLog::RecordText {
+class AsyncLog::LogRecord {
 public:
     void Append(std::string& out, const AsyncLog::Info& record) {
         if (record.LineCount() == 0) {
@@ -141,7 +141,7 @@ private:
         out.append(digits, 3);
     }
 
-    DateTimeStrip strip;
+    DateTimeRegex strip;
     std::string scratch;
     long long cachedSecond = 0;
     char cached[40] = {};
@@ -320,7 +320,7 @@ void AsyncLog::state() const {
     kiln::debug::Log("ThreadState:" + std::string(name));
 }
 
-bool AsyncLog::WriteQueued(RecordText& format, int file) {
+bool AsyncLog::WriteQueued(LogRecord& format, int file) {
     Info* record = nullptr;
     bool any = false;
     Info::Free free;
@@ -355,7 +355,7 @@ void AsyncLog::RunLog() {
         threadState.store(ThreadState::Stopped, std::memory_order_release);
         return;
     }
-    RecordText format;
+    LogRecord format;
     bool healthy = true;
     while (healthy) {
         threadState.store(ThreadState::Waiting, std::memory_order_release);

@@ -138,11 +138,11 @@ private:
 
     enum class ThreadState { Unstarted, Running, Waiting, Stopped };
 
-    class RecordText;
+    class LogRecord;
 
     void RunLog();
     /// Writes every queued record to `file`; false after a write error.
-    bool WriteQueued(RecordText& format, int file);
+    bool WriteQueued(LogRecord& format, int file);
 
     std::string path;
     BlockPool blocks;
