@@ -256,28 +256,8 @@ bool AsyncLog::Signal::IsSet() {
 
 AsyncLog::RecordQueue::~RecordQueue() {
     Info::Free free;
-    for (Info* record : incoming) free(record);
-    for (Info* record : taken) free(record);
-}
-
-void AsyncLog::RecordQueue::Enqueue(Info* record) {
-    std::lock_guard guard(lock);
-    incoming.push_back(record);
-}
-
-bool AsyncLog::RecordQueue::Dequeue(Info*& record) {
-    if (taken.empty()) {
-        std::lock_guard guard(lock);
-        if (incoming.empty()) {
-            record = nullptr;
-            return false;
-        }
-        taken.swap(incoming);
-        std::reverse(taken.begin(), taken.end());
-    }
-    record = taken.back();
-    taken.pop_back();
-    return true;
+    Info* record = nullptr;
+    while (Dequeue(record)) free(record);
 }
 
 AsyncLog::AsyncLog(std::string outputFile) : path(std::move(outputFile)) {

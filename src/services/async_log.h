@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kiln/core/log_stream.h"
+#include "services/lock_free_queue.h"
 
 namespace hbr {
 
@@ -109,17 +110,10 @@ private:
         const bool autoReset;
     };
 
-    // A mutex-guarded queue with the Enqueue and Dequeue of LockFreeQueue<Info*>, which takes its place.
-    class RecordQueue {
+    /// The lock-free queue of records; records still in it when the log goes are freed.
+    class RecordQueue : public LockFreeQueue<Info*> {
     public:
         ~RecordQueue();
-        void Enqueue(Info* record);
-        bool Dequeue(Info*& record);
-
-    private:
-        std::mutex lock;
-        std::vector<Info*> incoming;
-        std::vector<Info*> taken;  ///< The consumer's side, read back to front.
     };
 
     /// Blocks of written records, back for reuse. The writer gives them back by the batch.

@@ -13,14 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "kiln/core/application.h"
 #include "kiln/core/log_stream.h"
 #include "services/async_log.h"
 #include "services/multicast_event.h"
 
 namespace hbr {
 
-/// The kinds of player that GetPlatform names.
-enum class RuntimePlatform { WindowsPlayer, IPhonePlayer, Android, WindowsEditor, LinuxPlayer };
+using kiln::RuntimePlatform;
 
 class Log {
 public:
