@@ -34,6 +34,8 @@ enum class Callback : std::uint32_t {
 
 class Component : public Object {
 public:
+    Component() { isComponent = true; }
+
     /// The scene object this component is on; throws NullReference once detached.
     Sceno& sceno() const;
     Transform& transform() const;
@@ -76,11 +78,11 @@ private:
     friend class Lifecycle;
     friend struct ListAccess;
     Sceno* owner = nullptr;
+    std::int32_t slots[3] = {-1, -1, -1};  ///< Places on the FixedUpdate, Update, LateUpdate lists.
     bool awoken = false;
     bool enabledCalled = false;  ///< OnEnable ran and OnDisable has not yet.
     bool started = false;
     bool startQueued = false;
-    std::int32_t slots[3] = {-1, -1, -1};  ///< Places on the FixedUpdate, Update, LateUpdate lists.
 };
 
 /// A component that can be switched off.

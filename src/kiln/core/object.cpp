@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "kiln/core/component.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/core/process_state.h"
+#include "kiln/core/sceno.h"
 #include "kiln/core/time.h"
 #include "kiln/core/type.h"
 
@@ -32,6 +34,128 @@ Store& TheStore() {
 
 namespace detail {
 
+namespace {
+
+/// Spare control blocks in chunks. Main thread only, like objects and Refs. It is never freed: blocks
+/// may outlive every other piece of process state, in Refs that the last states to go still hold.
+struct BlockPool {
+    union Slot {
+        Slot* next;
+        alignas(ControlBlock) unsigned char bytes[sizeof(ControlBlock)];
+    };
+    Slot* spare = nullptr;
+    std::size_t nextChunk = 256;
+
+    void* Take() {
+        if (!spare) {
+            auto* chunk = static_cast<Slot*>(::operator new(nextChunk * sizeof(Slot)));
+            for (std::size_t i = 0; i < nextChunk; ++i) {
+                chunk[i].next = spare;
+                spare = &chunk[i];
+            }
+            nextChunk = std::min<std::size_t>(nextChunk * 2, 65536);
+        }
+        Slot* slot = spare;
+        spare = slot->next;
+        return slot;
+    }
+    void Give(void* block) {
+        auto* slot = static_cast<Slot*>(block);
+        slot->next = spare;
+        spare = slot;
+    }
+};
+
+BlockPool& Blocks() {
+    static BlockPool* pool = new BlockPool;
+    return *pool;
+}
+
+}  // namespace
+
+void* ControlBlock::operator new(std::size_t) {
+    return Blocks().Take();
+}
+void ControlBlock::operator delete(void* block, std::size_t) {
+    Blocks().Give(block);
+}
+
+/// Pools of object memory: one for each type that the type registry makes (so that a frame's
+/// components of one type sit side by side), and pools by size for objects made with a plain `new`.
+/// Each slot starts with a 16-byte header naming its pool. Main thread only. Under AddressSanitizer
+/// objects come from the plain allocator, so that misuse is still caught.
+class ObjectMemory {
+public:
+    static constexpr std::size_t header = 16;
+    static constexpr std::size_t step = 16;
+    static constexpr std::size_t largest = 1024;
+
+    void* Take(std::size_t size) {
+        if (!pooled) return ::operator new(size);
+        Pool* pool = nullptr;
+        if (makingFor) {
+            std::unique_ptr<Pool>& byType = typePools[makingFor];
+            if (!byType) byType = std::make_unique<Pool>(Rounded(size));
+            if (byType->slotSize >= size + header) pool = byType.get();
+        }
+        if (!pool && size + header <= largest) pool = &sizePools[Rounded(size) / step];
+        if (!pool) {
+            auto* memory = static_cast<unsigned char*>(::operator new(size + header));
+            *reinterpret_cast<Pool**>(memory) = nullptr;
+            return memory + header;
+        }
+        if (pool->slotSize == 0) pool->slotSize = Rounded(size);
+        if (!pool->spare) pool->Grow();
+        unsigned char* slot = pool->spare;
+        pool->spare = *reinterpret_cast<unsigned char**>(slot);
+        *reinterpret_cast<Pool**>(slot) = pool;
+        return slot + header;
+    }
+
+    void Give(void* memory) {
+        if (!pooled) return ::operator delete(memory);
+        unsigned char* slot = static_cast<unsigned char*>(memory) - header;
+        Pool* pool = *reinterpret_cast<Pool**>(slot);
+        if (!pool) return ::operator delete(slot);
+        *reinterpret_cast<unsigned char**>(slot) = pool->spare;
+        pool->spare = slot;
+    }
+
+    /// The type that the registry is making now, or null.
+    const void* makingFor = nullptr;
+
+private:
+    struct Pool {
+        explicit Pool(std::size_t slotSize = 0) : slotSize(slotSize) {}
+        std::size_t slotSize;
+        unsigned char* spare = nullptr;
+        std::size_t nextChunk = 64;
+        void Grow() {
+            auto* chunk = static_cast<unsigned char*>(::operator new(nextChunk* slotSize));
+            // Linked so that slots are handed out in address order.
+            for (std::size_t i = nextChunk; i-- > 0;) {
+                unsigned char* slot = chunk + i * slotSize;
+                *reinterpret_cast<unsigned char**>(slot) = spare;
+                spare = slot;
+            }
+            nextChunk = std::min<std::size_t>(nextChunk * 2, 4096);
+        }
+    };
+    static std::size_t Rounded(std::size_t size) { return (size + header + step - 1) / step * step; }
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool pooled = false;
+#else
+    static constexpr bool pooled = true;
+#endif
+    Pool sizePools[largest / step + 1];
+    std::unordered_map<const void*, std::unique_ptr<Pool>> typePools;
+};
+
+ObjectMemory& Memory() {
+    static ObjectMemory* memory = new ObjectMemory;
+    return *memory;
+}
+
 void Release(ControlBlock* block) {
     if (block && --block->holders == 0 && !block->object) delete block;
 }
@@ -40,6 +164,24 @@ void ThrowNull(const ControlBlock* block, const std::type_info& type) {
     const std::string name = Types::PlainName(type);
     throw NullReference(block ? "the object of type " + name + " has been destroyed but is still used"
                               : "a null reference of type " + name + " was followed");
+}
+
+}  // namespace detail
+
+void* Object::operator new(std::size_t size) {
+    return detail::Memory().Take(size);
+}
+void Object::operator delete(void* object, std::size_t) {
+    detail::Memory().Give(object);
+}
+
+namespace detail {
+
+MakingFor::MakingFor(const void* type) : previous(Memory().makingFor) {
+    Memory().makingFor = type;
+}
+MakingFor::~MakingFor() {
+    Memory().makingFor = previous;
 }
 
 }  // namespace detail
@@ -56,7 +198,31 @@ Object::~Object() {
 }
 
 const TypeInfo& Object::Type() const {
-    return Types::Of(std::type_index(typeid(*this)));
+    if (!type) type = &Types::Of(std::type_index(typeid(*this)));
+    return *type;
+}
+
+const std::string& Object::Name() const {
+    static const std::string empty;
+    if (isComponent) {
+        if (const Sceno* owner = static_cast<const Component*>(this)->Owner()) return owner->Name();
+    }
+    return name ? *name : empty;
+}
+
+void Object::SetName(std::string value) {
+    if (isComponent) {
+        if (Sceno* owner = static_cast<const Component*>(this)->Owner()) {
+            owner->SetName(std::move(value));
+            return;
+        }
+    }
+    if (value.empty())
+        name.reset();
+    else if (name)
+        *name = std::move(value);
+    else
+        name = std::make_unique<std::string>(std::move(value));
 }
 
 void ObjectStore::Add(Object* object) {

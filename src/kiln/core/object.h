@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,12 +32,28 @@ namespace detail {
 
 /// Shared by an object and all Refs to it; outlives the object while Refs remain.
 struct ControlBlock {
+    // From a pool of their own, so that they do not sit between the objects a frame walks.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
+
     Object* object = nullptr;     ///< Null once the object has been deleted.
     std::uint32_t holders = 0;    ///< Live Refs.
     bool pendingDestroy = false;  ///< Destroy() was called; deleted at the end of the frame.
 };
 
 void Release(ControlBlock* block);
+
+/// While one lives, objects are made from the memory pool of the type it names.
+class MakingFor {
+public:
+    explicit MakingFor(const void* type);
+    ~MakingFor();
+    MakingFor(const MakingFor&) = delete;
+    MakingFor& operator=(const MakingFor&) = delete;
+
+private:
+    const void* previous;
+};
 [[noreturn]] void ThrowNull(const ControlBlock* block, const std::type_info& type);
 
 }  // namespace detail
@@ -46,6 +63,11 @@ void DestroyImmediate(Object* object);
 
 class Object {
 public:
+    // Objects of one size come from one pool, in order of making: the components that a frame walks
+    // sit side by side in memory.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size);
+
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -53,11 +75,12 @@ public:
 
     /// Unique for the run; never reused.
     std::int32_t GetInstanceID() const { return instanceId; }
-    const std::string& Name() const { return name; }
-    void SetName(std::string value) { name = std::move(value); }
+    /// A component's name is its scene object's.
+    const std::string& Name() const;
+    void SetName(std::string value);
 
     /// The type's description; every concrete type has one (see type.h).
-    virtual const TypeInfo& Type() const;
+    const TypeInfo& Type() const;
 
     /// True from Destroy() on, and while the object is being deleted.
     bool IsDestroying() const { return block->pendingDestroy || beingDeleted; }
@@ -78,10 +101,15 @@ private:
     friend class ObjectStore;
     friend void Destroy(Object*, float);
     friend void DestroyImmediate(Object*);
+    // Kept small: a frame's components are walked in order, and fewer cache lines mean a quicker frame.
     detail::ControlBlock* block;
+    mutable const TypeInfo* type = nullptr;  ///< Found on first use.
+    std::unique_ptr<std::string> name;       ///< Null for the empty name.
     std::int32_t instanceId;
-    std::string name;
     bool beingDeleted = false;
+
+protected:
+    bool isComponent = false;  ///< Set by Component: its name is its scene object's.
 };
 
 /// A counted handle to an object of type T (or of a type derived from it).

@@ -325,7 +325,10 @@ const TypeInfo& Types::Register(std::string_view name, std::source_location wher
     const std::string plain = PlainName(typeid(T));
     TypeInfo* type = Add(std::type_index(typeid(T)), name.empty() ? std::string_view(plain) : name, base);
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-        type->factory = []() -> Object* { return new T(); };
+        type->factory = []() -> Object* {
+            detail::MakingFor pool(&typeid(T));
+            return new T();
+        };
     type->file = where.file_name();
     type->cast = [](Object* object) -> void* { return static_cast<T*>(object); };
     type->isInstance = [](const Object* object) { return dynamic_cast<const T*>(object) != nullptr; };

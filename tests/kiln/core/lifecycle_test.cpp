@@ -73,20 +73,21 @@ protected:
 TEST_F(LifecycleTest, CallbacksComeInTheirOrder) {
     kiln::Time::SetFixedFrameTime(0.02f);
     auto* object = new kiln::Sceno("o");
-    Recorder* a = object->AddComponent<Recorder>();  // Awake and OnEnable run at once, before the name.
+    Recorder* a = object->AddComponent<Recorder>();  // Awake and OnEnable run at once; then "o" is renamed.
     a->SetName("a");
     Frames(2);
     a->SetEnabled(false);
     a->SetEnabled(true);
     kiln::Destroy(object);
     Frames();
-    const std::vector<std::string> expected = {".Awake",        ".OnEnable",  // at AddComponent
-                                               "a.Start",       "a.FixedUpdate", "a.Update",
-                                               "a.LateUpdate",                                    // frame 1
-                                               "a.FixedUpdate", "a.Update",      "a.LateUpdate",  // frame 2
-                                               "a.OnDisable",   "a.OnEnable",  // switched off and on
-                                               "a.FixedUpdate", "a.Update",      "a.LateUpdate",
-                                               "a.OnDisable",   "a.OnDestroy"};  // frame 3, then gone
+    // clang-format off
+    const std::vector<std::string> expected = {
+        "o.Awake", "o.OnEnable",                                   // at AddComponent, before the rename
+        "a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate",    // frame 1
+        "a.FixedUpdate", "a.Update", "a.LateUpdate",               // frame 2
+        "a.OnDisable", "a.OnEnable",                               // switched off and on
+        "a.FixedUpdate", "a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"};  // frame 3, then gone
+    // clang-format on
     EXPECT_EQ(Calls(), expected);
 }
 
