@@ -1,0 +1,42 @@
+#pragma once
+// A real HTTP server on 127.0.0.1 at a free port, running on its own thread for the life of the object.
+// Tests add their routes to Routes() before Start().
+
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+
+namespace hbr::test {
+
+class LoopbackServer {
+public:
+    LoopbackServer() = default;
+    ~LoopbackServer() {
+        server.stop();
+        if (thread.joinable()) thread.join();
+    }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    httplib::Server& Routes() { return server; }
+
+    void Start() {
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        server.wait_until_ready();
+    }
+
+    int Port() const { return port; }
+    /// "http://127.0.0.1:PORT" followed by `path`.
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+
+private:
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+};
+
+}  // namespace hbr::test
