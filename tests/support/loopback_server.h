@@ -2,6 +2,7 @@
 // A real HTTP server on 127.0.0.1 at a free port, running on its own thread for the life of the object.
 // Tests add their routes to Routes() before Start().
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -11,7 +12,9 @@ namespace hbr::test {
 
 class LoopbackServer {
 public:
-    LoopbackServer() = default;
+    /// An idle kept-alive connection holds up stop() for the keep-alive time-out, so keep it short; tests
+    /// that keep connections open should close them (drop the process states) before the server goes.
+    LoopbackServer() { server.set_keep_alive_timeout(1); }
     ~LoopbackServer() {
         server.stop();
         if (thread.joinable()) thread.join();
@@ -24,7 +27,8 @@ public:
     void Start() {
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
-        server.wait_until_ready();
+        // The socket listens already; wait until the accept loop runs, so that stop() reaches it.
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     int Port() const { return port; }
