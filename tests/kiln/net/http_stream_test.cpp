@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kiln/core/process_state.h"
-#include "support/loopback_server.h"
+#include "loopback_server.h"
 
 namespace kiln::net {
 namespace {

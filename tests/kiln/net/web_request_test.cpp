@@ -9,9 +9,9 @@
 
 #include "kiln/core/process_state.h"
 #include "kiln/io/paths.h"
-#include "support/loopback_server.h"
-#include "support/temp_folder.h"
-#include "support/zip_builder.h"
+#include "loopback_server.h"
+#include "temp_folder.h"
+#include "zip_builder.h"
 
 namespace kiln::net {
 namespace {
