@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "kiln/core/application.h"
 #include "kiln/core/process_state.h"
 
 namespace kiln::io {
@@ -39,6 +40,7 @@ void SetPackage(const std::filesystem::path& path) {
     std::lock_guard lock(state.mutex);
     state.current = std::move(package);
     state.dataPath = Text(std::filesystem::absolute(path));
+    Application::SetStreamingAssetsPath("jar:file://" + state.dataPath + "!/assets");
 }
 
 const Package& CurrentPackage() {
@@ -57,6 +59,9 @@ void SetDataFolder(const std::filesystem::path& folder) {
     state.persistent = Text(absolute);
     while (state.persistent.size() > 1 && state.persistent.ends_with('/')) state.persistent.pop_back();
     state.temporaryCache = state.persistent + "/cache";
+    // The engine's own view of the folders, for code that asks the application.
+    Application::SetPersistentDataPath(state.persistent);
+    Application::SetTemporaryCachePath(state.temporaryCache);
 }
 
 std::string DataPath() {

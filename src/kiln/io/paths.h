@@ -18,7 +18,8 @@ void SetPackage(const std::filesystem::path& path);
 const Package& CurrentPackage();
 
 /// The persistent data folder is `folder`; the temporary-cache folder is its "cache" sub-folder. Both
-/// are created when missing (a failure throws std::filesystem::filesystem_error).
+/// are created when missing (a failure throws std::filesystem::filesystem_error). kiln::Application
+/// reports the same folders.
 void SetDataFolder(const std::filesystem::path& folder);
 
 /// The path of the app package (the application data path). Throws std::logic_error when none is set.
