@@ -12,8 +12,8 @@ std::vector<void (*)()>& Drops() {
 
 }  // namespace
 
-std::mutex& ProcessStates::Lock() {
-    static std::mutex lock;
+std::recursive_mutex& ProcessStates::Lock() {
+    static std::recursive_mutex lock;
     return lock;
 }
 

@@ -18,7 +18,8 @@ public:
 
     /// Used by ProcessState<T>: remembers how to drop a state that was just made.
     static void Remember(void (*drop)());
-    static std::mutex& Lock();
+    /// Recursive: a state whose constructor asks for another state makes that one under the same lock.
+    static std::recursive_mutex& Lock();
 };
 
 template <class T>

@@ -1,0 +1,23 @@
+#pragma once
+// The player's command line.
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace hbr::app {
+
+struct Options {
+    std::string package;                          ///< The app package: a folder or a zip holding assets/.
+    std::string data;                             ///< The persistent data folder.
+    std::string scene = "Logo";                   ///< The first scene.
+    std::optional<std::string> developerFolder;   ///< --dev: LuaScript/, data/ and spb/ come from here.
+    long frames = -1;                             ///< Frames to run; -1 until quit.
+    bool fixedStep = false;                       ///< Every frame 1/30 s of game time, without sleeping.
+    std::map<std::string, std::string> settings;  ///< --set KEY=VALUE, winning over the package's.
+};
+
+/// The scenes a player may start with.
+bool IsStartScene(const std::string& name);
+
+}  // namespace hbr::app

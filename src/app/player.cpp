@@ -1,0 +1,110 @@
+#include "app/player.h"
+
+#include <csignal>
+#include <filesystem>
+
+#include "app/settings.h"
+#include "kiln/core/application.h"
+#include "kiln/core/engine.h"
+#include "kiln/core/log_stream.h"
+#include "kiln/core/process_state.h"
+#include "kiln/core/register_types.h"
+#include "kiln/core/scene.h"
+#include "kiln/io/paths.h"
+#include "kiln/net/web_request.h"
+#include "services/log.h"
+
+namespace hbr::app {
+namespace {
+
+volatile std::sig_atomic_t terminateRequested = 0;
+
+void OnTerminate(int) {
+    terminateRequested = 1;
+}
+
+kiln::NetworkReachability Reachability(const std::string& network) {
+    if (network == "none") return kiln::NetworkReachability::NotReachable;
+    if (network == "mobile") return kiln::NetworkReachability::ReachableViaCarrierDataNetwork;
+    if (network == "wifi") return kiln::NetworkReachability::ReachableViaLocalAreaNetwork;
+    throw StartError("the setting network is \"" + network + "\"; it is none, mobile or wifi");
+}
+
+/// Applies the settings that the engine itself reads.
+void ApplyEngineSettings(const SettingsFile& settings) {
+    if (auto version = settings.Get("appVersion")) kiln::Application::SetVersion(*version);
+    if (auto network = settings.Get("network"))
+        kiln::Application::SetInternetReachability(Reachability(*network));
+}
+
+}  // namespace
+
+bool IsStartScene(const std::string& name) {
+    return name == "Logo" || name == "CheckRes" || name == "LocalStart" || name == "DeveloperStart";
+}
+
+void Player::Start() {
+    try {
+        kiln::io::SetPackage(options.package);
+    } catch (const std::exception& error) {
+        throw StartError("the app package cannot be used: " + std::string(error.what()));
+    }
+    try {
+        kiln::io::SetDataFolder(options.data);
+    } catch (const std::exception& error) {
+        throw StartError("the data folder " + options.data + " cannot be used: " + error.what());
+    }
+    const kiln::io::Package& package = kiln::io::CurrentPackage();
+
+    SettingsFile settings;
+    try {
+        std::optional<std::string> text = package.Read("settings.json");
+        if (!text) throw std::runtime_error("the package has no assets/settings.json");
+        settings = SettingsFile::Parse(*text, "assets/settings.json");
+        for (const auto& [key, value] : options.settings) settings.Override(key, value);
+    } catch (const StartError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw StartError(error.what());
+    }
+    ApplyEngineSettings(settings);
+
+    // The log opens first, so that everything after it is in the file.
+    Log::SetHomePath(kiln::Application::persistentDataPath());
+    Log::Init();
+    kiln::debug::SetEcho(true);
+
+    kiln::RegisterCoreTypes();
+
+    kiln::Scenes::SetReader([](std::string_view name) {
+        return kiln::io::CurrentPackage().Read("scenes/" + std::string(name) + ".scene");
+    });
+    kiln::Scenes::SetTemplateReader([](std::string_view path) {
+        return kiln::io::CurrentPackage().Read("resources/" + std::string(path) + ".template");
+    });
+    if (!package.Exists("scenes/" + options.scene + ".scene"))
+        throw StartError("the package has no scene " + options.scene);
+
+    kiln::Engine::AddStep(kiln::FrameStep::Platform, [] {
+        if (terminateRequested) kiln::Engine::Quit(0);
+        Log::DispatchOnMainThread();
+    });
+    kiln::Engine::AddStep(kiln::FrameStep::Requests, kiln::net::Pump);
+    kiln::Engine::AddWaiter(
+        [](float seconds) { return kiln::net::WaitForActivity(static_cast<int>(seconds * 1000)); });
+    kiln::Scenes::LoadScene(options.scene);
+}
+
+int Player::Run() {
+    Start();
+    std::signal(SIGTERM, OnTerminate);
+    std::signal(SIGINT, OnTerminate);
+    kiln::Engine::Run({.maxFrames = options.frames, .fixedStep = options.fixedStep});
+    const int status = kiln::Engine::ExitCode();
+    kiln::Engine::Shutdown();
+    Log::Close();
+    kiln::ProcessStates::DropAll();
+    return status;
+}
+
+}  // namespace hbr::app

@@ -1,0 +1,28 @@
+#pragma once
+// The player: opens the app package and the data folder, applies the settings, registers every type,
+// loads the first scene and runs the frame loop until the game quits.
+
+#include <stdexcept>
+
+#include "app/options.h"
+
+namespace hbr::app {
+
+/// The player cannot start: bad settings or an unusable package. The text is the one line shown.
+class StartError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Player {
+public:
+    explicit Player(Options options) : options(std::move(options)) {}
+    /// Runs the game; returns the exit status. Throws StartError when it cannot start.
+    int Run();
+
+private:
+    void Start();
+    Options options;
+};
+
+}  // namespace hbr::app
