@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "kiln/core/process_state.h"
+#include "loopback_server.h"
 #include "services/package_socket.h"
 #include "services/rc4.h"
 #include "services/web_request_helper.h"
-#include "loopback_server.h"
 
 namespace hbr {
 namespace {
