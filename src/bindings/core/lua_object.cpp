@@ -1,0 +1,450 @@
+#include "bindings/core/lua_object.h"
+
+#include <map>
+#include <string>
+
+#include "bindings/core/marshal.h"
+#include "host/lua_aux.h"
+#include "host/object_cache.h"
+#include "kiln/core/process_state.h"
+
+namespace hbr::bindings {
+namespace {
+
+constexpr const char* baseObjectKey = "__luabaseobject";
+
+/// Script paths of registered types, the same in every VM of the process.
+struct Paths {
+    std::map<std::type_index, std::string> byType;
+    std::map<std::string, std::type_index, std::less<>> byPath;
+};
+
+Paths& RegisteredPaths() {
+    return kiln::ProcessState<Paths>::Get();
+}
+
+std::string StaticKey(std::string_view path) {
+    return "S:" + std::string(path);
+}
+std::string InstanceKey(std::string_view path) {
+    return "I:" + std::string(path);
+}
+std::string TypeKey(std::string_view path) {
+    return "T:" + std::string(path);
+}
+
+/// The name of key `k` for an error text.
+std::string KeyText(lua_State* L, int index) {
+    std::size_t length = 0;
+    const char* text = luaL_tolstring(L, index, &length);
+    std::string key(text, length);
+    lua_pop(L, 1);
+    return key;
+}
+
+/// Looks `k` (at 2) up in the table of upvalue 1, the remembered members (upvalue 2) and the parents;
+/// leaves the member on the stack, or nothing and returns false.
+bool FindMember(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return true;
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) return true;
+    lua_pop(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    for (;;) {
+        lua_pushliteral(L, "__parent");
+        if (lua_rawget(L, -2) != LUA_TTABLE) {
+            lua_pop(L, 2);
+            return false;
+        }
+        lua_remove(L, -2);
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, -2) != LUA_TNIL) {
+            lua_remove(L, -2);
+            // Remembered, so that the next look-up of this name is one raw read.
+            lua_pushvalue(L, 2);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, lua_upvalueindex(2));
+            return true;
+        }
+        lua_pop(L, 1);
+    }
+}
+
+int Index(lua_State* L) {
+    if (!FindMember(L)) return luaL_error(L, "Can not find %s", KeyText(L, 2).c_str());
+    if (lua_type(L, -1) != LUA_TTABLE) return 1;  // A function or a constant.
+    if (lua_rawgeti(L, -1, 1) == LUA_TNIL)
+        return luaL_error(L, "property %s is write only", KeyText(L, 2).c_str());
+    if (lua_CFunction getter = lua_tocfunction(L, -1)) {
+        lua_settop(L, 1);  // The getter sees the handle (or type table) at 1.
+        return getter(L);
+    }
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+int NewIndex(lua_State* L) {
+    if (!FindMember(L)) return luaL_error(L, "can not find %s", KeyText(L, 2).c_str());
+    if (lua_type(L, -1) != LUA_TTABLE)
+        return luaL_error(L, "attempt to index a %s value", luaL_typename(L, -1));
+    if (lua_rawgeti(L, -1, 2) == LUA_TNIL)
+        return luaL_error(L, "property %s is read only", KeyText(L, 2).c_str());
+    if (lua_CFunction setter = lua_tocfunction(L, -1)) {
+        lua_settop(L, 3);
+        lua_remove(L, 2);  // The setter sees the handle at 1 and the value at 2.
+        return setter(L);
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 3);
+    lua_call(L, 2, 0);
+    return 0;
+}
+
+/// Pushes a look-up closure for the table at `table`.
+void PushLookUp(lua_State* L, int table, lua_CFunction function) {
+    table = lua_absindex(L, table);
+    lua_pushvalue(L, table);
+    lua_newtable(L);
+    lua_pushcclosure(L, function, 2);
+}
+
+/// Looks up an operator member along the chain of the handle at 1 and calls it with both operands.
+int Compare(lua_State* L, const char* member, const char* name) {
+    if (!lua_getmetatable(L, 1)) return 0;
+    for (;;) {
+        if (lua_getfield(L, -1, member) == LUA_TFUNCTION) break;
+        lua_pop(L, 1);
+        lua_pushliteral(L, "__parent");
+        if (lua_rawget(L, -2) != LUA_TTABLE) {
+            LuaAux::pluaL_error(L, "No {} operator", name);
+            return 0;
+        }
+        lua_remove(L, -2);
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+int LessThan(lua_State* L) {
+    return Compare(L, "op_LessThan", "lt");
+}
+int LessOrEqual(lua_State* L) {
+    return Compare(L, "op_LessThanOrEqual", "le");
+}
+
+/// The text of a handle's object.
+std::string ObjectText(lua_State* L, int index) {
+    ObjectCache* cache = ObjectCache::get(L);
+    ObjectCache::Slot* slot = cache ? cache->slotOf(L, index) : nullptr;
+    if (!slot) return "null";
+    switch (slot->objType) {
+        case ObjectCache::OBJ_TYPE::ScenoWrapper:
+            return slot->wrapper->go ? slot->wrapper->go->Name() + " (Sceno)" : "null";
+        case ObjectCache::OBJ_TYPE::KilnObj:
+            return slot->object ? slot->object->Name() + " (" + slot->object->Type().Name() + ")" : "null";
+        case ObjectCache::OBJ_TYPE::Value:
+            return kiln::Types::PlainName(slot->value.type == typeid(void) ? typeid(void)
+                                                                           : typeid(HostValue));
+        case ObjectCache::OBJ_TYPE::none: break;
+    }
+    return "null";
+}
+
+int InstanceToString(lua_State* L) {
+    const std::string text = ObjectText(L, 1);
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+int StaticToString(lua_State* L) {
+    lua_getfield(L, 1, "__fullname");
+    return 1;
+}
+
+int Finalise(lua_State* L) {
+    auto* handle = static_cast<ObjectCache::Handle*>(lua_touserdata(L, 1));
+    ObjectCache* cache = ObjectCache::get(L);
+    if (handle && cache && handle->index > 0) cache->gc(handle->index, handle->serial);
+    return 0;
+}
+
+int Refuse(lua_State* L) {
+    LuaAux::pluaL_error(L, "Can't new this object");
+    return 0;
+}
+
+// ---- the base object table ----
+
+int BaseToString(lua_State* L) {
+    return InstanceToString(L);
+}
+
+int BaseGetHashCode(lua_State* L) {
+    ObjectCache* cache = ObjectCache::get(L);
+    ObjectCache::Slot* slot = cache ? cache->slotOf(L, 1) : nullptr;
+    lua_Integer hash = 0;
+    if (slot && slot->objType == ObjectCache::OBJ_TYPE::KilnObj) hash = slot->objectId;
+    if (slot && slot->objType == ObjectCache::OBJ_TYPE::ScenoWrapper) hash = slot->wrapper->instID;
+    if (slot && slot->objType == ObjectCache::OBJ_TYPE::Value)
+        hash =
+            static_cast<lua_Integer>(reinterpret_cast<std::uintptr_t>(slot->value.value.get()) & 0x7fffffff);
+    lua_pushinteger(L, hash);
+    return 1;
+}
+
+int BaseEquals(lua_State* L) {
+    lua_pushboolean(L, lua_rawequal(L, 1, 2));
+    return 1;
+}
+
+int BaseGetType(lua_State* L) {
+    ObjectCache* cache = ObjectCache::get(L);
+    ObjectCache::Slot* slot = cache ? cache->slotOf(L, 1) : nullptr;
+    if (!slot) return 0;
+    if (slot->objType == ObjectCache::OBJ_TYPE::ScenoWrapper) {
+        LuaObject::pushTypeTable(L, typeid(ScenoWrapper));
+    } else if (slot->objType == ObjectCache::OBJ_TYPE::Value) {
+        LuaObject::pushTypeTable(L, slot->value.type);
+    } else if (slot->object) {
+        for (const kiln::TypeInfo* type = &slot->object->Type(); type; type = type->Base()) {
+            if (!LuaObject::PathOf(type->Id()).empty()) {
+                LuaObject::pushTypeTable(L, type->Id());
+                return 1;
+            }
+        }
+        lua_pushnil(L);
+    } else {
+        lua_pushnil(L);
+    }
+    return 1;
+}
+
+void NestedTable(lua_State* L, std::string_view path) {
+    lua_pushglobaltable(L);
+    while (!path.empty()) {
+        const std::size_t dot = path.find('.');
+        const std::string part(path.substr(0, dot));
+        path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+        lua_pushlstring(L, part.data(), part.size());
+        if (lua_rawget(L, -2) != LUA_TTABLE) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushlstring(L, part.data(), part.size());
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        }
+        lua_remove(L, -2);
+    }
+}
+
+}  // namespace
+
+void LuaObject::init(lua_State* L) {
+    lua_newtable(L);
+    const luaL_Reg base[] = {{"ToString", BaseToString},
+                             {"GetHashCode", BaseGetHashCode},
+                             {"Equals", BaseEquals},
+                             {"GetType", BaseGetType},
+                             {nullptr, nullptr}};
+    luaL_setfuncs(L, base, 0);
+    lua_setfield(L, LUA_REGISTRYINDEX, baseObjectKey);
+    lua_newtable(L);
+    lua_setglobal(L, "__LuaDelegate");
+}
+
+void LuaObject::getTypeTable(lua_State* L, std::string_view path) {
+    NestedTable(L, path);
+    lua_newtable(L);
+    lua_newtable(L);
+}
+
+void LuaObject::getEnumTable(lua_State* L, std::string_view path) {
+    NestedTable(L, path);
+}
+
+void LuaObject::addMember(lua_State* L, lua_CFunction function, const char* name, bool instance) {
+    lua_pushcfunction(L, function);
+    lua_setfield(L, instance ? -2 : -3, name);
+}
+
+void LuaObject::addMember(lua_State* L, const char* name, lua_CFunction get, lua_CFunction set,
+                          bool instance) {
+    lua_createtable(L, 2, 0);
+    if (get) {
+        lua_pushcfunction(L, get);
+        lua_rawseti(L, -2, 1);
+    }
+    if (set) {
+        lua_pushcfunction(L, set);
+        lua_rawseti(L, -2, 2);
+    }
+    lua_setfield(L, instance ? -2 : -3, name);
+}
+
+void LuaObject::addMember(lua_State* L, lua_Integer value, const char* name) {
+    lua_pushinteger(L, value);
+    lua_setfield(L, -2, name);
+}
+
+void LuaObject::createTypeMetatable(lua_State* L, lua_CFunction constructor, std::type_index self,
+                                    std::string_view path, const std::type_index* parent) {
+    const int t = lua_absindex(L, -3), s = lua_absindex(L, -2), i = lua_absindex(L, -1);
+    Paths& paths = RegisteredPaths();
+    paths.byType.insert_or_assign(self, std::string(path));
+    paths.byPath.insert_or_assign(std::string(path), self);
+
+    // The parent's tables, found by name: a parent registered later stays unlinked.
+    bool linked = false;
+    if (parent) {
+        const std::string parentPath = PathOf(*parent);
+        if (!parentPath.empty()) {
+            lua_getfield(L, LUA_REGISTRYINDEX, InstanceKey(parentPath).c_str());
+            lua_getfield(L, LUA_REGISTRYINDEX, StaticKey(parentPath).c_str());
+            if (lua_istable(L, -1) && lua_istable(L, -2)) {
+                lua_setfield(L, s, "__parent");
+                lua_setfield(L, i, "__parent");
+                linked = true;
+            } else {
+                lua_pop(L, 2);
+            }
+        }
+    }
+    if (!linked) {
+        lua_getfield(L, LUA_REGISTRYINDEX, baseObjectKey);
+        lua_setfield(L, i, "__parent");
+    }
+
+    // The instance table.
+    const std::string shortName(
+        path.substr(path.rfind('.') == std::string_view::npos ? 0 : path.rfind('.') + 1));
+    lua_pushlstring(L, shortName.data(), shortName.size());
+    lua_setfield(L, i, "__typename");
+    PushLookUp(L, i, Index);
+    lua_setfield(L, i, "__index");
+    PushLookUp(L, i, NewIndex);
+    lua_setfield(L, i, "__newindex");
+    lua_pushcfunction(L, LessThan);
+    lua_setfield(L, i, "__lt");
+    lua_pushcfunction(L, LessOrEqual);
+    lua_setfield(L, i, "__le");
+    lua_pushcfunction(L, InstanceToString);
+    lua_setfield(L, i, "__tostring");
+    lua_pushcfunction(L, Finalise);
+    lua_setfield(L, i, "__gc");
+
+    // The static table.
+    PushLookUp(L, s, Index);
+    lua_setfield(L, s, "__index");
+    PushLookUp(L, s, NewIndex);
+    lua_setfield(L, s, "__newindex");
+    lua_pushcfunction(L, constructor ? constructor : Refuse);
+    lua_setfield(L, s, "__call");
+    lua_pushcfunction(L, StaticToString);
+    lua_setfield(L, s, "__tostring");
+
+    // The type table.
+    lua_pushlstring(L, path.data(), path.size());
+    lua_setfield(L, t, "__fullname");
+    lua_pushvalue(L, s);
+    lua_setmetatable(L, t);
+
+    lua_pushvalue(L, s);
+    lua_setfield(L, LUA_REGISTRYINDEX, StaticKey(path).c_str());
+    lua_pushvalue(L, i);
+    lua_setfield(L, LUA_REGISTRYINDEX, InstanceKey(path).c_str());
+    lua_pushvalue(L, t);
+    lua_setfield(L, LUA_REGISTRYINDEX, TypeKey(path).c_str());
+    if (ObjectCache* cache = ObjectCache::get(L)) {
+        lua_pushvalue(L, i);
+        cache->setMetatable(self, luaL_ref(L, LUA_REGISTRYINDEX));
+    }
+    lua_settop(L, t - 1);
+}
+
+void LuaObject::pushTypeTable(lua_State* L, std::type_index type) {
+    const std::string path = PathOf(type);
+    if (path.empty()) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, TypeKey(path).c_str());
+}
+
+std::string LuaObject::PathOf(std::type_index type) {
+    const Paths& paths = RegisteredPaths();
+    auto found = paths.byType.find(type);
+    return found == paths.byType.end() ? std::string() : found->second;
+}
+
+// ---- marshal.h helpers ----
+
+const char* LuaTypeConstantName(int type) {
+    switch (type) {
+        case LUA_TNONE: return "LUA_TNONE";
+        case LUA_TNIL: return "LUA_TNIL";
+        case LUA_TBOOLEAN: return "LUA_TBOOLEAN";
+        case LUA_TLIGHTUSERDATA: return "LUA_TLIGHTUSERDATA";
+        case LUA_TNUMBER: return "LUA_TNUMBER";
+        case LUA_TSTRING: return "LUA_TSTRING";
+        case LUA_TTABLE: return "LUA_TTABLE";
+        case LUA_TFUNCTION: return "LUA_TFUNCTION";
+        case LUA_TUSERDATA: return "LUA_TUSERDATA";
+        case LUA_TTHREAD: return "LUA_TTHREAD";
+        default: return "LUA_TUNKNOWN";
+    }
+}
+
+std::string ShortTypeName(lua_State* L, int index) {
+    if (ObjectCache* cache = ObjectCache::get(L)) {
+        if (ObjectCache::Slot* slot = cache->slotOf(L, index)) {
+            if (slot->objType == ObjectCache::OBJ_TYPE::KilnObj && slot->object)
+                return slot->object->Type().Name();
+            if (slot->objType == ObjectCache::OBJ_TYPE::ScenoWrapper) return "ScenoWrapper";
+            if (slot->objType == ObjectCache::OBJ_TYPE::Value)
+                return kiln::Types::PlainName(typeid(HostValue));
+        }
+    }
+    return luaL_typename(L, index);
+}
+
+TypeArg ReadTypeArg(lua_State* L, int index) {
+    TypeArg result;
+    if (lua_type(L, index) == LUA_TTABLE) {
+        lua_getfield(L, index, "__fullname");
+        if (lua_type(L, -1) == LUA_TSTRING) result.name = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        const Paths& paths = RegisteredPaths();
+        if (auto found = paths.byPath.find(result.name); found != paths.byPath.end())
+            result.type = kiln::Types::Find(found->second);
+    } else if (lua_type(L, index) == LUA_TSTRING) {
+        result.name = lua_tostring(L, index);
+        const Paths& paths = RegisteredPaths();
+        if (auto found = paths.byPath.find(result.name); found != paths.byPath.end())
+            result.type = kiln::Types::Find(found->second);
+        else
+            result.type = kiln::Types::Find(std::string_view(result.name));
+    }
+    return result;
+}
+
+ObjectCache& CacheOf(lua_State* L) {
+    ObjectCache* cache = ObjectCache::get(L);
+    if (!cache) throw BindingError("the VM has no object cache");
+    return *cache;
+}
+
+}  // namespace hbr::bindings
+
+namespace hbr::bindings::detail {
+
+int Report(lua_State* L, const std::exception& error) {
+    LuaAux::pluaL_error(L, kiln::Types::PlainName(typeid(error)) + ": " + error.what());
+    return 0;
+}
+
+}  // namespace hbr::bindings::detail

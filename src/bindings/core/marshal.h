@@ -1,0 +1,393 @@
+#pragma once
+// How C++ values cross into and out of the VM: one specialisation of Value<T> per kind of C++ type, each
+// with Read (a script value at a stack position into T), Matches (whether a script value fits T when
+// overloads are chosen) and Push (T onto the stack). Binding functions are made from these (see type.h).
+//
+// Reads follow the script interface's rules: numbers that do not fit read as 0, a non-boolean where a
+// boolean is expected is reported and read by truthiness, an object of the wrong class is reported and
+// reads as none; only bad vectors end the call. Nothing here raises a script error.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "host/lua_aux.h"
+#include "host/lua_ref.h"
+#include "host/object_cache.h"
+#include "kiln/core/sceno.h"
+#include "kiln/core/type.h"
+
+namespace hbr::bindings {
+
+/// A failure inside a binding function; its text is reported and the function returns nothing.
+class BindingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// An out-parameter: reads nothing, and its value is pushed after the return value.
+template <class T>
+struct Out {
+    T value{};
+    T& operator*() { return value; }
+    T* operator->() { return &value; }
+};
+
+/// Any script value, held by reference: the parameter kind that accepts everything.
+class LuaAny {
+public:
+    LuaAny() = default;
+    LuaAny(lua_State* L, int index) : type(lua_type(L, index)), ref(L, index) {}
+    int Type() const { return type; }  ///< LUA_TNIL, LUA_TNUMBER, ...
+    bool IsNil() const { return type == LUA_TNIL || type == LUA_TNONE; }
+    void Push(lua_State* L) const { ref.Push(L); }
+
+private:
+    int type = LUA_TNIL;
+    LuaRef ref;
+};
+
+/// The rest of a call's arguments, read where they lie on the stack (valid during the call only).
+class Varargs {
+public:
+    Varargs(lua_State* L, int first) : L(L), first(first), count(std::max(0, lua_gettop(L) - first + 1)) {}
+    int Count() const { return count; }
+    /// Stack position of argument i (0-based).
+    int At(int i) const { return first + i; }
+    lua_State* State() const { return L; }
+
+private:
+    lua_State* L;
+    int first;
+    int count;
+};
+
+/// A type given by the script: a type table or a type name.
+struct TypeArg {
+    const kiln::TypeInfo* type = nullptr;  ///< The engine type, when it is one.
+    std::string name;                      ///< The script name or short name given.
+};
+
+/// The name of a Lua type as the reports write it ("LUA_TNIL", "LUA_TBOOLEAN", ...).
+const char* LuaTypeConstantName(int type);
+/// The short name of whatever value lies at `index`, for reports: a handle's object type, else the Lua type.
+std::string ShortTypeName(lua_State* L, int index);
+/// The registered type of a type table or type name at `index`.
+TypeArg ReadTypeArg(lua_State* L, int index);
+
+ObjectCache& CacheOf(lua_State* L);
+
+namespace detail {
+template <class T>
+inline constexpr bool isEngineObject = std::is_base_of_v<kiln::Object, T>;
+template <class T>
+inline constexpr bool isSceneObject = std::is_same_v<T, kiln::Sceno> || std::is_same_v<T, kiln::Transform> ||
+                                      std::is_same_v<T, kiln::RectTransform>;
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsOut : std::false_type {};
+template <class T>
+struct IsOut<Out<T>> : std::true_type {};
+template <class T>
+struct IsRefHandle : std::false_type {};
+template <class T>
+struct IsRefHandle<kiln::Ref<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {};
+
+/// The object of type T (a scene object, transform, rect transform or other engine object) at `index`;
+/// nil is none, anything else is reported and read as none.
+template <class T>
+T* ReadObject(lua_State* L, int index) {
+    if (lua_isnoneornil(L, index)) return nullptr;
+    ObjectCache& cache = CacheOf(L);
+    if constexpr (isSceneObject<T>) {
+        if (ScenoWrapper* wrapper = cache.wrapperAt(L, index)) {
+            if constexpr (std::is_same_v<T, kiln::Sceno>) return wrapper->go.Raw();
+            if constexpr (std::is_same_v<T, kiln::Transform>) return wrapper->transform.Raw();
+            if constexpr (std::is_same_v<T, kiln::RectTransform>) return wrapper->rectTransform.Raw();
+        }
+        LuaAux::pluaL_error(L, "arg {} is not type of ScenoWrapper with type {}", index,
+                            ShortTypeName(L, index));
+        return nullptr;
+    } else {
+        if (kiln::Object* object = cache.objectAt(L, index)) {
+            if (T* match = dynamic_cast<T*>(object)) return match;
+        }
+        LuaAux::pluaL_error(L, "arg {} is not type of {}", index, kiln::Types::PlainName(typeid(T)));
+        return nullptr;
+    }
+}
+
+template <class T>
+bool MatchesObject(lua_State* L, int index) {
+    if (lua_isnil(L, index)) return true;
+    ObjectCache* cache = ObjectCache::get(L);
+    if (!cache) return false;
+    if constexpr (isSceneObject<T>) {
+        return cache->wrapperAt(L, index) != nullptr;
+    } else {
+        return dynamic_cast<T*>(cache->objectAt(L, index)) != nullptr;
+    }
+}
+
+}  // namespace detail
+
+template <class T, class = void>
+struct Value;
+
+template <>
+struct Value<bool> {
+    static bool Read(lua_State* L, int index) {
+        const int type = lua_type(L, index);
+        if (type != LUA_TBOOLEAN)
+            LuaAux::pluaL_error(L, "checktype Failed -> stack type:{},excetp:{}", LuaTypeConstantName(type),
+                                LuaTypeConstantName(LUA_TBOOLEAN));
+        return lua_toboolean(L, index) != 0;
+    }
+    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TBOOLEAN; }
+    static int Push(lua_State* L, bool value) {
+        lua_pushboolean(L, value);
+        return 1;
+    }
+};
+
+template <class T>
+struct Value<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
+    static T Read(lua_State* L, int index) {
+        int isNumber = 0;
+        const lua_Integer number = lua_tointegerx(L, index, &isNumber);
+        return isNumber ? static_cast<T>(number) : T{};
+    }
+    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TNUMBER; }
+    static int Push(lua_State* L, T value) {
+        lua_pushinteger(L, static_cast<lua_Integer>(value));
+        return 1;
+    }
+};
+
+template <class T>
+struct Value<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static T Read(lua_State* L, int index) {
+        int isNumber = 0;
+        const lua_Number number = lua_tonumberx(L, index, &isNumber);
+        return isNumber ? static_cast<T>(number) : T{};
+    }
+    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TNUMBER; }
+    static int Push(lua_State* L, T value) {
+        lua_pushnumber(L, static_cast<lua_Number>(value));
+        return 1;
+    }
+};
+
+template <>
+struct Value<std::string_view> {
+    static std::string_view Read(lua_State* L, int index) {
+        const int type = lua_type(L, index);
+        if (type != LUA_TSTRING && type != LUA_TNUMBER) return {};
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        return {text, length};
+    }
+    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TSTRING; }
+    static int Push(lua_State* L, std::string_view value) {
+        lua_pushlstring(L, value.data(), value.size());
+        return 1;
+    }
+};
+
+template <>
+struct Value<std::string> {
+    static std::string Read(lua_State* L, int index) {
+        return std::string(Value<std::string_view>::Read(L, index));
+    }
+    static bool Matches(lua_State* L, int index) { return Value<std::string_view>::Matches(L, index); }
+    static int Push(lua_State* L, const std::string& value) {
+        lua_pushlstring(L, value.data(), value.size());
+        return 1;
+    }
+};
+
+template <>
+struct Value<const char*> {
+    static int Push(lua_State* L, const char* value) {
+        if (value)
+            lua_pushstring(L, value);
+        else
+            lua_pushnil(L);
+        return 1;
+    }
+};
+
+/// Bytes go out as a script string of those bytes, and come in from one.
+template <>
+struct Value<std::vector<std::uint8_t>> {
+    static std::vector<std::uint8_t> Read(lua_State* L, int index) {
+        std::string_view bytes = Value<std::string_view>::Read(L, index);
+        return {bytes.begin(), bytes.end()};
+    }
+    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TSTRING; }
+    static int Push(lua_State* L, const std::vector<std::uint8_t>& value) {
+        lua_pushlstring(L, reinterpret_cast<const char*>(value.data()), value.size());
+        return 1;
+    }
+};
+
+/// Engine objects, passed as pointers.
+template <class T>
+struct Value<T*, std::enable_if_t<detail::isEngineObject<T>>> {
+    static T* Read(lua_State* L, int index) { return detail::ReadObject<T>(L, index); }
+    static bool Matches(lua_State* L, int index) { return detail::MatchesObject<T>(L, index); }
+    static int Push(lua_State* L, T* value) {
+        CacheOf(L).push(L, const_cast<std::remove_const_t<T>*>(value));
+        return 1;
+    }
+};
+
+/// Engine objects, passed as Refs.
+template <class T>
+struct Value<kiln::Ref<T>> {
+    static kiln::Ref<T> Read(lua_State* L, int index) {
+        return kiln::Ref<T>(detail::ReadObject<T>(L, index));
+    }
+    static bool Matches(lua_State* L, int index) { return detail::MatchesObject<T>(L, index); }
+    static int Push(lua_State* L, const kiln::Ref<T>& value) {
+        CacheOf(L).push(L, value.Raw());
+        return 1;
+    }
+};
+
+/// Host values that are no engine objects: the handle shares the value.
+template <class T>
+struct Value<std::shared_ptr<T>> {
+    static std::shared_ptr<T> Read(lua_State* L, int index) {
+        ObjectCache::Slot* slot = lua_isnoneornil(L, index) ? nullptr : CacheOf(L).slotOf(L, index);
+        if (slot && slot->objType == ObjectCache::OBJ_TYPE::Value && slot->value.type == typeid(T))
+            return std::static_pointer_cast<T>(slot->value.value);
+        if (!lua_isnoneornil(L, index))
+            LuaAux::pluaL_error(L, "arg {} is not type of {}", index, kiln::Types::PlainName(typeid(T)));
+        return nullptr;
+    }
+    static bool Matches(lua_State* L, int index) {
+        return lua_isnil(L, index) || CacheOf(L).valueAt(L, index, typeid(T)) != nullptr;
+    }
+    static int Push(lua_State* L, std::shared_ptr<T> value) {
+        CacheOf(L).pushValue(
+            L, std::static_pointer_cast<void>(std::const_pointer_cast<std::remove_const_t<T>>(value)),
+            typeid(std::remove_const_t<T>));
+        return 1;
+    }
+};
+
+template <>
+struct Value<LuaFunction> {
+    static LuaFunction Read(lua_State* L, int index) {
+        return lua_type(L, index) == LUA_TFUNCTION ? LuaFunction(L, index) : LuaFunction();
+    }
+    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TFUNCTION; }
+    static int Push(lua_State* L, const LuaFunction& value) {
+        value.Push(L);
+        return 1;
+    }
+};
+
+template <>
+struct Value<LuaTable> {
+    static LuaTable Read(lua_State* L, int index) {
+        return lua_type(L, index) == LUA_TTABLE ? LuaTable(L, index) : LuaTable();
+    }
+    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TTABLE; }
+    static int Push(lua_State* L, const LuaTable& value) {
+        value.Push(L);
+        return 1;
+    }
+};
+
+template <>
+struct Value<LuaAny> {
+    static LuaAny Read(lua_State* L, int index) { return LuaAny(L, index); }
+    static bool Matches(lua_State*, int) { return true; }
+    static int Push(lua_State* L, const LuaAny& value) {
+        value.Push(L);
+        return 1;
+    }
+};
+
+template <>
+struct Value<TypeArg> {
+    static TypeArg Read(lua_State* L, int index) { return ReadTypeArg(L, index); }
+    static bool Matches(lua_State* L, int index) {
+        return lua_type(L, index) == LUA_TTABLE || lua_type(L, index) == LUA_TSTRING;
+    }
+};
+
+/// Optional trailing arguments: absent or nil reads as none.
+template <class T>
+struct Value<std::optional<T>> {
+    static std::optional<T> Read(lua_State* L, int index) {
+        if (lua_isnoneornil(L, index)) return std::nullopt;
+        return Value<T>::Read(L, index);
+    }
+    static bool Matches(lua_State* L, int index) {
+        return lua_isnoneornil(L, index) || Value<T>::Matches(L, index);
+    }
+    static int Push(lua_State* L, const std::optional<T>& value) {
+        if (!value) {
+            lua_pushnil(L);
+            return 1;
+        }
+        return Value<T>::Push(L, *value);
+    }
+};
+
+/// Lists come in from a sequence table and go out as one (1-based, as scripts iterate them).
+template <class T>
+struct Value<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>> {
+    static std::vector<T> Read(lua_State* L, int index) {
+        std::vector<T> list;
+        if (lua_type(L, index) != LUA_TTABLE) return list;
+        index = lua_absindex(L, index);
+        const lua_Integer length = static_cast<lua_Integer>(lua_rawlen(L, index));
+        list.reserve(static_cast<std::size_t>(length));
+        for (lua_Integer i = 1; i <= length; ++i) {
+            lua_rawgeti(L, index, i);
+            list.push_back(Value<T>::Read(L, -1));
+            lua_pop(L, 1);
+        }
+        return list;
+    }
+    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TTABLE; }
+    static int Push(lua_State* L, const std::vector<T>& list) {
+        lua_createtable(L, static_cast<int>(list.size()), 0);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Value<T>::Push(L, list[i]);
+            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+        }
+        return 1;
+    }
+};
+
+/// Pushes any value by its Value specialisation; returns the number pushed.
+template <class T>
+int Push(lua_State* L, T&& value) {
+    return Value<std::decay_t<T>>::Push(L, std::forward<T>(value));
+}
+
+}  // namespace hbr::bindings

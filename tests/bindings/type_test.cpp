@@ -1,0 +1,156 @@
+#include "bindings/core/type.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core_fixture.h"
+#include "log_capture.h"
+
+namespace {
+
+using namespace hbr::bindings;
+
+class Gauge : public kiln::ScriptComponent {
+public:
+    float Percent() const { return percent; }
+    void SetPercent(float value) { percent = value; }
+    int Add(int a, int b) { return a + b; }
+    std::string Add(const std::string& a, const std::string& b) { return a + b; }
+    bool TryGet(int key, Out<std::string>& value) {
+        if (key != 1) return false;
+        *value = "one";
+        return true;
+    }
+    int Count(std::optional<int> extra) { return 10 + extra.value_or(0); }
+    bool Flag(bool value) { return value; }
+    int Number(int value) { return value; }
+    float percent = 0;
+    int level = 3;
+};
+
+class Dial : public Gauge {
+public:
+    int Turn() { return 7; }
+};
+
+std::string Greet(std::string_view name) {
+    return "hello " + std::string(name);
+}
+
+class BindingTest : public test::CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        kiln::Types::Register<Gauge, kiln::ScriptComponent>();
+        kiln::Types::Register<Dial, Gauge>();
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        hbr::ObjectCache::make(L);
+        LuaObject::init(L);
+        Type<Gauge>(L, "test.Gauge")
+            .Property<&Gauge::Percent, &Gauge::SetPercent>("Percent")
+            .Property<&Gauge::level>("level")
+            .ReadOnly<&Gauge::Percent>("ReadOnlyPercent")
+            .Method<static_cast<int (Gauge::*)(int, int)>(&Gauge::Add),
+                    static_cast<std::string (Gauge::*)(const std::string&, const std::string&)>(&Gauge::Add)>(
+                "Add")
+            .Method<&Gauge::TryGet>("TryGet")
+            .Method<&Gauge::Count>("Count")
+            .Method<&Gauge::Flag>("Flag")
+            .Method<&Gauge::Number>("Number")
+            .Static<&Greet>("Greet")
+            .Finish(Constructor::Default);
+        Type<Dial>(L, "test.Dial").Method<&Dial::Turn>("Turn").Finish<Gauge>();
+        hbr::Log::LineError("the run's first error, which the log writes twice");
+    }
+    void TearDown() override {
+        hbr::ObjectCache::drop(L);
+        lua_close(L);
+        CoreTest::TearDown();
+    }
+    /// Runs a chunk; returns its first result as text, or the error message.
+    std::string Run(const std::string& chunk) {
+        if (luaL_loadstring(L, chunk.c_str()) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) {
+            std::string error = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return "error: " + error;
+        }
+        std::string result = luaL_tolstring(L, -1, nullptr);
+        lua_pop(L, 2);
+        return result;
+    }
+    void Global(const char* name, kiln::Object* object) {
+        hbr::ObjectCache::get(L)->push(L, object);
+        lua_setglobal(L, name);
+    }
+    /// How often `text` was logged.
+    int Logged(const std::string& text) {
+        const std::string log = capture.Text();
+        int count = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
+    }
+    hbr::test::LogCapture capture;
+    lua_State* L = nullptr;
+};
+
+TEST_F(BindingTest, MembersPropertiesAndInheritedMembersAreReachable) {
+    auto* object = new kiln::Sceno("dial");
+    Global("d", object->AddComponent<Dial>());
+    EXPECT_EQ(Run("d.Percent = 0.5 return d.Percent"), "0.5");
+    EXPECT_EQ(Run("d.level = 9 return d.level"), "9");
+    EXPECT_EQ(Run("return d:Turn() + d:Add(1, 2)"), "10");
+    EXPECT_EQ(Run("return d:Add('a', 'b')"), "ab");
+    EXPECT_EQ(Run("return test.Gauge.Greet('you')"), "hello you");
+    EXPECT_EQ(Run("local ok, v = d:TryGet(1) return tostring(ok) .. v"), "trueone");
+    EXPECT_EQ(Run("return d:Count() + d:Count(5)"), "25");
+    EXPECT_EQ(Run("return tostring(test.Gauge)"), "test.Gauge");
+}
+
+TEST_F(BindingTest, LookUpFailuresAreScriptErrorsWithTheirTexts) {
+    Global("g", (new kiln::Sceno("g"))->AddComponent<Gauge>());
+    EXPECT_EQ(Run("return g.Nothing"), "error: [string \"return g.Nothing\"]:1: Can not find Nothing");
+    EXPECT_EQ(Run("g.Nothing = 1"), "error: [string \"g.Nothing = 1\"]:1: can not find Nothing");
+    EXPECT_EQ(Run("g.ReadOnlyPercent = 1"),
+              "error: [string \"g.ReadOnlyPercent = 1\"]:1: property ReadOnlyPercent is read only");
+    EXPECT_EQ(Run("return g.Turn"), "error: [string \"return g.Turn\"]:1: Can not find Turn")
+        << "a child's members are not on the parent";
+}
+
+TEST_F(BindingTest, BadArgumentsAreReportedAndTheCallGoesOnOrReturnsNothing) {
+    Global("g", (new kiln::Sceno("g"))->AddComponent<Gauge>());
+    const std::pair<const char*, const char*> cases[] = {
+        {"return g:Number(1.5)", "0"},   {"return g:Number('12')", "12"}, {"return g:Number(nil)", "0"},
+        {"return g:Number('abc')", "0"}, {"return g:Flag(nil)", "false"}, {"return g:Flag(0)", "true"},
+    };
+    for (const auto& [chunk, expected] : cases) EXPECT_EQ(Run(chunk), expected) << chunk;
+    EXPECT_EQ(Run("return g:Add(1, 2, 3)"), "nil");
+    EXPECT_EQ(Run("return g.Number(5)"), "nil") << "a dot instead of a colon";
+
+    EXPECT_EQ(Logged("checktype Failed -> stack type:LUA_TNIL,excetp:LUA_TBOOLEAN"), 1);
+    EXPECT_EQ(Logged("checktype Failed -> stack type:LUA_TNUMBER,excetp:LUA_TBOOLEAN"), 1);
+    EXPECT_EQ(Logged("No matched override function to call"), 1);
+    EXPECT_EQ(Logged("expect self, but get null"), 1);
+    EXPECT_GE(Logged("stack traceback"), 4) << "reports carry a traceback";
+}
+
+TEST_F(BindingTest, OneObjectHasOneHandleAndADestroyedComponentIsNil) {
+    auto* object = new kiln::Sceno("g");
+    auto* gauge = object->AddComponent<Gauge>();
+    Global("a", gauge);
+    Global("b", gauge);
+    EXPECT_EQ(Run("return a == b"), "true");
+    kiln::DestroyImmediate(gauge);
+    Global("c", gauge == nullptr ? nullptr : nullptr);
+    EXPECT_EQ(Run("return a.Percent"), "nil") << "a dead object's handle reports and returns nothing";
+}
+
+TEST_F(BindingTest, ConstructorsMakeObjectsOrRefuse) {
+    EXPECT_EQ(Run("return test.Gauge()"), "nil") << "a component made this way has no scene object";
+    EXPECT_EQ(Run("return test.Dial()"), "nil");
+    EXPECT_EQ(Logged("Can't new this object"), 1);
+}
+
+}  // namespace
