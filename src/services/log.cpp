@@ -54,7 +54,9 @@ struct LogState {
     Log::RuntimeErrorReporter reporter;
 };
 
-std::string NowText() {
+}  // namespace
+
+std::string Log::NowText() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -62,6 +64,8 @@ std::string NowText() {
     const std::size_t length = std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
     return std::string(text, length);
 }
+
+namespace {
 
 void DefaultErrorHandler(std::string_view text, std::string_view stack, LogLevel level) {
     const std::string report = Log::FormatData(text, stack, level);
@@ -103,10 +107,10 @@ void Open(LogState& state) {
     }
 
     kiln::debug::Log("--->>> add to kiln log callback");
-    const std::string pathLine = NowText() + "\t[log] path: " + logPath;
+    const std::string pathLine = Log::NowText() + "\t[log] path: " + logPath;
     kiln::debug::Log(pathLine);
     Log::KilnLine(pathLine);
-    kiln::debug::Log(NowText() + "\t[log] persistent data path " + home);
+    kiln::debug::Log(Log::NowText() + "\t[log] persistent data path " + home);
 }
 
 LogState& State() {

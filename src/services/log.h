@@ -108,6 +108,9 @@ public:
     /// The level name, the text and the stack, each followed by the platform's line end.
     static std::string FormatData(std::string_view text, std::string_view stack, LogLevel level);
 
+    /// The local date and time as "yyyy/MM/dd HH:mm:ss", as dated developer lines begin.
+    static std::string NowText();
+
     /// "Windows", "Ios", "Android", "EditorWin" or "OtherPlatform".
     static std::string_view GetPlatform(RuntimePlatform platform);
 
