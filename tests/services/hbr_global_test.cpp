@@ -131,10 +131,11 @@ TEST(HbrGlobal, TheScriptsGetTheRecordsItemsOrTheFallbacks) {
 
 TEST(HbrGlobal, SettingTheRecordLogsBothBases) {
     std::vector<std::string> lines;
-    kiln::debug::Subscribe(
+    const int key = kiln::debug::Subscribe(
         [&lines](std::string_view message, std::string_view, kiln::LogType) { lines.emplace_back(message); });
     HbrGlobal::SetBootCfg(Record(R"({"patch_url": ["http://a", "http://b"], "bundle_url": ["http://c"]})"));
     HbrGlobal::SetPatchesUrlIdx(1);
+    kiln::debug::Unsubscribe(key);
     EXPECT_NE(
         std::find(
             lines.begin(), lines.end(),

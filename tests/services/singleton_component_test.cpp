@@ -60,10 +60,11 @@ protected:
     }
 
     std::vector<std::string> errors;
+    // Here, not in a test's body: the components still live while the engine shuts down.
+    Counts first, second;
 };
 
 TEST_F(SingletonComponentTest, ASecondOneIsDisabledAndNamedInTheLog) {
-    Counts first, second;
     Manager* instance = AddManager("first", first);
     EXPECT_EQ(Manager::Instance(), instance);
     EXPECT_EQ(first.awoken, 1);
@@ -79,7 +80,6 @@ TEST_F(SingletonComponentTest, ASecondOneIsDisabledAndNamedInTheLog) {
 }
 
 TEST_F(SingletonComponentTest, DuringARestartTheNewcomerTakesOver) {
-    Counts first, second;
     Manager* old = AddManager("first", first);
     RestartState::Get().RestartFlag = true;
     Manager* newcomer = AddManager("second", second);
@@ -96,31 +96,29 @@ TEST_F(SingletonComponentTest, DuringARestartTheNewcomerTakesOver) {
 }
 
 TEST_F(SingletonComponentTest, TheInstanceGoesWithItsComponentAndCheckExistSaysSo) {
-    Counts counts, later;
-    Manager* instance = AddManager("first", counts);
+    Manager* instance = AddManager("first", first);
     EXPECT_TRUE(Manager::CheckExist());
     kiln::Destroy(&instance->sceno());
     Frames();
     EXPECT_EQ(Manager::Instance(), nullptr);
-    EXPECT_EQ(counts.destroyed, 1);
+    EXPECT_EQ(first.destroyed, 1);
     EXPECT_FALSE(Manager::CheckExist());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("\t找不到！Manager"), std::string::npos) << errors[0];
 
-    Manager* next = AddManager("next", later);  // The place is free again.
+    Manager* next = AddManager("next", second);  // The place is free again.
     EXPECT_EQ(Manager::Instance(), next);
 }
 
 TEST_F(SingletonComponentTest, OneThatDeclinesToWakeIsNeverTheInstanceButStillCleansUp) {
-    Counts counts;
-    Shy::counts = &counts;
+    Shy::counts = &first;
     auto* object = new kiln::Sceno("shy");
     object->AddComponent<Shy>();
     EXPECT_EQ(Shy::Instance(), nullptr);
-    EXPECT_EQ(counts.awoken, 0);
+    EXPECT_EQ(first.awoken, 0);
     kiln::Destroy(object);
     Frames();
-    EXPECT_EQ(counts.destroyed, 1);
+    EXPECT_EQ(first.destroyed, 1);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // routines and through which they send notify argument lists to the scripts. The stage manager is one.
 
 #include "kiln/core/component.h"
-#include "kiln/core/type.h"
 #include "services/script_value.h"
 
 namespace hbr {
