@@ -65,6 +65,9 @@ TEST(HbrGlobal, TheTargetServerGoesIntoConfigurationUrlsOnly) {
 }
 
 TEST(HbrGlobal, WithoutARecordTheDeveloperServerServes) {
+    EXPECT_EQ(HbrGlobal::CfgSvr(), std::string(HbrGlobal::DefaultDeveloperServer) + "/patches");
+    HbrGlobal::SetDeveloperServer("");  // An empty setting keeps the default.
+    EXPECT_EQ(HbrGlobal::State().dlcSvr, std::string(HbrGlobal::DefaultDeveloperServer) + "/dlc/trunk/pc");
     HbrGlobal::SetDeveloperServer("http://127.0.0.1:9000/");
     GlobalState& state = HbrGlobal::State();
     EXPECT_EQ(HbrGlobal::CfgSvr(), "http://127.0.0.1:9000/patches");

@@ -77,7 +77,7 @@ GlobalState& State() {
 void SetDeveloperServer(std::string base) {
     GlobalState& state = State();
     while (!base.empty() && base.back() == '/') base.pop_back();
-    state.developerServer = std::move(base);
+    state.developerServer = base.empty() ? std::string(DefaultDeveloperServer) : std::move(base);
     state.patchSvr = BuiltInPatchSvr(state);
     state.dlcSvr = BuiltInDlcSvr(state);
     state.bundlePatchSvr = BuiltInBundlePatchSvr(state);

@@ -115,7 +115,8 @@ GlobalState& State();
 // ---- settings, given by the player from the settings file ----
 
 /// Sets the developer server (scheme, host and port) behind CfgSvr and the built-in patch, on-demand and
-/// bundle-patch bases, and rebuilds those bases. Call before the boot sets a record.
+/// bundle-patch bases, and rebuilds those bases; an empty text means the default. Call before the boot
+/// sets a record.
 void SetDeveloperServer(std::string base);
 /// The developer override folder that InitLuaEnv looks in.
 void SetDevOverrideFolder(std::string folder);
