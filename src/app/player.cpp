@@ -12,7 +12,9 @@
 #include "kiln/core/scene.h"
 #include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
+#include "services/global/hbr_global.h"
 #include "services/log.h"
+#include "services/register_types.h"
 
 namespace hbr::app {
 namespace {
@@ -75,6 +77,13 @@ void Player::Start() {
     kiln::debug::SetEcho(true);
 
     kiln::RegisterCoreTypes();
+    RegisterServicesTypes();
+    if (auto server = settings.Get("developerServer")) HbrGlobal::SetDeveloperServer(*server);
+    if (options.developerFolder) {
+        // The developer folder replaces the script packages: scripts, configs and protocols come from it.
+        HbrGlobal::SetDevOverrideFolder(*options.developerFolder);
+        HbrGlobal::InitLuaEnv();
+    }
 
     kiln::Scenes::SetReader([](std::string_view name) {
         return kiln::io::CurrentPackage().Read("scenes/" + std::string(name) + ".scene");
