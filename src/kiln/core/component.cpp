@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include <cxxabi.h>
-
 #include "kiln/core/log_stream.h"
 #include "kiln/core/process_state.h"
 #include "kiln/core/routine.h"
@@ -103,13 +101,6 @@ void RunList(int list, const char* name, Call call) {
         }
     }
     ListAccess::Compact(list);
-}
-
-std::string Demangled(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                 std::free);
-    return status == 0 && plain ? std::string(plain.get()) : std::string(name);
 }
 
 }  // namespace
@@ -340,7 +331,7 @@ void Lifecycle::Report(Component& component, const char* callback, std::string_v
                        const std::exception* error) {
     const TypeInfo* type = Types::Find(std::type_index(typeid(component)));
     const std::string typeName = type ? type->Name() : Types::PlainName(typeid(component));
-    std::string message = error ? Demangled(typeid(*error).name()) : std::string("exception");
+    std::string message = error ? Types::FullName(typeid(*error)) : std::string("exception");
     message += ": ";
     message += what;
     std::string stack = typeName + "." + callback + " () (at " + (type ? type->RegisteredIn() : "?") + ")";

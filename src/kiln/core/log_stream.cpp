@@ -8,9 +8,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include <cxxabi.h>
-
 #include "kiln/core/process_state.h"
+#include "kiln/core/type.h"
 
 namespace kiln {
 namespace {
@@ -28,13 +27,6 @@ struct Listeners {
 // without end.
 constexpr int maxNesting = 4;
 thread_local int sending = 0;
-
-std::string Demangled(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                 std::free);
-    return status == 0 && plain ? std::string(plain.get()) : std::string(name);
-}
 
 }  // namespace
 
@@ -130,7 +122,7 @@ void Assert(std::string_view message, const Object*, std::source_location where)
 }
 
 void Exception(const std::exception& error, const Object* context, std::source_location where) {
-    std::string message = Demangled(typeid(error).name());
+    std::string message = Types::FullName(typeid(error));
     message += ": ";
     message += error.what();
     Exception(std::string_view(message), context, where);

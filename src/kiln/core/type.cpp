@@ -33,11 +33,15 @@ Object* TypeInfo::Make() const {
     return factory();
 }
 
-std::string Types::PlainName(const std::type_info& type) {
+std::string Types::FullName(const std::type_info& type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
                                                  std::free);
-    std::string name = status == 0 && plain ? plain.get() : type.name();
+    return status == 0 && plain ? plain.get() : type.name();
+}
+
+std::string Types::PlainName(const std::type_info& type) {
+    std::string name = FullName(type);
     // Drop namespaces, but not those inside template arguments.
     int depth = 0;
     std::size_t start = 0;

@@ -212,6 +212,8 @@ public:
     static const TypeInfo* Find(std::string_view name);
     /// The name of a C++ type without its namespaces, for messages.
     static std::string PlainName(const std::type_info& type);
+    /// The name of a C++ type with its namespaces ("std::runtime_error").
+    static std::string FullName(const std::type_info& type);
 
 private:
     static TypeInfo* Add(std::type_index id, std::string_view name, const TypeInfo* base);
