@@ -22,7 +22,9 @@ int lzma_decompress(std::span<const std::uint8_t> file, std::uint32_t packedLeng
 
     lzma_stream stream = LZMA_STREAM_INIT;
     // The stream's own header may state its length or leave it open; either way it must fill `output`.
-    if (lzma_alone_decoder(&stream, UINT64_MAX) != LZMA_OK) return vq::LzmaOutOfMemory;
+    // A hostile header may ask for a dictionary of gigabytes; the packer's presets need 64 MiB at most.
+    constexpr std::uint64_t memoryLimit = std::uint64_t{512} << 20;
+    if (lzma_alone_decoder(&stream, memoryLimit) != LZMA_OK) return vq::LzmaOutOfMemory;
     stream.next_in = file.data() + headerLength;
     stream.avail_in = packedLength;
     stream.next_out = output.data();
@@ -45,7 +47,8 @@ int lzma_decompress(std::span<const std::uint8_t> file, std::uint32_t packedLeng
     if (status != vq::LzmaOk) return status;
     switch (result) {
         case LZMA_STREAM_END: return vq::LzmaOk;
-        case LZMA_MEM_ERROR: return vq::LzmaOutOfMemory;
+        case LZMA_MEM_ERROR:
+        case LZMA_MEMLIMIT_ERROR: return vq::LzmaOutOfMemory;
         case LZMA_BUF_ERROR: return vq::LzmaTruncated;
         default: return vq::LzmaCorrupt;
     }

@@ -111,7 +111,10 @@ void hbr_register_socket(lua_State* L) {
     // The Lua half of the socket library lies in the system's folders, which the developer search path
     // leaves out; the core alone has what the game uses (tcp, udp, select, connect, dns, gettime).
     vq::Preload(L, "socket.core", luaopen_socket_core);
-    vq::Preload(L, "socket", luaopen_socket_core);
+    vq::Preload(L, "socket", [](lua_State* state) -> int {
+        luaL_requiref(state, "socket.core", luaopen_socket_core, 0);
+        return 1;
+    });
 }
 
 void hbr_register_gnback(lua_State* L) {
