@@ -22,6 +22,8 @@ protected:
         lua_pop(L, 1);
         vq::SetHandleFinalizer(L, [this](int slot) { released.push_back(slot); });
     }
+    // Closing the VM runs the remaining finalisers, which must not reach a record that is gone.
+    ~ObjectHandles() override { vq::SetHandleFinalizer(L, nullptr); }
 
     /// Pushes a handle for `slot` and keeps it in the registry, out of the scripts' reach; answers its ref.
     int Keep(int slot) {
