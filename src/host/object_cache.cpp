@@ -1,17 +1,35 @@
 #include "host/object_cache.h"
 
+#include <array>
+
 #include <lua.hpp>
 
 #include "host/lua_ref.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/type.h"
+#include "native/kiln_vq.h"
+#include "native/values.h"
 
 namespace hbr {
 namespace {
 
-/// The cache lives in the VM's extra space, which every thread of the VM copies from the main one.
-ObjectCache*& CacheOf(lua_State* L) {
-    return *static_cast<ObjectCache**>(lua_getextraspace(L));
+ObjectCache* CacheOf(lua_State* L) {
+    return static_cast<ObjectCache*>(vq::HostData(L));
+}
+
+/// Boxed vectors of the scripts' vector handles, for the native vector readers.
+template <class V>
+bool ReadBoxed(const HostValue& value, std::array<float, 4>& components) {
+    if (value.type != typeid(V)) return false;
+    const V& v = *static_cast<const V*>(value.value.get());
+    if constexpr (std::is_same_v<V, kiln::Rect>) {
+        components = {v.x, v.y, v.width, v.height};
+    } else if constexpr (std::is_same_v<V, kiln::Color>) {
+        components = {v.r, v.g, v.b, v.a};
+    } else {
+        for (int i = 0; i < V::length(); ++i) components[static_cast<std::size_t>(i)] = v[i];
+    }
+    return true;
 }
 
 /// A scene object for a scene object, transform or rect transform; null for anything else.
@@ -31,6 +49,8 @@ ObjectCache::ObjectCache(lua_State* L) {
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
     udCacheRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    mtCacheRef = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 ObjectCache::~ObjectCache() = default;
@@ -38,7 +58,22 @@ ObjectCache::~ObjectCache() = default;
 ObjectCache& ObjectCache::make(lua_State* L) {
     auto* made = new ObjectCache(L);
     made->life = std::make_shared<VmLife>(L);
-    CacheOf(L) = made;
+    vq::SetHostData(L, made);
+    vq::SetHandleFinalizer(L, [made](int slot) { made->gc(slot); });
+    vq::SetValueHandleReader(L, [made](int slot, vq::ValueKind kind, std::array<float, 4>& components) {
+        if (slot <= 0 || static_cast<std::size_t>(slot) >= made->cache.size()) return false;
+        const Slot& held = made->cache[static_cast<std::size_t>(slot)];
+        if (held.freeslot != -1 || held.objType != OBJ_TYPE::Value) return false;
+        switch (kind) {
+            case vq::ValueKind::Vector2: return ReadBoxed<kiln::Vector2>(held.value, components);
+            case vq::ValueKind::Vector3: return ReadBoxed<kiln::Vector3>(held.value, components);
+            case vq::ValueKind::Vector4: return ReadBoxed<kiln::Vector4>(held.value, components);
+            case vq::ValueKind::Rect: return ReadBoxed<kiln::Rect>(held.value, components);
+            case vq::ValueKind::Color: return ReadBoxed<kiln::Color>(held.value, components);
+            case vq::ValueKind::None: return false;
+        }
+        return false;
+    });
     return *made;
 }
 
@@ -47,9 +82,13 @@ ObjectCache* ObjectCache::get(lua_State* L) {
 }
 
 void ObjectCache::drop(lua_State* L) {
-    if (ObjectCache* cache = CacheOf(L)) cache->life->Close();
-    delete CacheOf(L);
-    CacheOf(L) = nullptr;
+    ObjectCache* cache = CacheOf(L);
+    if (!cache) return;
+    vq::SetHandleFinalizer(L, nullptr);
+    vq::SetValueHandleReader(L, nullptr);
+    vq::SetHostData(L, nullptr);
+    cache->life->Close();
+    delete cache;
 }
 
 std::int32_t ObjectCache::add(OBJ_TYPE type) {
@@ -62,7 +101,6 @@ std::int32_t ObjectCache::add(OBJ_TYPE type) {
     }
     Slot& slot = cache[static_cast<std::size_t>(index)];
     slot.freeslot = -1;
-    slot.serial = nextSerial++;
     slot.objType = type;
     return index;
 }
@@ -75,28 +113,14 @@ void ObjectCache::free(std::int32_t index) {
     slot.wrapper.reset();
     slot.value = {};
     slot.objType = OBJ_TYPE::none;
-    slot.serial = 0;
     slot.freeslot = cache[0].freeslot;
     cache[0].freeslot = index;
 }
 
-void ObjectCache::pushSlot(lua_State* L, std::int32_t index, int metatable) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, udCacheRef);
-    if (lua_rawgeti(L, -1, index) == LUA_TUSERDATA) {
-        lua_remove(L, -2);
-        return;
-    }
-    lua_pop(L, 1);
-    auto* handle = static_cast<Handle*>(lua_newuserdata(L, sizeof(Handle)));
-    handle->index = index;
-    handle->serial = cache[static_cast<std::size_t>(index)].serial;
-    if (metatable != LUA_NOREF && metatable != LUA_REFNIL) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, metatable);
-        lua_setmetatable(L, -2);
-    }
-    lua_pushvalue(L, -1);
-    lua_rawseti(L, -3, index);
-    lua_remove(L, -2);
+void ObjectCache::pushSlot(lua_State* L, std::int32_t index, const Metatable* metatable) {
+    if (pluaX_getcacheud(L, index, udCacheRef)) return;
+    if (!metatable) throw std::logic_error("no script type is registered for this object");
+    pluaX_pushobject(L, index, metatable->name.c_str(), true, udCacheRef, mtCacheRef, metatable->index);
 }
 
 void ObjectCache::push(lua_State* L, kiln::Object* object) {
@@ -129,7 +153,7 @@ void ObjectCache::PushScenoWrapper(lua_State* L, std::int32_t id, kiln::Sceno* g
         lua_pushnil(L);
         return;
     }
-    const int metatable = metatableFor(std::type_index(typeid(ScenoWrapper)));
+    const Metatable* metatable = metatableFor(std::type_index(typeid(ScenoWrapper)));
     if (auto found = goWrapperMap.find(id); found != goWrapperMap.end()) {
         pushSlot(L, found->second, metatable);
         return;
@@ -150,7 +174,7 @@ void ObjectCache::pushValue(lua_State* L, std::shared_ptr<void> value, std::type
         lua_pushnil(L);
         return;
     }
-    const int metatable = metatableFor(type);
+    const Metatable* metatable = metatableFor(type);
     if (auto found = valueMap.find(value.get()); found != valueMap.end()) {
         pushSlot(L, found->second, metatable);
         return;
@@ -162,12 +186,10 @@ void ObjectCache::pushValue(lua_State* L, std::shared_ptr<void> value, std::type
 }
 
 ObjectCache::Slot* ObjectCache::slotOf(lua_State* L, int index) {
-    auto* handle = static_cast<Handle*>(lua_touserdata(L, index));
-    if (!handle || lua_islightuserdata(L, index) || lua_rawlen(L, index) != sizeof(Handle)) return nullptr;
-    if (handle->index <= 0 || static_cast<std::size_t>(handle->index) >= cache.size()) return nullptr;
-    Slot& slot = cache[static_cast<std::size_t>(handle->index)];
-    if (slot.freeslot != -1 || slot.serial != handle->serial) return nullptr;
-    return &slot;
+    const int handle = vq::HandleSlot(L, index);
+    if (handle <= 0 || static_cast<std::size_t>(handle) >= cache.size()) return nullptr;
+    Slot& slot = cache[static_cast<std::size_t>(handle)];
+    return slot.freeslot == -1 ? &slot : nullptr;
 }
 
 kiln::Object* ObjectCache::objectAt(lua_State* L, int index) {
@@ -189,30 +211,31 @@ void* ObjectCache::valueAt(lua_State* L, int index, std::type_index type) {
                                                                                 : nullptr;
 }
 
-void ObjectCache::setMetatable(std::type_index type, int ref) {
-    metatables[type] = ref;
+void ObjectCache::setMetatable(std::type_index type, std::string name) {
+    const int index = static_cast<int>(metatables.size()) + 1;
+    metatables.insert_or_assign(type, Metatable{std::move(name), index});
 }
 
-int ObjectCache::metatableFor(const kiln::TypeInfo& type) {
-    if (auto found = metatables.find(type.Id()); found != metatables.end()) return found->second;
+const ObjectCache::Metatable* ObjectCache::metatableFor(const kiln::TypeInfo& type) {
+    if (auto found = metatables.find(type.Id()); found != metatables.end()) return &found->second;
     for (const kiln::TypeInfo* base = type.Base(); base; base = base->Base()) {
         if (auto found = metatables.find(base->Id()); found != metatables.end()) {
-            metatables.emplace(type.Id(), found->second);  // Remembered for the next push.
-            return found->second;
+            // Remembered for the next push.
+            return &metatables.emplace(type.Id(), found->second).first->second;
         }
     }
-    return LUA_NOREF;
+    return nullptr;
 }
 
-int ObjectCache::metatableFor(std::type_index type) const {
+const ObjectCache::Metatable* ObjectCache::metatableFor(std::type_index type) const {
     auto found = metatables.find(type);
-    return found == metatables.end() ? LUA_NOREF : found->second;
+    return found == metatables.end() ? nullptr : &found->second;
 }
 
-void ObjectCache::gc(std::int32_t index, std::uint32_t serial) {
+void ObjectCache::gc(std::int32_t index) {
     if (index <= 0 || static_cast<std::size_t>(index) >= cache.size()) return;
     Slot& slot = cache[static_cast<std::size_t>(index)];
-    if (slot.freeslot != -1 || slot.serial != serial) return;  // A stale finaliser: the slot moved on.
+    if (slot.freeslot != -1) return;
     switch (slot.objType) {
         case OBJ_TYPE::KilnObj:
             if (auto found = objMap.find(slot.objectId); found != objMap.end() && found->second == index)
@@ -245,22 +268,11 @@ int ObjectCache::gc(ScenoWrapper& wrapper) {
 }
 
 void ObjectCache::destroyHandle(lua_State* L, std::int32_t index) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, udCacheRef);
-    if (lua_rawgeti(L, -1, index) == LUA_TUSERDATA) {
-        auto* handle = static_cast<Handle*>(lua_touserdata(L, -1));
-        handle->index = 0;  // Unusable, and its finaliser does nothing.
-    }
-    lua_pop(L, 1);
-    lua_pushnil(L);
-    lua_rawseti(L, -2, index);
-    lua_pop(L, 1);
+    pluaX_destroyobject(L, index, udCacheRef);
 }
 
 bool ObjectCache::isAlive(lua_State* L, std::int32_t index) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, udCacheRef);
-    const bool alive = lua_rawgeti(L, -1, index) == LUA_TUSERDATA;
-    lua_pop(L, 2);
-    return alive;
+    return pluaX_is_obj_alive(L, index, udCacheRef) != 0;
 }
 
 void ObjectCache::examine(lua_State* L, std::int32_t index, std::vector<std::int32_t>& collected) {
@@ -282,7 +294,7 @@ void ObjectCache::gcOneStep(lua_State* L) {
     std::vector<std::int32_t> collected;
     for (int examined = 0; examined < 299 && static_cast<std::size_t>(gcStepIdx) < cache.size(); ++examined)
         examine(L, gcStepIdx++, collected);
-    for (std::int32_t index : collected) gc(index, cache[static_cast<std::size_t>(index)].serial);
+    for (std::int32_t index : collected) gc(index);
     if (static_cast<std::size_t>(gcStepIdx) >= cache.size()) gcStepIdx = 0;
 }
 
@@ -290,7 +302,7 @@ void ObjectCache::gcAll(lua_State* L) {
     std::vector<std::int32_t> collected;
     for (std::size_t index = 1; index < cache.size(); ++index)
         examine(L, static_cast<std::int32_t>(index), collected);
-    for (std::int32_t index : collected) gc(index, cache[static_cast<std::size_t>(index)].serial);
+    for (std::int32_t index : collected) gc(index);
     gcStepIdx = 1;
 }
 

@@ -4,8 +4,8 @@
 // rect transform are one handle, a ScenoWrapper. Handles of objects that died on the host side are
 // released step by step, at the pace the scripts choose.
 //
-// A handle carries the serial number of its slot's occupant, so a released or stale handle, and its late
-// finaliser, never reach the object that took the slot afterwards.
+// Handles are the native library's: a released or stale handle, and its late finaliser, never reach the
+// object that took the slot afterwards.
 
 #include <cstdint>
 #include <memory>
@@ -53,7 +53,6 @@ public:
     /// What a handle leads to.
     struct Slot {
         std::int32_t freeslot = 0;  ///< -1 while occupied, else the next free slot (0 ends the chain).
-        std::uint32_t serial = 0;   ///< Changes with every occupant.
         OBJ_TYPE objType = OBJ_TYPE::none;
         kiln::Ref<kiln::Object> object;         ///< KilnObj.
         std::int32_t objectId = 0;              ///< KilnObj: the instance id, known after deletion too.
@@ -61,17 +60,11 @@ public:
         HostValue value;                        ///< Value.
     };
 
-    /// The layout of a handle's userdata.
-    struct Handle {
-        std::int32_t index;
-        std::uint32_t serial;
-    };
-
-    /// Makes the cache of a new VM (main thread) and records it for the VM and all its threads.
+    /// Makes the cache of a new VM (one from pluaX_newstate; main thread) for the VM and all its threads.
     static ObjectCache& make(lua_State* L);
     /// The cache of a VM or of one of its threads; null when the VM has none.
     static ObjectCache* get(lua_State* L);
-    /// Drops the cache of a VM that closes.
+    /// Drops the cache of a VM before it closes: handles collected by the close find no cache.
     static void drop(lua_State* L);
     ~ObjectCache();
 
@@ -92,16 +85,20 @@ public:
     void* valueAt(lua_State* L, int index, std::type_index type);
 
     // ---- metatables (the instance tables of registered types) ----
-    /// Handles of objects of `type` get the instance table with registry reference `ref`.
-    void setMetatable(std::type_index type, int ref);
-    /// The registry reference of the instance table for an object of the run-time type `type`, walking
-    /// up registered bases; LUA_NOREF when none.
-    int metatableFor(const kiln::TypeInfo& type);
-    int metatableFor(std::type_index type) const;
+    struct Metatable {
+        std::string name;  ///< The registry field that holds it.
+        int index = 0;     ///< Its place in the cache's table of metatables.
+    };
+    /// Handles of objects of `type` get the instance table stored in the registry under `name`.
+    void setMetatable(std::type_index type, std::string name);
+    /// The metatable for an object of the run-time type `type`, walking up registered bases; null when
+    /// none is registered.
+    const Metatable* metatableFor(const kiln::TypeInfo& type);
+    const Metatable* metatableFor(std::type_index type) const;
 
     // ---- release ----
     /// The finaliser of a handle collected by the VM.
-    void gc(std::int32_t index, std::uint32_t serial);
+    void gc(std::int32_t index);
     /// Releases the slot of an engine object / wrapper; returns its index or -1.
     int gc(kiln::Object* object);
     int gc(ScenoWrapper& wrapper);
@@ -121,7 +118,7 @@ private:
     std::int32_t add(OBJ_TYPE type);
     void free(std::int32_t index);
     /// Pushes the cached handle of a slot, or makes one.
-    void pushSlot(lua_State* L, std::int32_t index, int metatable);
+    void pushSlot(lua_State* L, std::int32_t index, const Metatable* metatable);
     bool isAlive(lua_State* L, std::int32_t index);
     void examine(lua_State* L, std::int32_t index, std::vector<std::int32_t>& collected);
 
@@ -129,9 +126,9 @@ private:
     std::unordered_map<std::int32_t, std::int32_t> objMap;   ///< Engine object by instance id → slot.
     std::unordered_map<const void*, std::int32_t> valueMap;  ///< Host value by address → slot.
     std::unordered_map<std::int32_t, std::int32_t> goWrapperMap;
-    std::unordered_map<std::type_index, int> metatables;
+    std::unordered_map<std::type_index, Metatable> metatables;
     int udCacheRef;  ///< The weak-valued table: slot index → handle.
-    std::uint32_t nextSerial = 1;
+    int mtCacheRef;  ///< The table of type metatables, by Metatable::index.
 };
 
 }  // namespace hbr

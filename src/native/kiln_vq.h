@@ -98,6 +98,11 @@ enum LzmaError : int {
 /// library cannot be opened; the modules then stay not included. An empty path forgets the library.
 bool UseGameLibrary(const std::filesystem::path& library, std::string* failure = nullptr);
 
+/// The host's own state of a VM (its object cache); null until set and once the VM is closing. Threads
+/// of the VM see the same.
+void SetHostData(lua_State* L, void* data);
+void* HostData(lua_State* L);
+
 /// The slot of the current handle at `index`, if the value there is one; 0 otherwise.
 int HandleSlot(lua_State* L, int index);
 

@@ -28,6 +28,15 @@ VmContext* FindContext(lua_State* L) {
     return ExtraSpace(L);
 }
 
+void SetHostData(lua_State* L, void* data) {
+    Context(L).hostData = data;
+}
+
+void* HostData(lua_State* L) {
+    VmContext* context = ExtraSpace(L);
+    return context ? context->hostData : nullptr;
+}
+
 VmContext& Context(lua_State* L) {
     VmContext* context = ExtraSpace(L);
     if (!context) luaL_error(L, "this VM was not made by kiln_vq, or is closing");

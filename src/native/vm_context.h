@@ -19,6 +19,7 @@ struct VmContext {
     std::function<void(std::string_view)> statLog;
     std::function<void(int)> handleFinalizer;
     ValueHandleReader valueHandleReader;
+    void* hostData = nullptr;  ///< The host's own state of this VM.
 
     /// The generation of each slot's current handle; a handle is current while it carries this one.
     std::vector<std::uint32_t> slotGeneration;

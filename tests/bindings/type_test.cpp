@@ -7,6 +7,7 @@
 
 #include "core_fixture.h"
 #include "log_capture.h"
+#include "native/kiln_vq.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
         CoreTest::SetUp();
         kiln::Types::Register<Gauge, kiln::ScriptComponent>();
         kiln::Types::Register<Dial, Gauge>();
-        L = luaL_newstate();
+        L = pluaX_newstate();
         luaL_openlibs(L);
         hbr::ObjectCache::make(L);
         LuaObject::init(L);

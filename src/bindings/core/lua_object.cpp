@@ -166,13 +166,6 @@ int StaticToString(lua_State* L) {
     return 1;
 }
 
-int Finalise(lua_State* L) {
-    auto* handle = static_cast<ObjectCache::Handle*>(lua_touserdata(L, 1));
-    ObjectCache* cache = ObjectCache::get(L);
-    if (handle && cache && handle->index > 0) cache->gc(handle->index, handle->serial);
-    return 0;
-}
-
 int Refuse(lua_State* L) {
     LuaAux::pluaL_error(L, "Can't new this object");
     return 0;
@@ -334,8 +327,6 @@ void LuaObject::createTypeMetatable(lua_State* L, lua_CFunction constructor, std
     lua_setfield(L, i, "__le");
     lua_pushcfunction(L, InstanceToString);
     lua_setfield(L, i, "__tostring");
-    lua_pushcfunction(L, Finalise);
-    lua_setfield(L, i, "__gc");
 
     // The static table.
     PushLookUp(L, s, Index);
@@ -359,10 +350,8 @@ void LuaObject::createTypeMetatable(lua_State* L, lua_CFunction constructor, std
     lua_setfield(L, LUA_REGISTRYINDEX, InstanceKey(path).c_str());
     lua_pushvalue(L, t);
     lua_setfield(L, LUA_REGISTRYINDEX, TypeKey(path).c_str());
-    if (ObjectCache* cache = ObjectCache::get(L)) {
-        lua_pushvalue(L, i);
-        cache->setMetatable(self, luaL_ref(L, LUA_REGISTRYINDEX));
-    }
+    // Handles get their finaliser from the native library, which adds it to I.
+    if (ObjectCache* cache = ObjectCache::get(L)) cache->setMetatable(self, InstanceKey(path));
     lua_settop(L, t - 1);
 }
 
