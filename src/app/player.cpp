@@ -13,6 +13,7 @@
 #include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
 #include "services/global/hbr_global.h"
+#include "services/http/http_srv.h"
 #include "services/log.h"
 #include "services/register_types.h"
 
@@ -79,6 +80,8 @@ void Player::Start() {
     kiln::RegisterCoreTypes();
     RegisterServicesTypes();
     if (auto server = settings.Get("developerServer")) HbrGlobal::SetDeveloperServer(*server);
+    // Error reports go to the trace server; with none set they are dropped.
+    Service::HttpSrv::SetTraceServer(settings.Get("traceServer").value_or(""));
     if (options.developerFolder) {
         // The developer folder replaces the script packages: scripts, configs and protocols come from it.
         HbrGlobal::SetDevOverrideFolder(*options.developerFolder);
