@@ -88,9 +88,17 @@ std::vector<kiln::net::Header> HeaderSet(const std::vector<std::string>& pairs) 
     return headers;
 }
 
-void LogHeaders(const std::vector<kiln::net::Header>& headers) {
+/// A GET or POST with a header set: its lines, then the request, unsent.
+std::shared_ptr<WebRequest> WithHeaders(const std::string& method, const HttpSrv::Request& request) {
+    const auto headers = HeaderSet(request.pairs);
+    Log::KilnLine("HTTP " + method + " WITH HEADER");
+    Log::KilnLine(method + " URL" + request.url);
+    Log::KilnLine(method + " HEADER:");
     for (const auto& [name, value] : headers)
         Log::KilnLine("HEADER:key = " + name + "  value = " + std::string(Shown(name, value)));
+    auto web = WebRequest::Create(method, request.url);
+    for (const auto& [name, value] : headers) web->SetHeader(name, value);
+    return web;
 }
 
 /// Logs the request's lines and makes it, unsent.
@@ -101,16 +109,7 @@ std::shared_ptr<WebRequest> Prepare(const HttpSrv::Request& request) {
             Log::KilnLine("HTTP GET");
             Log::KilnLine("GET URL" + request.url);
             return WebRequest::Get(request.url);
-        case Kind::GetWithHeader: {
-            const auto headers = HeaderSet(request.pairs);
-            Log::KilnLine("HTTP GET WITH HEADER");
-            Log::KilnLine("GET URL" + request.url);
-            Log::KilnLine("GET HEADER:");
-            LogHeaders(headers);
-            auto web = WebRequest::Get(request.url);
-            for (const auto& [name, value] : headers) web->SetHeader(name, value);
-            return web;
-        }
+        case Kind::GetWithHeader: return WithHeaders("GET", request);
         case Kind::Post: {
             CheckPairs(request.pairs);
             Log::KilnLine("HTTP POST");
@@ -127,14 +126,9 @@ std::shared_ptr<WebRequest> Prepare(const HttpSrv::Request& request) {
             return WebRequest::Post(request.url, form);
         }
         case Kind::PostBytes: {
-            const auto headers = HeaderSet(request.pairs);
-            Log::KilnLine("HTTP POST WITH HEADER");
-            Log::KilnLine("POST URL" + request.url);
-            Log::KilnLine("POST HEADER:");
-            LogHeaders(headers);
+            auto web = WithHeaders("POST", request);
+            // The body may carry credentials of its own: the log has its length only.
             Log::KilnLine("POST BODY:" + std::to_string(request.body.size()) + " bytes");
-            auto web = WebRequest::Create("POST", request.url);
-            for (const auto& [name, value] : headers) web->SetHeader(name, value);
             web->SetBody(request.body);
             return web;
         }
