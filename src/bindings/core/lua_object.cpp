@@ -137,6 +137,14 @@ int LessOrEqual(lua_State* L) {
     return Compare(L, "op_LessThanOrEqual", "le");
 }
 
+/// The name that scripts know a host value's type by: its registered short name.
+std::string ValueTypeName(std::type_index type) {
+    const std::string path = LuaObject::PathOf(type);
+    if (path.empty()) return "HostValue";
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+
 /// The text of a handle's object.
 std::string ObjectText(lua_State* L, int index) {
     ObjectCache* cache = ObjectCache::get(L);
@@ -147,9 +155,7 @@ std::string ObjectText(lua_State* L, int index) {
             return slot->wrapper->go ? slot->wrapper->go->Name() + " (Sceno)" : "null";
         case ObjectCache::OBJ_TYPE::KilnObj:
             return slot->object ? slot->object->Name() + " (" + slot->object->Type().Name() + ")" : "null";
-        case ObjectCache::OBJ_TYPE::Value:
-            return kiln::Types::PlainName(slot->value.type == typeid(void) ? typeid(void)
-                                                                           : typeid(HostValue));
+        case ObjectCache::OBJ_TYPE::Value: return ValueTypeName(slot->value.type);
         case ObjectCache::OBJ_TYPE::none: break;
     }
     return "null";
@@ -394,8 +400,7 @@ std::string ShortTypeName(lua_State* L, int index) {
             if (slot->objType == ObjectCache::OBJ_TYPE::KilnObj && slot->object)
                 return slot->object->Type().Name();
             if (slot->objType == ObjectCache::OBJ_TYPE::ScenoWrapper) return "ScenoWrapper";
-            if (slot->objType == ObjectCache::OBJ_TYPE::Value)
-                return kiln::Types::PlainName(typeid(HostValue));
+            if (slot->objType == ObjectCache::OBJ_TYPE::Value) return ValueTypeName(slot->value.type);
         }
     }
     return luaL_typename(L, index);

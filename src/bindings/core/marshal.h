@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
@@ -381,6 +382,14 @@ struct Value<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>>
             lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
         }
         return 1;
+    }
+};
+
+/// Several results, as the flat members return them: each element pushed in order.
+template <class... T>
+struct Value<std::tuple<T...>> {
+    static int Push(lua_State* L, const std::tuple<T...>& values) {
+        return std::apply([L](const T&... each) { return (Value<T>::Push(L, each) + ... + 0); }, values);
     }
 };
 

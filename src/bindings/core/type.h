@@ -169,7 +169,11 @@ C* ReadSelf(lua_State* L) {
         handle = self != nullptr;
     }
     if (!self) {
-        if (!handle) LuaAux::pluaL_error(L, "expect self, but get null");
+        // Scene-object members name the handle kind that they expected.
+        if (!handle)
+            LuaAux::pluaL_error(L, isSceneObject<C> || std::is_same_v<C, ScenoWrapper>
+                                       ? "expect ScenoWrapper, but get null"
+                                       : "expect self, but get null");
         throw kiln::NullReference("the " + kiln::Types::PlainName(typeid(C)) + " of this call is null");
     }
     return self;
@@ -190,65 +194,97 @@ int PushResult(lua_State* L, R&& value) {
     }
 }
 
-/// Calls F with arguments read from stack position `first` on; pushes the results.
+template <class Tuple>
+struct Tail;
+template <class Head, class... Rest>
+struct Tail<std::tuple<Head, Rest...>> {
+    using type = std::tuple<Rest...>;
+};
+
+/// Whether F is an extension member: a free function bound as an instance member, whose first
+/// parameter is the object of the handle at 1.
+template <auto F, bool instance>
+inline constexpr bool isExtension = instance&& std::is_void_v<typename Signature<decltype(F)>::Self>&&
+                                        std::tuple_size_v<typename Signature<decltype(F)>::Parameters> > 0;
+
+/// The parameters that F reads from the stack after its object, and the position of the first.
+template <auto F, bool instance>
+struct Arguments {
+    using Sig = Signature<decltype(F)>;
+    static constexpr bool member = !std::is_void_v<typename Sig::Self>;
+    using type = std::conditional_t<isExtension<F, instance>, Tail<typename Sig::Parameters>,
+                                    std::type_identity<typename Sig::Parameters>>::type;
+    static constexpr int first = instance ? 2 : 1;
+};
+
+/// Reads the parameters P from `first` on, calls F with `self` (none or the object) before them, and
+/// pushes the results.
+template <auto F, int first, class... P, class... Self>
+int Call(lua_State* L, std::tuple<P...>*, Self&&... self) {
+    using Result = typename Signature<decltype(F)>::Result;
+    constexpr auto positions = Positions<P...>(first, std::index_sequence_for<P...>{});
+    return [&]<std::size_t... I>(std::index_sequence<I...>)->int {
+        std::tuple<typename Parameter<P>::Stored...> stored{Parameter<P>::Read(L, positions[I])...};
+        auto run = [&]() -> decltype(auto) {
+            return std::invoke(F, std::forward<Self>(self)..., Parameter<P>::Pass(std::get<I>(stored))...);
+        };
+        int pushed = 0;
+        if constexpr (std::is_void_v<Result>) {
+            run();
+        } else {
+            pushed = PushResult<Result>(L, run());
+        }
+        ((pushed += Parameter<P>::PushOut(L, std::get<I>(stored))), ...);
+        return pushed;
+    }
+    (std::index_sequence_for<P...>{});
+}
+
+/// Calls F with its object (a member or extension member) and arguments read from the stack; pushes
+/// the results.
 template <auto F, bool instance>
 int Invoke(lua_State* L) {
     using Sig = Signature<decltype(F)>;
-    using Parameters = typename Sig::Parameters;
-    return [&]<class... P>(std::tuple<P...>*) {
-        constexpr bool member = !std::is_void_v<typename Sig::Self>;
-        // An extension member takes its object as the first parameter.
-        constexpr int first = instance && member ? 2 : 1;
-        constexpr auto positions = Positions<P...>(first, std::index_sequence_for<P...>{});
-        auto call = [&]<std::size_t... I>(std::index_sequence<I...>)->int {
-            std::tuple<typename Parameter<P>::Stored...> stored{Parameter<P>::Read(L, positions[I])...};
-            auto run = [&]() -> decltype(auto) {
-                if constexpr (member) {
-                    auto* self = ReadSelf<typename Sig::Self>(L);
-                    return std::invoke(F, self, Parameter<P>::Pass(std::get<I>(stored))...);
-                } else {
-                    return std::invoke(F, Parameter<P>::Pass(std::get<I>(stored))...);
-                }
-            };
-            int pushed = 0;
-            if constexpr (std::is_void_v<typename Sig::Result>) {
-                run();
-            } else {
-                pushed = PushResult<typename Sig::Result>(L, run());
-            }
-            ((pushed += Parameter<P>::PushOut(L, std::get<I>(stored))), ...);
-            return pushed;
-        };
-        return call(std::index_sequence_for<P...>{});
-    }(static_cast<Parameters*>(nullptr));
+    using Args = Arguments<F, instance>;
+    auto* arguments = static_cast<typename Args::type*>(nullptr);
+    if constexpr (Args::member) {
+        auto* self = ReadSelf<typename Sig::Self>(L);
+        return Call<F, Args::first>(L, arguments, self);
+    } else if constexpr (isExtension<F, instance>) {
+        using First = std::remove_cvref_t<std::tuple_element_t<0, typename Sig::Parameters>>;
+        auto* self = ReadSelf<std::remove_cv_t<std::remove_pointer_t<First>>>(L);
+        if constexpr (std::is_pointer_v<First>)
+            return Call<F, Args::first>(L, arguments, self);
+        else
+            return Call<F, Args::first>(L, arguments, *self);
+    } else {
+        return Call<F, 1>(L, arguments);
+    }
 }
 
+/// Values given to F, the handle of a member counted out.
 template <auto F, bool instance>
 constexpr int Given(lua_State* L) {
-    constexpr bool member = !std::is_void_v<typename Signature<decltype(F)>::Self>;
-    return lua_gettop(L) - (instance && member ? 1 : 0);
+    return lua_gettop(L) - (instance ? 1 : 0);
 }
 
 template <auto F, bool instance>
 bool Fits(lua_State* L) {
-    using Sig = Signature<decltype(F)>;
-    using A = Arity<typename Sig::Parameters>;
+    using A = Arity<typename Arguments<F, instance>::type>;
     const int given = Given<F, instance>(L);
     return given >= A::min && given <= A::max;
 }
 
 template <auto F, bool instance>
 bool MatchesAll(lua_State* L) {
-    using Sig = Signature<decltype(F)>;
     return [&]<class... P>(std::tuple<P...>*) {
-        constexpr bool member = !std::is_void_v<typename Sig::Self>;
-        constexpr int first = instance && member ? 2 : 1;
-        constexpr auto positions = Positions<P...>(first, std::index_sequence_for<P...>{});
+        constexpr auto positions =
+            Positions<P...>(Arguments<F, instance>::first, std::index_sequence_for<P...>{});
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             return (Parameter<P>::Matches(L, positions[I]) && ...);
         }
         (std::index_sequence_for<P...>{});
-    }(static_cast<typename Sig::Parameters*>(nullptr));
+    }(static_cast<typename Arguments<F, instance>::type*>(nullptr));
 }
 
 /// Reports a failure of a binding function; it returns nothing.
@@ -360,6 +396,17 @@ int Construct(lua_State* L) {
     }
 }
 
+/// A constructor that takes arguments: the type table at 1 is dropped and F reads the rest.
+template <auto F>
+int ConstructWith(lua_State* L) {
+    try {
+        lua_remove(L, 1);
+        return Invoke<F, false>(L);
+    } catch (const std::exception& error) {
+        return Report(L, error);
+    }
+}
+
 }  // namespace detail
 
 /// Wraps a hand-written binding function body in the guard that reports every failure.
@@ -440,6 +487,18 @@ public:
         } else {
             const std::type_index parent = typeid(Parent);
             LuaObject::createTypeMetatable(L, make, typeid(T), path, &parent);
+        }
+    }
+
+    /// Completes the registration with a constructor that takes arguments: `T(...)` calls Make with
+    /// them and pushes its result.
+    template <auto Make, class Parent = void>
+    void FinishConstructedBy() {
+        if constexpr (std::is_void_v<Parent>) {
+            LuaObject::createTypeMetatable(L, &detail::ConstructWith<Make>, typeid(T), path, nullptr);
+        } else {
+            const std::type_index parent = typeid(Parent);
+            LuaObject::createTypeMetatable(L, &detail::ConstructWith<Make>, typeid(T), path, &parent);
         }
     }
 
