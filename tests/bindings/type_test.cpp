@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core_fixture.h"
-#include "log_capture.h"
-#include "native/kiln_vq.h"
+#include "vm_fixture.h"
 
 namespace {
 
@@ -40,16 +38,12 @@ std::string Greet(std::string_view name) {
     return "hello " + std::string(name);
 }
 
-class BindingTest : public test::CoreTest {
+class BindingTest : public test::VmTest {
 protected:
     void SetUp() override {
-        CoreTest::SetUp();
+        VmTest::SetUp();
         kiln::Types::Register<Gauge, kiln::ScriptComponent>();
         kiln::Types::Register<Dial, Gauge>();
-        L = pluaX_newstate();
-        luaL_openlibs(L);
-        hbr::ObjectCache::make(L);
-        LuaObject::init(L);
         Type<Gauge>(L, "test.Gauge")
             .Property<&Gauge::Percent, &Gauge::SetPercent>("Percent")
             .Property<&Gauge::level>("level")
@@ -64,37 +58,7 @@ protected:
             .Static<&Greet>("Greet")
             .Finish(Constructor::Default);
         Type<Dial>(L, "test.Dial").Method<&Dial::Turn>("Turn").Finish<Gauge>();
-        hbr::Log::LineError("the run's first error, which the log writes twice");
     }
-    void TearDown() override {
-        hbr::ObjectCache::drop(L);
-        lua_close(L);
-        CoreTest::TearDown();
-    }
-    /// Runs a chunk; returns its first result as text, or the error message.
-    std::string Run(const std::string& chunk) {
-        if (luaL_loadstring(L, chunk.c_str()) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + error;
-        }
-        std::string result = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return result;
-    }
-    void Global(const char* name, kiln::Object* object) {
-        hbr::ObjectCache::get(L)->push(L, object);
-        lua_setglobal(L, name);
-    }
-    /// How often `text` was logged.
-    int Logged(const std::string& text) {
-        const std::string log = capture.Text();
-        int count = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
-        return count;
-    }
-    hbr::test::LogCapture capture;
-    lua_State* L = nullptr;
 };
 
 TEST_F(BindingTest, MembersPropertiesAndInheritedMembersAreReachable) {

@@ -1,0 +1,198 @@
+// KilnEngine.Object, the root of every engine type's chain, with the scripts' object life operations;
+// and KilnEngine.Behaviour, the parent of the component types that scripts reach.
+
+#include <string>
+
+#include "bindings/core/type.h"
+#include "bindings/engine/components.h"
+#include "bindings/engine/registrations.h"
+#include "host/lua_bind_utils.h"
+#include "kiln/core/scene.h"
+#include "kiln/core/sceno.h"
+
+namespace hbr::bindings {
+namespace {
+
+/// The engine object of the handle at `index`, or null when there is none or it is being destroyed.
+kiln::Object* LiveObjectAt(lua_State* L, int index) {
+    kiln::Object* object = CacheOf(L).objectAt(L, index);
+    return object && !object->IsDestroying() ? object : nullptr;
+}
+
+/// Whether the value at `index` is one of the cache's handles, live or released.
+bool IsHandle(lua_State* L, int index) {
+    return lua_type(L, index) == LUA_TUSERDATA && lua_rawlen(L, index) == sizeof(ObjectCache::Handle);
+}
+
+int Equality(lua_State* L) {
+    return Guarded(L, [&] {
+        lua_pushboolean(L, LiveObjectAt(L, 1) == LiveObjectAt(L, 2));
+        return 1;
+    });
+}
+
+int Inequality(lua_State* L) {
+    return Guarded(L, [&] {
+        lua_pushboolean(L, LiveObjectAt(L, 1) != LiveObjectAt(L, 2));
+        return 1;
+    });
+}
+
+const std::string& Name(kiln::Object& self) {
+    return self.Name();
+}
+void SetName(kiln::Object& self, std::string name) {
+    self.SetName(std::move(name));
+}
+
+/// Destroys its last argument.
+int Destroy(lua_State* L) {
+    return Guarded(L, [&] {
+        if (lua_gettop(L) > 0) LuaBindUtils::DestroyObj(L, lua_gettop(L));
+        return 0;
+    });
+}
+
+int DestroyAll(lua_State* L) {
+    return Guarded(L, [&] {
+        if (lua_type(L, 1) != LUA_TTABLE) return 0;
+        const auto length = static_cast<lua_Integer>(lua_rawlen(L, 1));
+        for (lua_Integer i = 1; i <= length; ++i) {
+            lua_rawgeti(L, 1, i);
+            LuaBindUtils::DestroyObj(L, -1);
+            lua_pop(L, 1);
+        }
+        return 0;
+    });
+}
+
+int IsAlive(lua_State* L) {
+    return Guarded(L, [&] {
+        bool alive = false;
+        if (ScenoWrapper* wrapper = CacheOf(L).wrapperAt(L, 1)) {
+            alive = wrapper->go && !wrapper->go->IsDestroying();
+        } else if (CacheOf(L).objectAt(L, 1)) {
+            alive = LiveObjectAt(L, 1) != nullptr;
+        } else if (!lua_isnoneornil(L, 1) && !IsHandle(L, 1)) {
+            // A released handle is a dead object, not an unknown value.
+            LuaAux::pluaX_log(L, "unknown type is alive\t" + ShortTypeName(L, 1));
+        }
+        lua_pushboolean(L, alive);
+        return 1;
+    });
+}
+
+/// The component of the copy that stands where `original` stands on its object.
+kiln::Component* Counterpart(const kiln::Component& original, const kiln::Sceno& copy) {
+    const auto& components = original.Owner()->Components();
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (components[i] == &original && i < copy.Components().size()) return copy.Components()[i];
+    return nullptr;
+}
+
+int Instantiate(lua_State* L) {
+    return Guarded(L, [&] {
+        if (lua_isnoneornil(L, 1)) throw kiln::NullReference("Instantiate of nil");
+        ObjectCache& cache = CacheOf(L);
+        if (ScenoWrapper* wrapper = cache.wrapperAt(L, 1)) {
+            cache.push(L, kiln::Instantiate(*wrapper->go));
+            return 1;
+        }
+        if (kiln::Object* object = LiveObjectAt(L, 1)) {
+            auto* component = dynamic_cast<kiln::Component*>(object);
+            if (!component || !component->Owner())
+                throw BindingError("a " + object->Type().Name() + " is copied only with its scene object");
+            cache.push(L, Counterpart(*component, *kiln::Instantiate(*component->Owner())));
+            return 1;
+        }
+        LuaAux::pluaX_log(L,
+                          "<color=red>------2342342342342342342424242342342</color>" + ShortTypeName(L, 1));
+        return 0;
+    });
+}
+
+// ---- Behaviour ----
+
+kiln::Sceno* ScenoOf(kiln::Component& self) {
+    return self.Owner();
+}
+const std::string& Tag(kiln::Component& self) {
+    return self.tag();
+}
+void SetTag(kiln::Component& self, std::string tag) {
+    self.sceno().SetTag(std::move(tag));
+}
+bool CompareTag(kiln::Component& self, std::string_view tag) {
+    return self.CompareTag(tag);
+}
+/// A type table or a type name; anything else matches no form of the member.
+const TypeArg& Given(const TypeArg& type) {
+    if (!type.type && type.name.empty()) throw BindingError("No matched override function to call");
+    return type;
+}
+kiln::Component* GetComponent(kiln::Component& self, TypeArg type) {
+    return ComponentOf(self.sceno(), Given(type));
+}
+kiln::Component* GetComponentInChildren(kiln::Component& self, TypeArg type) {
+    return ComponentInChildren(self.sceno(), Given(type), false);
+}
+kiln::Component* GetComponentInParent(kiln::Component& self, TypeArg type) {
+    return ComponentInParent(self.sceno(), Given(type));
+}
+std::vector<kiln::Component*> GetComponentsInChildren(kiln::Component& self, TypeArg type,
+                                                      std::optional<bool> includeInactive) {
+    return ComponentsInChildren(self.sceno(), Given(type), includeInactive.value_or(false));
+}
+std::vector<kiln::Component*> GetComponentsInParent(kiln::Component& self, TypeArg type,
+                                                    std::optional<bool> includeInactive) {
+    return ComponentsInParent(self.sceno(), Given(type), includeInactive.value_or(false));
+}
+std::vector<kiln::Component*> GetComponents(kiln::Component& self, TypeArg type) {
+    return ComponentsOf(self.sceno(), Given(type));
+}
+void GetComponentsInto(kiln::Component& self, TypeArg type, Varargs list) {
+    if (list.Count() != 1) throw BindingError("No matched override function to call");
+    FillList(list.State(), list.At(0), ComponentsOf(self.sceno(), Given(type)));
+}
+
+}  // namespace
+
+void Lua_KilnEngine_Object::reg(lua_State* L) {
+    Type<kiln::Object>(L, "KilnEngine.Object")
+        .Method<&kiln::Object::GetInstanceID>("GetInstanceID")
+        .Raw("op_Equality", &Equality)
+        .Raw("op_Inequality", &Inequality)
+        .Property<&Name, &SetName>("name")
+        .Raw("Destroy", &Destroy, false)
+        .Raw("DestroyAll", &DestroyAll, false)
+        .Raw("IsAlive", &IsAlive, false)
+        .Raw("Instantiate", &Instantiate, false)
+        .Finish();
+}
+
+void Lua_KilnEngine_Behaviour::reg(lua_State* L) {
+    Type<kiln::Behaviour>(L, "KilnEngine.Behaviour")
+        .Property<&kiln::Behaviour::enabled, &kiln::Behaviour::SetEnabled>("enabled")
+        .ReadOnly<&kiln::Component::IsActiveAndEnabled>("isActiveAndEnabled")
+        .ReadOnly<&ScenoOf>("transform")
+        .ReadOnly<&ScenoOf>("sceno")
+        .Property<&Tag, &SetTag>("tag")
+        .Method<&GetComponent>("GetComponent")
+        .Method<&GetComponentInChildren>("GetComponentInChildren")
+        .Method<&GetComponentsInChildren>("GetComponentsInChildren")
+        .Method<&GetComponentInParent>("GetComponentInParent")
+        .Method<&GetComponentsInParent>("GetComponentsInParent")
+        .Method<&GetComponents, &GetComponentsInto>("GetComponents")
+        .Method<&CompareTag>("CompareTag")
+        .Finish<kiln::Object>();
+}
+
+void BindEngineObjects(lua_State* L) {
+    Lua_KilnEngine_Vector2::reg(L);
+    Lua_KilnEngine_Vector3::reg(L);
+    Lua_KilnEngine_Object::reg(L);
+    Lua_KilnEngine_Sceno::reg(L);
+    Lua_KilnEngine_Behaviour::reg(L);
+}
+
+}  // namespace hbr::bindings
