@@ -10,12 +10,14 @@
 namespace hbr::bench {
 void AddLogBenchmarks(Harness& harness);
 void AddFrameBenchmarks(Harness& harness);
+void AddBindingBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
     hbr::bench::Harness harness;
     hbr::bench::AddLogBenchmarks(harness);
     hbr::bench::AddFrameBenchmarks(harness);
+    hbr::bench::AddBindingBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {

@@ -42,14 +42,13 @@ std::string KeyText(lua_State* L, int index) {
     return key;
 }
 
-/// Looks `k` (at 2) up in the table of upvalue 1, the remembered members (upvalue 2) and the parents;
-/// leaves the member on the stack, or nothing and returns false.
+/// Looks `k` (at 2) up in the table of upvalue 1 and then along its parents; leaves the member on the
+/// stack, or nothing and returns false. What a parent supplies is stored in the table itself, so that
+/// the next look-up of the name is one raw read: registration is complete by the first look-up, and
+/// an own member always sits in the table before any inherited one could.
 bool FindMember(lua_State* L) {
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return true;
-    lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL) return true;
     lua_pop(L, 1);
     lua_pushvalue(L, lua_upvalueindex(1));
     for (;;) {
@@ -62,10 +61,9 @@ bool FindMember(lua_State* L) {
         lua_pushvalue(L, 2);
         if (lua_rawget(L, -2) != LUA_TNIL) {
             lua_remove(L, -2);
-            // Remembered, so that the next look-up of this name is one raw read.
             lua_pushvalue(L, 2);
             lua_pushvalue(L, -2);
-            lua_rawset(L, lua_upvalueindex(2));
+            lua_rawset(L, lua_upvalueindex(1));
             return true;
         }
         lua_pop(L, 1);
@@ -93,8 +91,8 @@ int NewIndex(lua_State* L) {
     if (lua_rawgeti(L, -1, 2) == LUA_TNIL)
         return luaL_error(L, "property %s is read only", KeyText(L, 2).c_str());
     if (lua_CFunction setter = lua_tocfunction(L, -1)) {
-        lua_settop(L, 3);
-        lua_remove(L, 2);  // The setter sees the handle at 1 and the value at 2.
+        lua_copy(L, 3, 2);  // The setter sees the handle at 1 and the value at 2.
+        lua_settop(L, 2);
         return setter(L);
     }
     lua_pushvalue(L, 1);
@@ -105,10 +103,8 @@ int NewIndex(lua_State* L) {
 
 /// Pushes a look-up closure for the table at `table`.
 void PushLookUp(lua_State* L, int table, lua_CFunction function) {
-    table = lua_absindex(L, table);
     lua_pushvalue(L, table);
-    lua_newtable(L);
-    lua_pushcclosure(L, function, 2);
+    lua_pushcclosure(L, function, 1);
 }
 
 /// Looks up an operator member along the chain of the handle at 1 and calls it with both operands.
@@ -424,12 +420,6 @@ TypeArg ReadTypeArg(lua_State* L, int index) {
             result.type = kiln::Types::Find(std::string_view(result.name));
     }
     return result;
-}
-
-ObjectCache& CacheOf(lua_State* L) {
-    ObjectCache* cache = ObjectCache::get(L);
-    if (!cache) throw BindingError("the VM has no object cache");
-    return *cache;
 }
 
 }  // namespace hbr::bindings

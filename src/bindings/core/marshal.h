@@ -84,7 +84,12 @@ std::string ShortTypeName(lua_State* L, int index);
 /// The registered type of a type table or type name at `index`.
 TypeArg ReadTypeArg(lua_State* L, int index);
 
-ObjectCache& CacheOf(lua_State* L);
+/// The cache of the VM; a VM without one fails the call.
+inline ObjectCache& CacheOf(lua_State* L) {
+    ObjectCache* cache = ObjectCache::get(L);
+    if (!cache) throw BindingError("the VM has no object cache");
+    return *cache;
+}
 
 namespace detail {
 template <class T>
