@@ -19,9 +19,14 @@ kiln::Object* LiveObjectAt(lua_State* L, int index) {
     return object && !object->IsDestroying() ? object : nullptr;
 }
 
-/// Whether the value at `index` is one of the cache's handles, live or released.
+/// Whether the value at `index` is a handle of a registered type, live or released: its metatable is
+/// an instance table.
 bool IsHandle(lua_State* L, int index) {
-    return lua_type(L, index) == LUA_TUSERDATA && lua_rawlen(L, index) == sizeof(ObjectCache::Handle);
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
+    lua_pushliteral(L, "__typename");
+    const bool handle = lua_rawget(L, -2) == LUA_TSTRING;
+    lua_pop(L, 2);
+    return handle;
 }
 
 int Equality(lua_State* L) {
