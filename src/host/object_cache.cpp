@@ -77,10 +77,6 @@ ObjectCache& ObjectCache::make(lua_State* L) {
     return *made;
 }
 
-ObjectCache* ObjectCache::get(lua_State* L) {
-    return CacheOf(L);
-}
-
 void ObjectCache::drop(lua_State* L) {
     ObjectCache* cache = CacheOf(L);
     if (!cache) return;
@@ -183,26 +179,6 @@ void ObjectCache::pushValue(lua_State* L, std::shared_ptr<void> value, std::type
     valueMap.emplace(value.get(), index);
     cache[static_cast<std::size_t>(index)].value = HostValue{std::move(value), type};
     pushSlot(L, index, metatable);
-}
-
-ObjectCache::Slot* ObjectCache::slotOf(lua_State* L, int index) {
-    const int handle = vq::HandleSlot(L, index);
-    if (handle <= 0 || static_cast<std::size_t>(handle) >= cache.size()) return nullptr;
-    Slot& slot = cache[static_cast<std::size_t>(handle)];
-    return slot.freeslot == -1 ? &slot : nullptr;
-}
-
-kiln::Object* ObjectCache::objectAt(lua_State* L, int index) {
-    Slot* slot = slotOf(L, index);
-    if (!slot) return nullptr;
-    if (slot->objType == OBJ_TYPE::KilnObj) return slot->object.Raw();
-    if (slot->objType == OBJ_TYPE::ScenoWrapper) return slot->wrapper->go.Raw();
-    return nullptr;
-}
-
-ScenoWrapper* ObjectCache::wrapperAt(lua_State* L, int index) {
-    Slot* slot = slotOf(L, index);
-    return slot && slot->objType == OBJ_TYPE::ScenoWrapper ? slot->wrapper.get() : nullptr;
 }
 
 void* ObjectCache::valueAt(lua_State* L, int index, std::type_index type) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "kiln/core/object.h"
+#include "kiln/core/sceno.h"
+#include "native/kiln_vq.h"
 
 struct lua_State;
 
@@ -63,7 +65,7 @@ public:
     /// Makes the cache of a new VM (one from pluaX_newstate; main thread) for the VM and all its threads.
     static ObjectCache& make(lua_State* L);
     /// The cache of a VM or of one of its threads; null when the VM has none.
-    static ObjectCache* get(lua_State* L);
+    static ObjectCache* get(lua_State* L) { return static_cast<ObjectCache*>(vq::HostData(L)); }
     /// Drops the cache of a VM before it closes: handles collected by the close find no cache.
     static void drop(lua_State* L);
     ~ObjectCache();
@@ -78,10 +80,24 @@ public:
 
     // ---- reading ----
     /// The slot of the handle at stack position `index`, or null when the value is no live handle.
-    Slot* slotOf(lua_State* L, int index);
+    Slot* slotOf(lua_State* L, int index) {
+        const int handle = vq::HandleSlot(L, index);
+        if (handle <= 0 || static_cast<std::size_t>(handle) >= cache.size()) return nullptr;
+        Slot& slot = cache[static_cast<std::size_t>(handle)];
+        return slot.freeslot == -1 ? &slot : nullptr;
+    }
     /// The engine object, scene object wrapper or host value of the handle at `index`, or null.
-    kiln::Object* objectAt(lua_State* L, int index);
-    ScenoWrapper* wrapperAt(lua_State* L, int index);
+    kiln::Object* objectAt(lua_State* L, int index) {
+        Slot* slot = slotOf(L, index);
+        if (!slot) return nullptr;
+        if (slot->objType == OBJ_TYPE::KilnObj) return slot->object.Raw();
+        if (slot->objType == OBJ_TYPE::ScenoWrapper) return slot->wrapper->go.Raw();
+        return nullptr;
+    }
+    ScenoWrapper* wrapperAt(lua_State* L, int index) {
+        Slot* slot = slotOf(L, index);
+        return slot && slot->objType == OBJ_TYPE::ScenoWrapper ? slot->wrapper.get() : nullptr;
+    }
     void* valueAt(lua_State* L, int index, std::type_index type);
 
     // ---- metatables (the instance tables of registered types) ----

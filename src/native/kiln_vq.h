@@ -12,6 +12,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include <lua5.3/lua.hpp>
 
@@ -98,13 +99,57 @@ enum LzmaError : int {
 /// library cannot be opened; the modules then stay not included. An empty path forgets the library.
 bool UseGameLibrary(const std::filesystem::path& library, std::string* failure = nullptr);
 
-/// The host's own state of a VM (its object cache); null until set and once the VM is closing. Threads
-/// of the VM see the same.
+/// What the inline handle reads below need of a VM's state (the rest of it is the library's own). The
+/// state's extra space points at it; threads of the VM inherit the pointer.
+struct HandleState {
+    std::vector<std::uint32_t> slotGeneration;  ///< The generation of each slot's current handle.
+    void* hostData = nullptr;                   ///< The host's own state of this VM.
+};
+
+/// The layout of a handle's userdata. The mark and the owner tell this VM's handles from any other
+/// userdata, without a call into the VM.
+struct ObjectHandle {
+    std::uint64_t mark;
+    const HandleState* owner;
+    int slot;
+    std::uint32_t generation;
+    bool finalise;
+    bool destroyed;
+};
+inline constexpr std::uint64_t handleMark = 0x6b696c6e2d686e64;
+
+/// The state of a VM made by pluaX_newstate, or null (also once it is closing).
+inline HandleState* StateOf(lua_State* L) {
+    return *static_cast<HandleState**>(lua_getextraspace(L));
+}
+
+/// The host's own state of a VM (its object cache); null until set and once the VM is closing.
 void SetHostData(lua_State* L, void* data);
-void* HostData(lua_State* L);
+inline void* HostData(lua_State* L) {
+    HandleState* state = StateOf(L);
+    return state ? state->hostData : nullptr;
+}
+
+/// The handle at `index` if the value there is one of this VM, current or not; null otherwise.
+inline ObjectHandle* AnyHandle(lua_State* L, const HandleState* state, int index) {
+    if (!state || lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) != sizeof(ObjectHandle))
+        return nullptr;
+    auto* handle = static_cast<ObjectHandle*>(lua_touserdata(L, index));
+    return handle->mark == handleMark && handle->owner == state ? handle : nullptr;
+}
+
+inline bool IsCurrent(const HandleState& state, const ObjectHandle& handle) {
+    const auto slot = static_cast<std::size_t>(handle.slot);
+    return !handle.destroyed && slot < state.slotGeneration.size() &&
+           state.slotGeneration[slot] == handle.generation;
+}
 
 /// The slot of the current handle at `index`, if the value there is one; 0 otherwise.
-int HandleSlot(lua_State* L, int index);
+inline int HandleSlot(lua_State* L, int index) {
+    const HandleState* state = StateOf(L);
+    const ObjectHandle* handle = AnyHandle(L, state, index);
+    return handle && IsCurrent(*state, *handle) ? handle->slot : 0;
+}
 
 /// Called with the slot of a current handle that the VM collects, once per handle, never after
 /// pluaX_destroyobject for it. The host frees the slot here. Exceptions are logged, not passed on.

@@ -10,13 +10,6 @@ namespace {
 /// Slots beyond this are a host fault; it keeps the generation table small.
 constexpr int maxSlot = 1 << 24;
 
-struct ObjectHandle {
-    int slot;
-    std::uint32_t generation;
-    bool finalise;
-    bool destroyed;
-};
-
 int CheckedSlot(lua_State* L, int index) {
     if (index < 1 || index > maxSlot) luaL_error(L, "object slot %d is out of range", index);
     return index;
@@ -29,19 +22,6 @@ std::uint32_t& Generation(VmContext& context, int slot) {
     return context.slotGeneration[static_cast<std::size_t>(slot)];
 }
 
-/// The handle at `index` if the value there is a handle of this VM, whatever its state.
-ObjectHandle* AnyHandle(lua_State* L, VmContext& context, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) != sizeof(ObjectHandle)) return nullptr;
-    lua_getuservalue(L, index);
-    const bool ours = lua_touserdata(L, -1) == &context;
-    lua_pop(L, 1);
-    return ours ? static_cast<ObjectHandle*>(lua_touserdata(L, index)) : nullptr;
-}
-
-bool IsCurrent(VmContext& context, const ObjectHandle& handle) {
-    return !handle.destroyed && Generation(context, handle.slot) == handle.generation;
-}
-
 /// Pushes what the `cref` table holds for `slot` and answers the current handle there, or null (the
 /// pushed value stays for the caller to pop or keep).
 ObjectHandle* CachedHandle(lua_State* L, VmContext& context, int slot, int cref) {
@@ -49,7 +29,7 @@ ObjectHandle* CachedHandle(lua_State* L, VmContext& context, int slot, int cref)
     if (!lua_istable(L, -1)) luaL_error(L, "object cache table %d is missing", cref);
     lua_rawgeti(L, -1, slot);
     lua_remove(L, -2);
-    ObjectHandle* handle = AnyHandle(L, context, -1);
+    ObjectHandle* handle = AnyHandle(L, &context, -1);
     return handle && handle->slot == slot && IsCurrent(context, *handle) ? handle : nullptr;
 }
 
@@ -62,7 +42,7 @@ void Retire(VmContext& context, int slot) {
 int FinaliseHandle(lua_State* L) {
     VmContext* context = FindContext(L);
     if (!context) return 0;
-    ObjectHandle* handle = AnyHandle(L, *context, 1);
+    ObjectHandle* handle = AnyHandle(L, context, 1);
     if (!handle || !handle->finalise || !IsCurrent(*context, *handle)) return 0;
     const int slot = handle->slot;
     handle->destroyed = true;
@@ -100,13 +80,6 @@ void PushTypeMetatable(lua_State* L, const char* t, int mtref, int mtindex) {
 
 }  // namespace
 
-int HandleSlot(lua_State* L, int index) {
-    VmContext* context = FindContext(L);
-    if (!context) return 0;
-    ObjectHandle* handle = AnyHandle(L, *context, index);
-    return handle && IsCurrent(*context, *handle) ? handle->slot : 0;
-}
-
 void SetHandleFinalizer(lua_State* L, std::function<void(int slot)> finalizer) {
     Context(L).handleFinalizer = std::move(finalizer);
 }
@@ -127,10 +100,12 @@ void pluaX_pushobject(lua_State* L, int index, const char* t, bool gco, int cref
         lua_pop(L, 1);
     }
     auto* handle = static_cast<vq::ObjectHandle*>(lua_newuserdata(L, sizeof(vq::ObjectHandle)));
-    *handle = {
-        .slot = slot, .generation = ++vq::Generation(context, slot), .finalise = gco, .destroyed = false};
-    lua_pushlightuserdata(L, &context);
-    lua_setuservalue(L, -2);
+    *handle = {.mark = vq::handleMark,
+               .owner = &context,
+               .slot = slot,
+               .generation = ++vq::Generation(context, slot),
+               .finalise = gco,
+               .destroyed = false};
     lua_pushvalue(L, metatable);
     lua_setmetatable(L, -2);
     lua_remove(L, metatable);

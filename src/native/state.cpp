@@ -9,9 +9,10 @@ namespace {
 
 constexpr const char* contextKey = "kiln_vq.context";
 
-VmContext*& ExtraSpace(lua_State* L) {
-    static_assert(LUA_EXTRASPACE >= sizeof(VmContext*));
-    return *static_cast<VmContext**>(lua_getextraspace(L));
+/// The extra space holds the handle state, which is the context's base.
+HandleState*& ExtraSpace(lua_State* L) {
+    static_assert(LUA_EXTRASPACE >= sizeof(HandleState*));
+    return *static_cast<HandleState**>(lua_getextraspace(L));
 }
 
 int DropContext(lua_State* L) {
@@ -25,20 +26,15 @@ int DropContext(lua_State* L) {
 }  // namespace
 
 VmContext* FindContext(lua_State* L) {
-    return ExtraSpace(L);
+    return static_cast<VmContext*>(ExtraSpace(L));
 }
 
 void SetHostData(lua_State* L, void* data) {
     Context(L).hostData = data;
 }
 
-void* HostData(lua_State* L) {
-    VmContext* context = ExtraSpace(L);
-    return context ? context->hostData : nullptr;
-}
-
 VmContext& Context(lua_State* L) {
-    VmContext* context = ExtraSpace(L);
+    VmContext* context = FindContext(L);
     if (!context) luaL_error(L, "this VM was not made by kiln_vq, or is closing");
     return *context;
 }

@@ -14,15 +14,11 @@
 
 namespace vq {
 
-struct VmContext {
+struct VmContext : HandleState {
     std::function<void(std::string_view)> errorLog;
     std::function<void(std::string_view)> statLog;
     std::function<void(int)> handleFinalizer;
     ValueHandleReader valueHandleReader;
-    void* hostData = nullptr;  ///< The host's own state of this VM.
-
-    /// The generation of each slot's current handle; a handle is current while it carries this one.
-    std::vector<std::uint32_t> slotGeneration;
 
     /// Metatables of the value kinds, indexed by ValueKind, with their registry references.
     std::array<const void*, 6> valueMetatable{};
