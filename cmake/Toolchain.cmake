@@ -26,7 +26,10 @@ endif()
 
 find_program(MOLD mold)
 if(MOLD)
-    add_link_options(-fuse-ld=mold)
+    # Every segment starts on a page of its own: without it, this mold can put a small thread-local
+    # block a few bytes before the first writable page, and the loader's read-only protection of that
+    # range then fails ("cannot apply additional memory protection after relocation").
+    add_link_options(-fuse-ld=mold -Wl,-z,separate-loadable-segments)
 endif()
 
 # Log entries name the place they came from, and error reports know game code by a path that starts with
