@@ -8,11 +8,18 @@
 // and comes back before another thread's compare-and-swap therefore never matches that thread's stale
 // read, and each link swaps with a plain 64-bit compare-and-swap, which is lock-free everywhere and
 // about three times quicker than a 16-byte one.
+//
+// The head and the tail move one node at a time (a batch moves the head by its length), so their
+// counters are also their places along the chain: a consumer knows how many linked nodes lie between
+// them from the two words alone.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <type_traits>
 
@@ -47,9 +54,14 @@ constexpr std::uint32_t IndexOf(Link link) {
     return static_cast<std::uint32_t>(link);
 }
 
-/// The link that replaces `previous` and names `index`: the counter moves on by one.
-constexpr Link Relink(Link previous, std::uint32_t index) {
-    return (((previous >> 32) + 1) << 32) | index;
+/// The change counter of a link; for the head and the tail, its place along the chain.
+constexpr std::uint32_t CountOf(Link link) {
+    return static_cast<std::uint32_t>(link >> 32);
+}
+
+/// The link that replaces `previous` and names `index`: the counter moves on by `steps`.
+constexpr Link Relink(Link previous, std::uint32_t index, std::uint32_t steps = 1) {
+    return (Link{static_cast<std::uint32_t>(CountOf(previous) + steps)} << 32) | index;
 }
 
 }  // namespace lock_free
@@ -118,6 +130,20 @@ public:
             spare.Next.store(Relink(spare.Next.load(std::memory_order_relaxed), IndexOf(top)),
                              std::memory_order_relaxed);
             if (SyncMethods::CAS(head.Next, top, Relink(top, node))) return;
+            top = head.Next.load(std::memory_order_acquire);
+        }
+    }
+
+    /// Makes a chain of spares the new top in one step: `first` and the nodes that its `Next` links
+    /// lead to, up to `last`, whose items are already clear. Nobody else may reach the chain's links.
+    void PushChain(std::uint32_t first, std::uint32_t last) {
+        using namespace lock_free;
+        auto& lastNext = arena[last].Next;
+        Link top = head.Next.load(std::memory_order_acquire);
+        for (;;) {
+            lastNext.store(Relink(lastNext.load(std::memory_order_relaxed), IndexOf(top)),
+                           std::memory_order_relaxed);
+            if (SyncMethods::CAS(head.Next, top, Relink(top, first))) return;
             top = head.Next.load(std::memory_order_acquire);
         }
     }
@@ -204,6 +230,53 @@ public:
                 item = value;
                 return true;
             }
+        }
+    }
+
+    /// Takes up to `items.size()` of the oldest items at once, in order, and returns how many it took (0
+    /// at once when the queue is empty). The same as that many Dequeues, for a consumer that drains:
+    /// the head moves and the spent nodes go back to the pool in one compare-and-swap each, so a
+    /// producer at the other end meets the consumer once a batch rather than once an item.
+    std::size_t Dequeue(std::span<T> items) {
+        using namespace lock_free;
+        if (items.empty()) return 0;
+        for (;;) {
+            const Link first = head.load(std::memory_order_acquire);
+            const Link last = tail.load(std::memory_order_acquire);
+            const Link next = arena[IndexOf(first)].Next.load(std::memory_order_acquire);
+            if (first != head.load(std::memory_order_acquire)) continue;
+            if (IndexOf(next) == 0) return 0;
+            // Nodes from the head up to the tail are linked and stay in the chain while the head keeps
+            // its counter; a tail at the head's place lags an append.
+            const auto linked = static_cast<std::int32_t>(CountOf(last) - CountOf(first));
+            if (linked <= 0) {
+                SyncMethods::CAS(tail, last, Relink(last, IndexOf(next)));
+                continue;
+            }
+            const std::size_t wanted = std::min(items.size(), static_cast<std::size_t>(linked));
+            // As in Dequeue, what is read counts only if the head still moves: a node may be recycled
+            // under us, and then the walk ends early or reads nonsense that the swap throws away.
+            std::uint32_t spent = IndexOf(first), sentinel = IndexOf(next);
+            std::size_t taken = 0;
+            while (true) {
+                items[taken] = arena[sentinel].Item.load(std::memory_order_relaxed);
+                if (++taken == wanted) break;
+                const std::uint32_t after = IndexOf(arena[sentinel].Next.load(std::memory_order_acquire));
+                if (after == 0) break;
+                spent = sentinel;
+                sentinel = after;
+            }
+            if (!SyncMethods::CAS(head, first, Relink(first, sentinel, static_cast<std::uint32_t>(taken))))
+                continue;
+            // The old sentinel and every node taken but the last, still linked in chain order, go back
+            // whole; the last taken is the new sentinel and keeps its item until it too leaves.
+            for (std::uint32_t node = IndexOf(first);;) {
+                arena[node].Item.store(T{}, std::memory_order_relaxed);
+                if (node == spent) break;
+                node = IndexOf(arena[node].Next.load(std::memory_order_relaxed));
+            }
+            trash.PushChain(IndexOf(first), spent);
+            return taken;
         }
     }
 

@@ -1,8 +1,10 @@
 #include "services/lock_free_queue.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <latch>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -54,10 +56,40 @@ TEST(LockFreeQueue, ReusesItsNodesOnceAsManyItemsAsEverWaitedHavePassed) {
     EXPECT_EQ(sum, 50ull * most * (most - 1) / 2);
 }
 
+TEST(LockFreeQueue, TakesABatchOfTheOldestItemsInOrderAndReusesTheirNodes) {
+    LockFreeQueue<std::uint64_t> queue;
+    std::array<std::uint64_t, 4> batch{};
+    EXPECT_EQ(queue.Dequeue(std::span(batch)), 0u);
+    for (std::uint64_t i = 1; i <= 6; ++i) queue.Enqueue(i);
+    ASSERT_EQ(queue.Dequeue(std::span(batch)), 4u);
+    EXPECT_EQ(batch, (std::array<std::uint64_t, 4>{1, 2, 3, 4}));
+    std::uint64_t item = 0;
+    ASSERT_TRUE(queue.Dequeue(item));  // Single and batch takes mix on one queue.
+    EXPECT_EQ(item, 5u);
+    queue.Enqueue(7);
+    ASSERT_EQ(queue.Dequeue(std::span(batch)), 2u);
+    EXPECT_EQ(batch[0], 6u);
+    EXPECT_EQ(batch[1], 7u);
+    EXPECT_EQ(queue.Dequeue(std::span(batch)), 0u);
+    EXPECT_EQ(queue.Dequeue(std::span(batch).first(0)), 0u);
+
+    // Every node that a batch spent went back to the pool: the same traffic again makes none.
+    allocations::StartCounting();
+    for (int round = 0; round < 50; ++round) {
+        for (std::uint64_t i = 1; i <= 7; ++i) queue.Enqueue(i);
+        std::uint64_t sum = 0;
+        while (const std::size_t taken = queue.Dequeue(std::span(batch)))
+            for (std::size_t i = 0; i < taken; ++i) sum += batch[i];
+        EXPECT_EQ(sum, 28u);
+    }
+    EXPECT_EQ(allocations::StopCounting(), 0);
+}
+
 // Producers tag each item with their number and a sequence; every consumer must see each producer's
 // items in rising order, and all consumers together every item exactly once. At most `waiting` items
-// are in the queue at any moment, so after a warm-up no enqueue may allocate.
-TEST(LockFreeQueueThreads, ManyProducersAndConsumersLoseRepeatAndReorderNothing) {
+// are in the queue at any moment, so after a warm-up no enqueue may allocate. With `batches`, every
+// other consumer takes up to a few items at a time.
+void ProducersAndConsumersLoseRepeatAndReorderNothing(bool batches) {
     constexpr int producers = 4, consumers = 3, perProducer = 40000, waiting = 64;
     constexpr int total = producers * perProducer;
     LockFreeQueue<std::uint64_t> queue;
@@ -85,15 +117,18 @@ TEST(LockFreeQueueThreads, ManyProducersAndConsumersLoseRepeatAndReorderNothing)
     for (int c = 0; c < consumers; ++c)
         threads.emplace_back([&, c] {
             start.arrive_and_wait();
-            std::uint64_t got;
+            std::array<std::uint64_t, 5> got;
+            const std::size_t most = batches && c % 2 == 0 ? got.size() : 1;
             while (taken.load() < total) {
-                if (!queue.Dequeue(got)) {
+                const std::size_t count =
+                    most == 1 ? (queue.Dequeue(got[0]) ? 1 : 0) : queue.Dequeue(std::span(got).first(most));
+                if (count == 0) {
                     std::this_thread::yield();
                     continue;
                 }
-                inQueue.fetch_sub(1);
-                taken.fetch_add(1);
-                seen[c][seenCount[c]++] = got;
+                inQueue.fetch_sub(static_cast<int>(count));
+                taken.fetch_add(static_cast<int>(count));
+                for (std::size_t i = 0; i < count; ++i) seen[c][seenCount[c]++] = got[i];
             }
         });
     allocations::StartCounting();
@@ -115,6 +150,14 @@ TEST(LockFreeQueueThreads, ManyProducersAndConsumersLoseRepeatAndReorderNothing)
     }
     for (int i = 0; i < total; ++i) ASSERT_EQ(times[i], 1) << "item " << i;
     EXPECT_FALSE(queue.Dequeue(item));
+}
+
+TEST(LockFreeQueueThreads, ManyProducersAndConsumersLoseRepeatAndReorderNothing) {
+    ProducersAndConsumersLoseRepeatAndReorderNothing(false);
+}
+
+TEST(LockFreeQueueThreads, BatchAndSingleConsumersTogetherLoseRepeatAndReorderNothing) {
+    ProducersAndConsumersLoseRepeatAndReorderNothing(true);
 }
 
 }  // namespace
