@@ -1,6 +1,7 @@
 #include "services/async_log.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -301,17 +302,20 @@ void AsyncLog::state() const {
 }
 
 bool AsyncLog::WriteQueued(LogRecord& format, int file) {
-    Info* record = nullptr;
+    // Taken by the batch, so that the loggers at the queue's other end meet the writer seldom.
+    std::array<Info*, 256> batch;
     bool any = false;
     Info::Free free;
-    while (lfq.Dequeue(record)) {
-        format.Append(sb, *record);
-        if (record->pooled) {
-            record->~Info();
-            spentBlocks.push_back(record);
-            if (spentBlocks.size() >= 1024) blocks.Give(spentBlocks);
-        } else {
-            free(record);
+    while (const std::size_t taken = lfq.Dequeue(std::span(batch))) {
+        for (Info* record : std::span(batch).first(taken)) {
+            format.Append(sb, *record);
+            if (record->pooled) {
+                record->~Info();
+                spentBlocks.push_back(record);
+                if (spentBlocks.size() >= 1024) blocks.Give(spentBlocks);
+            } else {
+                free(record);
+            }
         }
         any = true;
         if (sb.size() >= writeChunk) {

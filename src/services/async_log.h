@@ -143,9 +143,11 @@ private:
     RecordQueue lfq;
     Signal _eventExit{false};
     Signal _eventFlush{true};
-    std::atomic<bool> accepting{true};  ///< Cleared when the writer ends: nothing would write a record then.
+    // What every push reads and counts lives on a line of its own, away from what the writer changes.
+    alignas(64) std::atomic<bool> accepting{
+        true};  ///< Cleared when the writer ends: nothing would write a record then.
     std::atomic<unsigned> pushed{0};
-    std::atomic<ThreadState> threadState{ThreadState::Unstarted};
+    alignas(64) std::atomic<ThreadState> threadState{ThreadState::Unstarted};
     std::string sb;                  ///< The writer's text of the current batch.
     std::vector<void*> spentBlocks;  ///< The writer's: blocks written, not yet given back.
     std::thread logThread;
