@@ -29,8 +29,11 @@ int Harness::Run(const std::string& filter) {
         const double ratio = subject / std::max(reference, 1e-9);
         const bool passed = ratio <= measurement.limit;
         if (!passed) ++broken;
-        std::printf("%s: %.2f x (limit %g x)%s\n", measurement.name.c_str(), ratio, measurement.limit,
-                    passed ? "" : "  BROKEN");
+        std::printf("%s: %.2f x (limit %g x)", measurement.name.c_str(), ratio, measurement.limit);
+        if (measurement.operations > 0)
+            std::printf(", %.1f against %.1f ns %s", subject / measurement.operations * 1e9,
+                        reference / measurement.operations * 1e9, measurement.operation.c_str());
+        std::printf("%s\n", passed ? "" : "  BROKEN");
         std::fflush(stdout);
     }
     return broken;

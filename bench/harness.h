@@ -28,13 +28,18 @@ struct Measurement {
     std::function<void(Stopwatch&)> reference;
     std::function<void(Stopwatch&)> subject;
     int rounds = 5;  ///< Each side runs this often, alternating; the fastest round of each counts.
+    /// When set, the line also shows each side's time for one of `operations` operations, named by
+    /// `operation` ("a swap", "a line"): what the ratio stands on, for whoever reads it.
+    double operations = 0;
+    std::string operation;
 };
 
 class Harness {
 public:
     void Add(Measurement measurement);
     /// Runs the measurements whose names contain `filter` (all when empty) and prints one line each,
-    /// "name: ratio x (limit N x)"; returns the number of broken limits.
+    /// "name: ratio x (limit N x)", with the times of one operation after it when the measurement
+    /// counts them; returns the number of broken limits.
     int Run(const std::string& filter);
 
 private:

@@ -61,7 +61,9 @@ void AddLogBenchmarks(Harness& harness) {
     harness.Add({.name = "log: a million 80-byte lines, until all are in the file",
                  .limit = 4,
                  .reference = WriteLoop,
-                 .subject = LogLines});
+                 .subject = LogLines,
+                 .operations = lineCount,
+                 .operation = "a line"});
 }
 
 }  // namespace hbr::bench

@@ -11,6 +11,7 @@ namespace hbr::bench {
 void AddLogBenchmarks(Harness& harness);
 void AddFrameBenchmarks(Harness& harness);
 void AddBindingBenchmarks(Harness& harness);
+void AddQueueBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddLogBenchmarks(harness);
     hbr::bench::AddFrameBenchmarks(harness);
     hbr::bench::AddBindingBenchmarks(harness);
+    hbr::bench::AddQueueBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {
