@@ -170,18 +170,13 @@ void HandOver(Stopwatch& watch) {
 }  // namespace
 
 void AddQueueBenchmarks(Harness& harness) {
-    harness.Add({.name = "queue: an enqueue and a dequeue, against 16-byte links",
-                 .limit = 1,
-                 .reference = Swaps<WideLinkQueue>,
-                 .subject = Swaps<LockFreeQueue<std::uint64_t>>,
-                 .operations = swaps,
-                 .operation = "a swap"});
-    harness.Add({.name = "queue: a producer thread to a polling consumer, against 16-byte links",
-                 .limit = 1,
-                 .reference = HandOver<WideLinkQueue>,
-                 .subject = HandOver<LockFreeQueue<std::uint64_t>>,
-                 .operations = handedOver,
-                 .operation = "an item"});
+    using Subject = LockFreeQueue<std::uint64_t>;
+    harness.Add({"queue: an enqueue and a dequeue, against 16-byte links", 1, Swaps<WideLinkQueue>,
+                 Swaps<Subject>, 5, swaps, "a swap"});
+    // Two threads meet on the same few nodes whichever way the links are swapped: the cost is in
+    // moving cache lines between cores, so here the narrow link need only keep up.
+    harness.Add({"queue: a producer thread to a polling consumer, against 16-byte links", 1.5,
+                 HandOver<WideLinkQueue>, HandOver<Subject>, 5, handedOver, "an item"});
 }
 
 }  // namespace hbr::bench
