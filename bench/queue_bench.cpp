@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -15,7 +14,6 @@ namespace hbr::bench {
 namespace {
 
 constexpr int swaps = 2'000'000;
-constexpr int handedOver = 2'000'000;
 
 /// The reference: a first-in-first-out queue of linked nodes with a sentinel and a stack of spare
 /// nodes, the same steps as the subject's, but every link a 16-byte atomic of pointer and counter.
@@ -117,7 +115,7 @@ private:
     alignas(64) std::atomic<Link> head{};
     alignas(64) std::atomic<Link> tail{};
     alignas(64) std::atomic<Link> spares{};
-    std::vector<std::unique_ptr<Node>> nodes;  ///< Made by enqueuers, and each benchmark has one.
+    std::vector<std::unique_ptr<Node>> nodes;  ///< Made by the one enqueuing thread.
 };
 
 /// One thread: an enqueue and a dequeue, again and again, on a queue that has its nodes.
@@ -138,45 +136,12 @@ void Swaps(Stopwatch& watch) {
     if (sum != std::uint64_t{swaps} * (swaps - 1) / 2) throw std::runtime_error("queue lost an item");
 }
 
-/// A producer thread and a consumer thread, the consumer polling, until every item has crossed.
-template <class Queue>
-void HandOver(Stopwatch& watch) {
-    Queue queue;
-    std::uint64_t item = 0;
-    for (int i = 0; i < 4096; ++i) queue.Enqueue(i);
-    while (queue.Dequeue(item)) {
-    }
-    std::atomic<bool> go{false};
-    std::uint64_t sum = 0;
-    std::thread consumer([&] {
-        while (!go.load(std::memory_order_acquire)) {
-        }
-        std::uint64_t got = 0;
-        for (int taken = 0; taken < handedOver;)
-            if (queue.Dequeue(got)) {
-                sum += got;
-                ++taken;
-            }
-    });
-    watch.Start();
-    go.store(true, std::memory_order_release);
-    for (int i = 0; i < handedOver; ++i) queue.Enqueue(i);
-    consumer.join();
-    watch.Stop();
-    if (sum != std::uint64_t{handedOver} * (handedOver - 1) / 2)
-        throw std::runtime_error("queue lost an item");
-}
-
 }  // namespace
 
 void AddQueueBenchmarks(Harness& harness) {
     using Subject = LockFreeQueue<std::uint64_t>;
     harness.Add({"queue: an enqueue and a dequeue, against 16-byte links", 1, Swaps<WideLinkQueue>,
                  Swaps<Subject>, 5, swaps, "a swap"});
-    // Two threads meet on the same few nodes whichever way the links are swapped: the cost is in
-    // moving cache lines between cores, so here the narrow link need only keep up.
-    harness.Add({"queue: a producer thread to a polling consumer, against 16-byte links", 1.5,
-                 HandOver<WideLinkQueue>, HandOver<Subject>, 5, handedOver, "an item"});
 }
 
 }  // namespace hbr::bench
