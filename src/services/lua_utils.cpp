@@ -3,11 +3,15 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <source_location>
 #include <stdexcept>
 
 #include <openssl/evp.h>
 
+#include "kiln/core/application.h"
 #include "kiln/core/log_stream.h"
+#include "kiln/io/file_writer.h"
+#include "services/log.h"
 
 namespace hbr::LuaUtils {
 namespace {
@@ -18,22 +22,65 @@ std::ifstream OpenForReading(const std::filesystem::path& file) {
     return in;
 }
 
-}  // namespace
+std::filesystem::path Persistent(std::string_view file) {
+    return std::filesystem::path(kiln::Application::persistentDataPath()) / file;
+}
 
-std::optional<std::vector<std::uint8_t>> ReadFile2(const std::filesystem::path& file) {
-    // Tells which device a report of a failed read came from.
-    if (std::ifstream cpu("/proc/cpuinfo"); cpu)
-        for (std::string line; std::getline(cpu, line);) kiln::debug::Log("[cpuinfo] " + line);
-    if (!std::filesystem::exists(file)) {
-        kiln::debug::Log("UN EXIT FILE->" + file.string());
-        return std::nullopt;
-    }
+std::vector<std::uint8_t> ReadWhole(const std::filesystem::path& file) {
     std::ifstream in = OpenForReading(file);
     std::vector<std::uint8_t> bytes(std::filesystem::file_size(file));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (static_cast<std::size_t>(in.gcount()) != bytes.size())
         throw std::runtime_error("cannot read " + file.string());
     return bytes;
+}
+
+}  // namespace
+
+bool IsFileExist(std::string_view file) {
+    try {
+        return std::filesystem::is_regular_file(Persistent(file));
+    } catch (const std::exception& error) {
+        Log::Line(std::string(error.what()) + "\t" + kiln::StackText(std::source_location::current()));
+        return false;
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFile(std::string_view file) {
+    const std::filesystem::path path = Persistent(file);
+    if (!std::filesystem::is_regular_file(path)) return std::nullopt;
+    return ReadWhole(path);
+}
+
+void WriteFile(std::string_view file, std::span<const std::uint8_t> bytes) {
+    kiln::io::WriteFileAtomically(Persistent(file),
+                                  {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+}
+
+void AppendFile(std::string_view file, std::string_view text) {
+    // Appended in place: the statistics log grows a line at a time, and rewriting it whole each time
+    // would cost its length per line.
+    const std::filesystem::path path = Persistent(file);
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (!out) throw std::runtime_error("cannot open " + path.string() + " to append");
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) throw std::runtime_error("cannot append to " + path.string());
+}
+
+const std::string& GetStreamingAssetsPath() {
+    return kiln::Application::streamingAssetsPath();
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFile2(const std::filesystem::path& file) {
+    // Tells which device a report of a failed read came from.
+    if (std::ifstream cpu("/proc/cpuinfo"); cpu)
+        for (std::string line; std::getline(cpu, line);) kiln::debug::Log("[cpuinfo] " + line);
+    if (!std::filesystem::is_regular_file(file)) {
+        kiln::debug::Log("UN EXIT FILE->" + file.string());
+        return std::nullopt;
+    }
+    return ReadWhole(file);
 }
 
 void CopyFile(const std::filesystem::path& src, const std::filesystem::path& tar, bool overwrite) {

@@ -1,17 +1,33 @@
 #pragma once
-// File, colour and digest helpers offered to the scripts and to the boot and download code. Paths are
-// taken as they are given. Failures other than a missing file (no permission, a missing folder) are
-// thrown to the caller.
+// File, colour and digest helpers offered to the scripts and to the boot and download code. The first
+// group works below the persistent data folder ("persistent" below: that folder joined with the given
+// relative path); the others take paths as they are given. Failures other than a missing file (no
+// permission, a missing folder) are thrown to the caller.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kiln/math/math.h"
 
 namespace hbr::LuaUtils {
+
+/// Whether the persistent file exists. A failure of the test is logged (its text, a tab and the stack)
+/// and answers false.
+bool IsFileExist(std::string_view file);
+/// The bytes of the persistent file, or none when it does not exist.
+std::optional<std::vector<std::uint8_t>> ReadFile(std::string_view file);
+/// Writes the whole persistent file, created or replaced; its folder must exist. The file is written
+/// under a temporary name and renamed, so a failed write leaves the old one.
+void WriteFile(std::string_view file, std::span<const std::uint8_t> bytes);
+/// Appends `text` to the persistent file, which is created with `text` when it does not exist.
+void AppendFile(std::string_view file, std::string_view text);
+/// The address of the files packaged with the app.
+const std::string& GetStreamingAssetsPath();
 
 /// The bytes of the file, or none (after the engine log line "UN EXIT FILE->" and the path) when it
 /// does not exist. First writes each line of the system's CPU description to the engine log.

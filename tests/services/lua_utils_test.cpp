@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include "allocation_counter.h"
+#include "kiln/core/application.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/core/process_state.h"
+#include "log_capture.h"
 #include "services/unique_string.h"
 
 namespace hbr {
@@ -50,6 +52,45 @@ TEST_F(LuaUtilsFiles, ReadFile2GivesTheBytesOrNoneWithALogLine) {
     EXPECT_FALSE(missing);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "UN EXIT FILE->" + (folder / "none").string());
+}
+
+TEST_F(LuaUtilsFiles, PersistentFilesAreWrittenReadAndAppendedBelowTheDataFolder) {
+    kiln::Application::SetPersistentDataPath(folder.string());
+    using Bytes = std::vector<std::uint8_t>;
+    EXPECT_FALSE(LuaUtils::IsFileExist("save/slot.bin"));
+    EXPECT_EQ(LuaUtils::ReadFile("save/slot.bin"), std::nullopt);
+
+    // The folder must exist, as for any write; a failed write leaves nothing behind.
+    const Bytes bytes{0, 1, 0xFF, '\n'};
+    EXPECT_ANY_THROW(LuaUtils::WriteFile("save/slot.bin", bytes));
+    std::filesystem::create_directories(folder / "save");
+    LuaUtils::WriteFile("save/slot.bin", bytes);
+    EXPECT_TRUE(LuaUtils::IsFileExist("save/slot.bin"));
+    EXPECT_EQ(LuaUtils::ReadFile("save/slot.bin"), bytes);
+    LuaUtils::WriteFile("save/slot.bin", Bytes{7});  // Replaced whole.
+    EXPECT_EQ(LuaUtils::ReadFile("save/slot.bin"), Bytes{7});
+    EXPECT_FALSE(LuaUtils::IsFileExist("save"));  // A folder is not a file.
+    EXPECT_EQ(LuaUtils::ReadFile("save"), std::nullopt);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "save"), {}), 1);
+
+    LuaUtils::AppendFile("stat.txt", "one\n");
+    EXPECT_EQ(Read(folder / "stat.txt"), "one\n");  // Created with exactly the text.
+    LuaUtils::AppendFile("stat.txt", "two");
+    EXPECT_EQ(Read(folder / "stat.txt"), "one\ntwo");
+    EXPECT_ANY_THROW(LuaUtils::AppendFile("missing/stat.txt", "x"));
+
+    kiln::Application::SetStreamingAssetsPath("jar:file:///app.zip!/assets");
+    EXPECT_EQ(LuaUtils::GetStreamingAssetsPath(), "jar:file:///app.zip!/assets");
+}
+
+TEST_F(LuaUtilsFiles, AFailedExistenceTestIsLoggedAndAnswersFalse) {
+    kiln::Application::SetPersistentDataPath(folder.string());
+    test::LogCapture log;
+    EXPECT_FALSE(LuaUtils::IsFileExist(std::string(300, 'n')));  // Longer than a name may be.
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("\tLog\t"), std::string::npos);
+    EXPECT_NE(text.find("File name too long"), std::string::npos) << text;
+    EXPECT_NE(text.find("lua_utils.cpp"), std::string::npos) << text;  // The stack after the tab.
 }
 
 TEST_F(LuaUtilsFiles, CopyAndDeleteActOnlyOnWhatExists) {
