@@ -33,6 +33,12 @@ TEST(HbrGlobal, PatchMirrorsRebuildThePatchServerAndAnIndexOutsideChangesNothing
     EXPECT_EQ(state.bundlePatchSvr, "http://c/tw/android");
     EXPECT_EQ(HbrGlobal::GetPatchUrlCnt(), 2);
 
+    // A later record without bundle URLs keeps the bundle-patch server, without stacking its path.
+    for (int i = 0; i < 2; ++i) {
+        HbrGlobal::SetBootCfg(Record(R"({"patch_url": ["http://a", "http://b"]})"));
+        EXPECT_EQ(state.bundlePatchSvr, "http://c/tw/android");
+    }
+
     HbrGlobal::SetPatchesUrlIdx(1);
     EXPECT_EQ(state.patchSvr, "http://b/tw/release/android");
     EXPECT_EQ(HbrGlobal::GetCfgURL(0), "http://a/tw/release/android/cfg/cfg.json");

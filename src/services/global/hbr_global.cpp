@@ -65,6 +65,7 @@ GlobalState::GlobalState() {
     patchSvr = BuiltInPatchSvr(*this);
     dlcSvr = BuiltInDlcSvr(*this);
     bundlePatchSvr = BuiltInBundlePatchSvr(*this);
+    bundlePatchBase = bundlePatchSvr;
     scriptData.reserve(8);
 }
 
@@ -81,6 +82,7 @@ void SetDeveloperServer(std::string base) {
     state.patchSvr = BuiltInPatchSvr(state);
     state.dlcSvr = BuiltInDlcSvr(state);
     state.bundlePatchSvr = BuiltInBundlePatchSvr(state);
+    state.bundlePatchBase = state.bundlePatchSvr;
 }
 
 void SetDevOverrideFolder(std::string folder) {
@@ -97,14 +99,12 @@ void SetBootCfg(std::shared_ptr<const Bootstrap> cfg) {
     const BootstrapInfo::Texts* bundleUrls = cfg ? &cfg->BundleUrls() : nullptr;
     const std::string patch =
         patchUrls && *patchUrls && !(*patchUrls)->empty() ? (*patchUrls)->front() : CfgSvr();
-    // Without a bundle URL the base is built from the built-in one, not from the current value:
-    // building on the current value would stack the branch and platform once per call.
-    const std::string bundle = bundleUrls && *bundleUrls && !(*bundleUrls)->empty()
-                                   ? (*bundleUrls)->front()
-                                   : BuiltInBundlePatchSvr(state);
+    // Without a bundle URL the server stays the one it was built from; building on the current value
+    // would stack the branch and platform once per call.
+    if (bundleUrls && *bundleUrls && !(*bundleUrls)->empty()) state.bundlePatchBase = (*bundleUrls)->front();
     state.bootCfg = std::move(cfg);
     state.patchSvr = PatchServer(state, patch);
-    state.bundlePatchSvr = bundle + "/" + state.Branch + "/" + state.Platform;
+    state.bundlePatchSvr = state.bundlePatchBase + "/" + state.Branch + "/" + state.Platform;
     kiln::debug::Log("[SetBootCfg] patch url: " + state.patchSvr +
                      "\n bundle_patch url: " + state.bundlePatchSvr);
 }

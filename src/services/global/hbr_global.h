@@ -67,6 +67,9 @@ struct GlobalState {
     std::string patchSvr;        ///< Patch-server base; rebuilt by SetBootCfg and SetPatchesUrlIdx.
     std::string dlcSvr;          ///< Base of on-demand files when the record lists no on-demand URL.
     std::string bundlePatchSvr;  ///< Bundle-patch server base; rebuilt by SetBootCfg.
+    /// What bundlePatchSvr was built from: the last record's first bundle URL, or the built-in base. A
+    /// record without bundle URLs rebuilds from it, so the branch and platform are never stacked.
+    std::string bundlePatchBase;
     /// The current record; replaced whole, so a reader that keeps it sees one document throughout.
     std::shared_ptr<const Bootstrap> bootCfg;
     std::optional<std::string> serverScriptCfg;  ///< The launch configuration text, for the scripts.
@@ -128,7 +131,7 @@ std::string CfgSvr();
 
 /// Keeps the record (null for none) and rebuilds the patch-server base from its first patch URL (or
 /// CfgSvr), the branch, configuration id and platform, and the bundle-patch base from its first
-/// bundle URL (or the built-in base), the branch and platform.
+/// bundle URL (or, without one, the bundle URL it was last built from), the branch and platform.
 void SetBootCfg(std::shared_ptr<const Bootstrap> cfg);
 /// The record's patch URLs: 1 without a record or without a list.
 int GetPatchUrlCnt();
