@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         ->required();
     cli.add_option("--data", options.data, "the persistent data folder")->required();
     cli.add_option("--scene", options.scene,
-                   "first scene: Logo (default), CheckRes, LocalStart or DeveloperStart")
+                   "first scene: Logo (default), CheckRes, LocalStart, DeveloperStart or StageMgr")
         ->check([](const std::string& name) {
             return hbr::app::IsStartScene(name) ? std::string() : "no start scene " + name;
         });

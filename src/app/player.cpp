@@ -4,6 +4,10 @@
 #include <filesystem>
 
 #include "app/settings.h"
+#include "bindings/core/lua_object.h"
+#include "bindings/host/lua_luasvr.h"
+#include "host/lua_svr.h"
+#include "host/register_types.h"
 #include "kiln/core/application.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/log_stream.h"
@@ -12,6 +16,7 @@
 #include "kiln/core/scene.h"
 #include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
+#include "native/kiln_vq.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
 #include "services/log.h"
@@ -40,10 +45,40 @@ void ApplyEngineSettings(const SettingsFile& settings) {
         kiln::Application::SetInternetReachability(Reachability(*network));
 }
 
+/// The key of the script packages: 16 hex digits, two a byte.
+PackageKey ParsePackageKey(const std::string& text) {
+    PackageKey key{};
+    const auto digit = [&](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        throw StartError("the setting packageKey is not 16 hex digits");
+    };
+    if (text.size() != key.size() * 2) throw StartError("the setting packageKey is not 16 hex digits");
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = static_cast<std::uint8_t>(digit(text[2 * i]) * 16 + digit(text[2 * i + 1]));
+    return key;
+}
+
+/// What every script VM of the run is set up with: the package key, the game's native library, and
+/// the registrations in their phases.
+void SetUpScripts(const SettingsFile& settings) {
+    ScriptServerSettings& scripts = ScriptServerSettings::Get();
+    if (auto key = settings.Get("packageKey")) scripts.vm.packageKey = ParsePackageKey(*key);
+    if (auto library = settings.Get("nativeLibrary"); library && !library->empty()) {
+        std::string failure;
+        if (!vq::UseGameLibrary(*library, &failure))
+            Log::KilnError("the game's native library " + *library + " cannot be used: " + failure);
+    }
+    scripts.registrations.init = {&bindings::LuaObject::init};
+    scripts.registrations.manually = {&bindings::Lua_LuaSvr::reg};
+}
+
 }  // namespace
 
 bool IsStartScene(const std::string& name) {
-    return name == "Logo" || name == "CheckRes" || name == "LocalStart" || name == "DeveloperStart";
+    return name == "Logo" || name == "CheckRes" || name == "LocalStart" || name == "DeveloperStart" ||
+           name == "StageMgr";
 }
 
 void Player::Start() {
@@ -79,6 +114,8 @@ void Player::Start() {
 
     kiln::RegisterCoreTypes();
     RegisterServicesTypes();
+    RegisterHostTypes();
+    SetUpScripts(settings);
     if (auto server = settings.Get("developerServer")) HbrGlobal::SetDeveloperServer(*server);
     // Error reports go to the trace server; with none set they are dropped.
     Service::HttpSrv::SetTraceServer(settings.Get("traceServer").value_or(""));

@@ -1,0 +1,8 @@
+#pragma once
+// The script host's component types.
+
+namespace hbr {
+
+void RegisterHostTypes();
+
+}  // namespace hbr

@@ -1,0 +1,77 @@
+#include "host/stage_mgr.h"
+
+#include "host/lua_svr.h"
+#include "kiln/core/process_state.h"
+#include "services/global/hbr_global.h"
+#include "services/log.h"
+#include "services/scene/restart_state.h"
+
+namespace hbr {
+namespace {
+
+struct Running {
+    kiln::Ref<StageMgr> instance;
+};
+
+}  // namespace
+
+StageMgr* StageMgr::Inst() {
+    return kiln::ProcessState<Running>::Get().instance.Raw();
+}
+
+LuaSvr* StageMgr::Server() const {
+    return dynamic_cast<LuaSvr*>(ctx.get());
+}
+
+void StageMgr::PreAwake() {
+    kilnErrorKey = Log::OnKilnError().Add(
+        [this](std::string_view message, std::string_view stack) { OnKilnErrorLog(message, stack); });
+    NotifyBundleLoaderErrorCnt = 0;
+}
+
+void StageMgr::DoAwake() {
+    RestartState::Get().RestartFlag = false;
+    HbrGlobal::State().stageMgr = kiln::Ref<NotifyHost>(this);
+    ctx->OnScriptInit({true});
+    Notify({NotifyType::VENDOR_INIT});
+    kiln::ProcessState<Running>::Get().instance = kiln::Ref<StageMgr>(this);
+    IsInputFocus = false;
+}
+
+void StageMgr::DoDestroy() {
+    if (kilnErrorKey) Log::OnKilnError().Remove(std::exchange(kilnErrorKey, 0));
+}
+
+void StageMgr::OnApplicationPause(bool paused) {
+    Notify({NotifyType::KILN_EVENT, "OnApplicationPause", paused});
+}
+
+void StageMgr::OnKilnErrorLog(std::string_view message, std::string_view stack) {
+    LuaSvr* server = Server();
+    if (!server) return;
+    if (stack.find("Assets/") == std::string_view::npos &&
+        message.find("BundleLoader") == std::string_view::npos)
+        return;
+    std::string text(message);
+    text += '\n';
+    text += stack;
+    server->NotifyHostsideError(text);
+}
+
+void StageMgr::OnBundleLoaderError(std::string_view message) {
+    LuaSvr* server = Server();
+    if (!server || NotifyBundleLoaderErrorCnt >= 10) return;
+    ++NotifyBundleLoaderErrorCnt;
+    server->NotifyHostsideError(message);
+}
+
+void StageMgr::SetInputFocus(bool IsFocus, std::int32_t id) {
+    if (IsFocus) {
+        CurInputFieldId = id;
+        IsInputFocus = true;
+    } else if (id == CurInputFieldId) {
+        IsInputFocus = false;
+    }
+}
+
+}  // namespace hbr
