@@ -1,0 +1,148 @@
+#include "kiln/core/component.h"
+#include "kiln/core/engine.h"
+#include "kiln/core/object.h"
+#include "script_host_fixture.h"
+#include "services/log.h"
+
+namespace hbr::test {
+namespace {
+
+/// The position of `part` in `text`, failing the test when it is missing.
+std::size_t At(const std::string& text, const std::string& part) {
+    const std::size_t at = text.find(part);
+    EXPECT_NE(at, std::string::npos) << part;
+    return at;
+}
+
+TEST_F(ScriptHost, TheEntryFunctionsRunInTheirOrderFromStartToDestroy) {
+    DeveloperScripts({{"main.lua", recordingMain}});
+    StageMgr* stage = Stage();
+    Frames(2);
+    EXPECT_EQ(StageMgr::Inst(), stage);
+    EXPECT_EQ(HbrGlobal::State().stageMgr.Raw(), stage);
+    kiln::Lifecycle::BroadcastPause(true);
+    kiln::Lifecycle::BroadcastPause(false);
+    kiln::Destroy(&stage->sceno(), 0);
+    Frames(1);
+
+    const std::string text = LogText();
+    // The context comes first, as a handle of the script server.
+    const std::size_t init = At(text, "[LOG] -> call init    userdata    true");
+    const std::size_t vendor = At(text, "[LOG] -> call notify    104");
+    const std::size_t update = At(text, "[LOG] -> call update    float");
+    const std::size_t late = At(text, "[LOG] -> call late    0");
+    const std::size_t paused = At(text, "[LOG] -> call notify    100    OnApplicationPause    true");
+    const std::size_t resumed = At(text, "[LOG] -> call notify    100    OnApplicationPause    false");
+    const std::size_t destroy = At(text, "[LOG] -> call destroy");
+    const std::size_t closed = At(text, "Finalizing Lua State.");
+    EXPECT_LT(At(text, "-->> LaunchLuaSrv ..."), At(text, "检查完毕 耗时"));
+    EXPECT_LT(At(text, "luasvr start 1"), At(text, "[LOG] -> lua start    true    nil"));
+    EXPECT_LT(init, vendor);
+    EXPECT_LT(vendor, update);
+    EXPECT_LT(update, late);
+    EXPECT_LT(late, paused);
+    EXPECT_LT(paused, resumed);
+    EXPECT_LT(resumed, destroy);
+    EXPECT_LT(destroy, closed);
+    EXPECT_EQ(Count(text, "call update"), 3);  // Two frames, and the one that destroys.
+    EXPECT_EQ(Count(text, "call late"), 3);
+    EXPECT_EQ(Count(text, "\tError\t"), 0) << text;
+    EXPECT_EQ(StageMgr::Inst(), nullptr);
+}
+
+TEST_F(ScriptHost, AnEntryFunctionThatFailsEveryFrameIsLoggedWithItsTracebackAndTheHostGoesOn) {
+    DeveloperScripts({{"main.lua", std::string(recordingMain) + R"(
+local function explode(dt) error('update exploded') end
+function hbr_lua_update(dt) explode(dt) end
+)"}});
+    Stage();
+    Frames(4);
+    const std::string text = LogText();
+    // The first of them is logged once more, as the run's first error.
+    EXPECT_GE(Count(text, "update exploded"), 4) << text;
+    EXPECT_GE(Count(text, "stack traceback:"), 4);
+    EXPECT_NE(text.find("in upvalue 'explode'"), std::string::npos);
+    EXPECT_EQ(Count(text, "call late"), 4);
+}
+
+TEST_F(ScriptHost, AMissingDestroyStillClosesTheVmAndMissingEntriesAreNamed) {
+    DeveloperScripts({{"main.lua", "function hbr_lua_update() end\n"}});
+    StageMgr* stage = Stage();
+    Frames(2);
+    kiln::Destroy(&stage->sceno(), 0);
+    Frames(1);
+    const std::string text = LogText();
+    EXPECT_NE(text.find("the scripts define no entry function hbr_lua_init"), std::string::npos);
+    EXPECT_NE(text.find("the scripts define no entry function hbr_lua_on_hostside_error"), std::string::npos);
+    EXPECT_EQ(text.find("hbr_lua_destroy"), std::string::npos);
+    EXPECT_NE(text.find("Finalizing Lua State."), std::string::npos);
+}
+
+TEST_F(ScriptHost, AnEntryNameHoldingNoFunctionKeepsTheEmptyContext) {
+    DeveloperScripts({{"main.lua", std::string(recordingMain) + "hbr_lua_notify = 5\n"}});
+    StageMgr* stage = Stage();
+    Frames(3);
+    EXPECT_EQ(dynamic_cast<EmptyScriptCtx*>(&stage->Context()) != nullptr, true);
+    EXPECT_EQ(StageMgr::Inst(), nullptr);
+    const std::string text = LogText();
+    EXPECT_NE(text.find("the script global hbr_lua_notify is a number, not a function"), std::string::npos);
+    EXPECT_EQ(text.find("call update"), std::string::npos);
+    EXPECT_NE(text.find("Finalizing Lua State."), std::string::npos);
+}
+
+TEST_F(ScriptHost, AMainModuleThatDoesNotCompileIsReportedByTheStartLine) {
+    DeveloperScripts({{"main.lua", "function hbr_lua_update(\n"}});
+    Stage();
+    Frames(2);
+    const std::string text = LogText();
+    EXPECT_NE(text.find("[LOG] -> lua start    false    "), std::string::npos) << text;
+    EXPECT_NE(text.find("main.lua"), std::string::npos);
+}
+
+TEST_F(ScriptHost, GameErrorsReachTheHostsideEntryAndOthersDoNot) {
+    DeveloperScripts({{"main.lua", recordingMain}});
+    StageMgr* stage = Stage();
+    Frames(1);
+    // The first error of the run from game code, through the log's own error handling.
+    Log::KilnLogCallback("boom", "Game.Thing.Run () (at Assets/game/thing.cpp:7)", LogLevel::Error);
+    Log::DispatchOnMainThread();
+    const struct {
+        const char* message;
+        const char* stack;
+        bool forwarded;
+    } cases[] = {
+        {"loader gave up", "(at Assets/res/loader.cpp:1)", true},
+        {"[BundleLoader] no bundle", "no stack", true},
+        {"engine trouble", "(at kiln/core/engine.cpp:3)", false},
+        {"bundleloader lower case", "no stack", false},
+    };
+    for (const auto& c : cases) stage->OnKilnErrorLog(c.message, c.stack);
+    for (int i = 0; i < 11; ++i) stage->OnBundleLoaderError("bundle error " + std::to_string(i));
+    Frames(1);
+
+    const std::string text = LogText();
+    EXPECT_NE(
+        text.find("call on_hostside_error    boom\r\n|\tGame.Thing.Run () (at Assets/game/thing.cpp:7)"),
+        std::string::npos)
+        << text;
+    for (const auto& c : cases)
+        EXPECT_EQ(text.find(std::string("call on_hostside_error    ") + c.message) != std::string::npos,
+                  c.forwarded)
+            << c.message;
+    EXPECT_NE(text.find("call on_hostside_error    bundle error 9"), std::string::npos);
+    EXPECT_EQ(text.find("call on_hostside_error    bundle error 10"), std::string::npos);
+}
+
+TEST_F(ScriptHost, InputFocusIsClearedOnlyByTheFocusedField) {
+    DeveloperScripts({{"main.lua", recordingMain}});
+    StageMgr* stage = Stage();
+    Frames(1);
+    stage->SetInputFocus(true, 8);
+    stage->SetInputFocus(false, 7);
+    EXPECT_TRUE(stage->ISInputFocus());
+    stage->SetInputFocus(false, 8);
+    EXPECT_FALSE(stage->ISInputFocus());
+}
+
+}  // namespace
+}  // namespace hbr::test
