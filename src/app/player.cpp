@@ -5,7 +5,9 @@
 
 #include "app/settings.h"
 #include "bindings/core/lua_object.h"
+#include "bindings/engine/registrations.h"
 #include "bindings/host/lua_luasvr.h"
+#include "host/error_handler.h"
 #include "host/lua_svr.h"
 #include "host/register_types.h"
 #include "kiln/core/application.h"
@@ -71,7 +73,7 @@ void SetUpScripts(const SettingsFile& settings) {
             Log::KilnError("the game's native library " + *library + " cannot be used: " + failure);
     }
     scripts.registrations.init = {&bindings::LuaObject::init};
-    scripts.registrations.manually = {&bindings::Lua_LuaSvr::reg};
+    scripts.registrations.manually = {&bindings::BindEngineObjects, &bindings::Lua_LuaSvr::reg};
 }
 
 }  // namespace
@@ -110,6 +112,8 @@ void Player::Start() {
     // The log opens first, so that everything after it is in the file.
     Log::SetHomePath(kiln::Application::persistentDataPath());
     Log::Init();
+    Log::SetRuntimeErrorReporter(
+        [](std::string_view report) { ErrorHandler::SetErrorMsg(std::string(report)); });
     kiln::debug::SetEcho(true);
 
     kiln::RegisterCoreTypes();

@@ -280,7 +280,6 @@ void LuaState::init(const Setup& setup) {
             lua_pushcfunction(L, global.func);
             lua_setglobal(L, global.name);
         }
-        for (ScriptRegistration registration : setup.globalFunctions) registration(L);
 
         const auto& folder = HbrGlobal::State().LuaScriptDataPath;
         if (HbrGlobal::State().IsPackedScript && (!folder || folder->empty()))

@@ -34,11 +34,9 @@ public:
 
 class LuaState {
 public:
-    /// How a new VM is set up: the globals that the engine-object bindings give (IsAlive, Instantiate,
-    /// Destroy), installed after the host's own, and the key of the script packages.
+    /// How a new VM is set up.
     struct Setup {
-        std::vector<ScriptRegistration> globalFunctions;
-        PackageKey packageKey = DefaultPackageKey;
+        PackageKey packageKey = DefaultPackageKey;  ///< Unseals the script packages.
     };
 
     /// (VM, text) of every log_error call; the VM is the state the call was made on.

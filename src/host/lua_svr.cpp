@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "host/lua_aux.h"
+#include "host/lua_bind_utils.h"
 #include "host/lua_host.h"
 #include "host/object_cache.h"
 #include "kiln/core/log_stream.h"
@@ -93,6 +94,8 @@ LuaSvr::LuaSvr(std::string main, LuaHost* host) : host(host) {
         const ScriptRegistrations& phases = settings.registrations;
         for (const auto* phase : {&phases.init, &phases.manually, &phases.kiln, &phases.manuallyLater})
             for (ScriptRegistration registration : *phase) Register(L, registration);
+        // IsAlive, Instantiate and Destroy are the engine-object type's, so they follow its registration.
+        Register(L, &LuaBindUtils::RegGlobalFunc);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         kiln::debug::Log(fmt::format("检查完毕 耗时{}s", took.count()));
 

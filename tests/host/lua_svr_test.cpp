@@ -264,7 +264,10 @@ TEST_F(PackedScripts, ABrokenChainIsLoggedAndTheHostRunsOn) {
     }
 }
 
-TEST_F(ScriptHost, ScriptFunctionsHeldByTheHostTurnInertWhenTheVmCloses) {
+/// The VM is reached from a worker thread.
+class ScriptHostThreads : public ScriptHost {};
+
+TEST_F(ScriptHostThreads, ScriptFunctionsHeldByTheHostTurnInertWhenTheVmCloses) {
     DeveloperScripts({{"main.lua", std::string(recordingMain) + "held = function() return 1 end\n"}});
     StageMgr* stage = Stage();
     Frames(1);

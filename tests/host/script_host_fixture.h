@@ -10,6 +10,7 @@
 #include "../support/log_capture.h"
 #include "../support/temp_folder.h"
 #include "bindings/core/lua_object.h"
+#include "bindings/engine/registrations.h"
 #include "bindings/host/lua_luasvr.h"
 #include "host/lua_svr.h"
 #include "host/register_types.h"
@@ -29,7 +30,7 @@ protected:
         RegisterHostTypes();
         ScriptServerSettings& settings = ScriptServerSettings::Get();
         settings.registrations.init = {&bindings::LuaObject::init};
-        settings.registrations.manually = {&bindings::Lua_LuaSvr::reg};
+        settings.registrations.manually = {&bindings::BindEngineObjects, &bindings::Lua_LuaSvr::reg};
         log.emplace();
     }
     void TearDown() override {

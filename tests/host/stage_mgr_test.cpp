@@ -1,3 +1,4 @@
+#include "host/error_handler.h"
 #include "kiln/core/component.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/object.h"
@@ -131,6 +132,46 @@ TEST_F(ScriptHost, GameErrorsReachTheHostsideEntryAndOthersDoNot) {
             << c.message;
     EXPECT_NE(text.find("call on_hostside_error    bundle error 9"), std::string::npos);
     EXPECT_EQ(text.find("call on_hostside_error    bundle error 10"), std::string::npos);
+}
+
+TEST_F(ScriptHost, ScriptsMakeFindAndDestroySceneObjectsThroughTheGlobals) {
+    DeveloperScripts({{"main.lua", std::string(recordingMain) + R"(
+local box
+function hbr_lua_update()
+    if not box then
+        box = KilnEngine.Sceno.Create('Box')
+        log('found', KilnEngine.Sceno.Find('Box') == box, IsAlive(box))
+        Destroy(box)
+    else
+        log('alive after destroy', IsAlive(box))
+        hbr_lua_update = nil
+    end
+end
+)"}});
+    Stage();
+    Frames(3);
+    const std::string text = LogText();
+    EXPECT_TRUE(text.find("[LOG] -> found    true    true") != std::string::npos) << text;
+    EXPECT_TRUE(text.find("[LOG] -> alive after destroy    false") != std::string::npos);
+    EXPECT_EQ(kiln::Sceno::Find("Box"), nullptr);
+}
+
+TEST_F(ScriptHost, ThePanelHidesOnTheThirdClickAndReportsWithoutAStage) {
+    auto* panel = kiln::New<kiln::Sceno>("ErrorHandler").Raw();
+    auto* handler = panel->AddComponent<ErrorHandler>();
+    EXPECT_EQ(ErrorHandler::Inst(), handler);
+    EXPECT_FALSE(panel->activeSelf());
+    // No stage manager runs: the report is dropped and nothing fails.
+    ErrorHandler::SetErrorMsg("Assets/game.cpp: boom");
+    panel->SetActive(true);
+    handler->OnBgClick();
+    handler->OnBgClick();
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_FALSE(handler->isBgClicked());
+    handler->OnBgClick();
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FALSE(handler->isBgClicked());
+    EXPECT_EQ(Count(LogText(), "\tLog\tclicked"), 3);
 }
 
 TEST_F(ScriptHost, InputFocusIsClearedOnlyByTheFocusedField) {

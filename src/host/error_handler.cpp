@@ -1,0 +1,50 @@
+#include "host/error_handler.h"
+
+#include <fmt/format.h>
+
+#include "kiln/core/process_state.h"
+#include "kiln/core/scene.h"
+#include "kiln/core/sceno.h"
+#include "kiln/core/transform.h"
+#include "services/http/http_srv.h"
+#include "services/log.h"
+
+namespace hbr {
+namespace {
+
+struct Installed {
+    kiln::Ref<ErrorHandler> instance;
+};
+
+}  // namespace
+
+ErrorHandler* ErrorHandler::Inst() {
+    return kiln::ProcessState<Installed>::Get().instance.Raw();
+}
+
+void ErrorHandler::SetErrorMsg(const std::string& msg) {
+    try {
+        Service::HttpSrv::SendSthToSvr("RUNTIME_ERROR", msg);
+    } catch (const std::exception& error) {
+        Log::Line(fmt::format("<color=red>{0}:{1}</color>", error.what(), "no stack"));
+    }
+}
+
+void ErrorHandler::Awake() {
+    kiln::ProcessState<Installed>::Get().instance = kiln::Ref<ErrorHandler>(this);
+    kiln::Scenes::DontDestroyOnLoad(sceno());
+    if (kiln::Transform* panel = transform().Find("Panel")) panel->Owner()->SetActive(true);
+    sceno().SetActive(false);
+}
+
+void ErrorHandler::OnBgClick() {
+    Log::KilnLine("clicked");
+    ++clickCnt;
+    if (clickCnt > 2) sceno().SetActive(false);
+}
+
+void ErrorHandler::OnDisable() {
+    clickCnt = 0;
+}
+
+}  // namespace hbr
