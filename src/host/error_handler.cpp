@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "kiln/core/process_state.h"
+#include "host/running_instance.h"
 #include "kiln/core/scene.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/transform.h"
@@ -10,16 +10,8 @@
 #include "services/log.h"
 
 namespace hbr {
-namespace {
-
-struct Installed {
-    kiln::Ref<ErrorHandler> instance;
-};
-
-}  // namespace
-
 ErrorHandler* ErrorHandler::Inst() {
-    return kiln::ProcessState<Installed>::Get().instance.Raw();
+    return RunningInstance<ErrorHandler>::Get();
 }
 
 void ErrorHandler::SetErrorMsg(const std::string& msg) {
@@ -31,7 +23,7 @@ void ErrorHandler::SetErrorMsg(const std::string& msg) {
 }
 
 void ErrorHandler::Awake() {
-    kiln::ProcessState<Installed>::Get().instance = kiln::Ref<ErrorHandler>(this);
+    RunningInstance<ErrorHandler>::Set(this);
     kiln::Scenes::DontDestroyOnLoad(sceno());
     if (kiln::Transform* panel = transform().Find("Panel")) panel->Owner()->SetActive(true);
     sceno().SetActive(false);

@@ -1,22 +1,14 @@
 #include "host/stage_mgr.h"
 
 #include "host/lua_svr.h"
-#include "kiln/core/process_state.h"
+#include "host/running_instance.h"
 #include "services/global/hbr_global.h"
 #include "services/log.h"
 #include "services/scene/restart_state.h"
 
 namespace hbr {
-namespace {
-
-struct Running {
-    kiln::Ref<StageMgr> instance;
-};
-
-}  // namespace
-
 StageMgr* StageMgr::Inst() {
-    return kiln::ProcessState<Running>::Get().instance.Raw();
+    return RunningInstance<StageMgr>::Get();
 }
 
 LuaSvr* StageMgr::Server() const {
@@ -34,7 +26,7 @@ void StageMgr::DoAwake() {
     HbrGlobal::State().stageMgr = kiln::Ref<NotifyHost>(this);
     ctx->OnScriptInit({true});
     Notify({NotifyType::VENDOR_INIT});
-    kiln::ProcessState<Running>::Get().instance = kiln::Ref<StageMgr>(this);
+    RunningInstance<StageMgr>::Set(this);
     IsInputFocus = false;
 }
 
