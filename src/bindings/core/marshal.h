@@ -5,7 +5,11 @@
 //
 // Reads follow the script interface's rules: numbers that do not fit read as 0, a non-boolean where a
 // boolean is expected is reported and read by truthiness, an object of the wrong class is reported and
-// reads as none; only bad vectors end the call. Nothing here raises a script error.
+// reads as none; only bad vectors (and rotations) end the call. Nothing here raises a script error.
+//
+// Vectors, rectangles and colours cross as the native library's vector values (plain tables with a
+// metatable per kind); reading one allocates nothing. Rotations cross as handles of a boxed quaternion:
+// the native values have no kind for them, and a handle keeps its type and its members for the scripts.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +29,8 @@
 #include "host/object_cache.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/type.h"
+#include "kiln/math/math.h"
+#include "native/values.h"
 
 namespace hbr::bindings {
 
@@ -395,6 +401,120 @@ template <class... T>
 struct Value<std::tuple<T...>> {
     static int Push(lua_State* L, const std::tuple<T...>& values) {
         return std::apply([L](const T&... each) { return (Value<T>::Push(L, each) + ... + 0); }, values);
+    }
+};
+
+namespace detail {
+
+/// How one kind of native vector value is read and pushed, and what a bad argument is called.
+template <class V>
+struct VectorKind;
+template <>
+struct VectorKind<kiln::Vector2> {
+    static constexpr vq::ValueKind kind = vq::ValueKind::Vector2;
+    static constexpr const char* name = "vector2";
+    static constexpr auto read = &vq::ReadVector2;
+    static constexpr auto push = &vq::PushVector2;
+};
+template <>
+struct VectorKind<kiln::Vector3> {
+    static constexpr vq::ValueKind kind = vq::ValueKind::Vector3;
+    static constexpr const char* name = "vector3";
+    static constexpr auto read = &vq::ReadVector3;
+    static constexpr auto push = &vq::PushVector3;
+};
+template <>
+struct VectorKind<kiln::Vector4> {
+    static constexpr vq::ValueKind kind = vq::ValueKind::Vector4;
+    static constexpr const char* name = "vector4";
+    static constexpr auto read = &vq::ReadVector4;
+    static constexpr auto push = &vq::PushVector4;
+};
+template <>
+struct VectorKind<kiln::Rect> {
+    static constexpr vq::ValueKind kind = vq::ValueKind::Rect;
+    static constexpr const char* name = "rect";
+    static constexpr auto read = &vq::ReadRect;
+    static constexpr auto push = &vq::PushRect;
+};
+template <>
+struct VectorKind<kiln::Color> {
+    static constexpr vq::ValueKind kind = vq::ValueKind::Color;
+    static constexpr const char* name = "color";
+    static constexpr auto read = &vq::ReadColor;
+    static constexpr auto push = &vq::PushColor;
+};
+
+template <class T, class = void>
+struct IsVectorKind : std::false_type {};
+template <class T>
+struct IsVectorKind<T, std::void_t<decltype(VectorKind<T>::kind)>> : std::true_type {};
+
+[[noreturn]] inline void InvalidArgument(const char* kind, int index) {
+    throw BindingError("Invalid " + std::string(kind) + " argument at " + std::to_string(index));
+}
+
+}  // namespace detail
+
+/// Vectors of 2, 3 or 4 components, rectangles and colours: the native library's vector values. The
+/// readers also take the boxed vectors of vector handles and, where a value is read without choosing an
+/// overload, a plain table with the components' names. A value that is none of these ends the call.
+template <class V>
+struct Value<V, std::enable_if_t<detail::IsVectorKind<V>::value>> {
+    using Kind = detail::VectorKind<V>;
+    static V Read(lua_State* L, int index) {
+        V out{};
+        if (!Kind::read(L, index, out)) detail::InvalidArgument(Kind::name, index);
+        return out;
+    }
+    /// A value of this kind, or a handle that holds one; a plain table has no type to match by.
+    static bool Matches(lua_State* L, int index) {
+        if (vq::ValueKindAt(L, index) == Kind::kind) return true;
+        ObjectCache* cache = ObjectCache::get(L);
+        return cache && cache->valueAt(L, index, typeid(V)) != nullptr;
+    }
+    static int Push(lua_State* L, const V& value) {
+        Kind::push(L, value);
+        return 1;
+    }
+};
+
+/// Rotations: the handle of a boxed quaternion, read as a copy of it; each push boxes a new copy.
+template <>
+struct Value<kiln::Quaternion> {
+    static kiln::Quaternion Read(lua_State* L, int index) {
+        ObjectCache* cache = ObjectCache::get(L);
+        const void* held = cache ? cache->valueAt(L, index, typeid(kiln::Quaternion)) : nullptr;
+        if (!held) detail::InvalidArgument("quaternion", index);
+        return *static_cast<const kiln::Quaternion*>(held);
+    }
+    static bool Matches(lua_State* L, int index) {
+        ObjectCache* cache = ObjectCache::get(L);
+        return cache && cache->valueAt(L, index, typeid(kiln::Quaternion)) != nullptr;
+    }
+    static int Push(lua_State* L, const kiln::Quaternion& value) {
+        CacheOf(L).pushValue(L, std::make_shared<kiln::Quaternion>(value), typeid(kiln::Quaternion));
+        return 1;
+    }
+};
+
+/// The space of a move or turn: a number matches it only as one of its values, so that a turn by an
+/// axis and an angle is not taken for a turn by Euler angles in a space.
+template <>
+struct Value<kiln::Transform::Space> {
+    using Space = kiln::Transform::Space;
+    static Space Read(lua_State* L, int index) {
+        return static_cast<Space>(Value<lua_Integer>::Read(L, index));
+    }
+    static bool Matches(lua_State* L, int index) {
+        int isInteger = 0;
+        const lua_Integer value = lua_tointegerx(L, index, &isInteger);
+        return lua_type(L, index) == LUA_TNUMBER && isInteger &&
+               (value == static_cast<lua_Integer>(Space::World) ||
+                value == static_cast<lua_Integer>(Space::Self));
+    }
+    static int Push(lua_State* L, Space value) {
+        return Value<lua_Integer>::Push(L, static_cast<lua_Integer>(value));
     }
 };
 

@@ -83,4 +83,52 @@ void FillList(lua_State* L, int index, const std::vector<kiln::Component*>& comp
     }
 }
 
+namespace component {
+namespace {
+
+const TypeArg& Given(const TypeArg& type) {
+    if (!type.type && type.name.empty()) throw BindingError("No matched override function to call");
+    return type;
+}
+
+}  // namespace
+
+kiln::Sceno* ScenoOf(kiln::Component& self) {
+    return self.Owner();
+}
+const std::string& Tag(kiln::Component& self) {
+    return self.tag();
+}
+void SetTag(kiln::Component& self, std::string tag) {
+    self.sceno().SetTag(std::move(tag));
+}
+bool CompareTag(kiln::Component& self, std::string_view tag) {
+    return self.CompareTag(tag);
+}
+kiln::Component* GetComponent(kiln::Component& self, TypeArg type) {
+    return ComponentOf(self.sceno(), Given(type));
+}
+kiln::Component* GetComponentInChildren(kiln::Component& self, TypeArg type) {
+    return ComponentInChildren(self.sceno(), Given(type), false);
+}
+kiln::Component* GetComponentInParent(kiln::Component& self, TypeArg type) {
+    return ComponentInParent(self.sceno(), Given(type));
+}
+std::vector<kiln::Component*> GetComponentsInChildren(kiln::Component& self, TypeArg type,
+                                                      std::optional<bool> includeInactive) {
+    return ComponentsInChildren(self.sceno(), Given(type), includeInactive.value_or(false));
+}
+std::vector<kiln::Component*> GetComponentsInParent(kiln::Component& self, TypeArg type,
+                                                    std::optional<bool> includeInactive) {
+    return ComponentsInParent(self.sceno(), Given(type), includeInactive.value_or(false));
+}
+std::vector<kiln::Component*> GetComponents(kiln::Component& self, TypeArg type) {
+    return ComponentsOf(self.sceno(), Given(type));
+}
+void GetComponentsInto(kiln::Component& self, TypeArg type, Varargs list) {
+    if (list.Count() != 1) throw BindingError("No matched override function to call");
+    FillList(list.State(), list.At(0), ComponentsOf(self.sceno(), Given(type)));
+}
+
+}  // namespace component
 }  // namespace hbr::bindings

@@ -1,9 +1,13 @@
 #pragma once
-// Component queries by a type that the script names, shared by the scene-object and behaviour bindings.
+// Component queries by a type that the script names, shared by the scene-object, component and
+// behaviour bindings; and the members that every component handle has.
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "bindings/core/marshal.h"
+#include "bindings/core/type.h"
 #include "kiln/core/sceno.h"
 
 namespace hbr::bindings {
@@ -21,5 +25,40 @@ std::vector<kiln::Component*> ComponentsInParent(const kiln::Sceno& object, cons
                                                  bool includeInactive);
 /// Replaces the contents of the script table at `index` with `components`, 1-based.
 void FillList(lua_State* L, int index, const std::vector<kiln::Component*>& components);
+
+/// The members of a component handle, on whichever component type it is bound as.
+namespace component {
+kiln::Sceno* ScenoOf(kiln::Component& self);
+const std::string& Tag(kiln::Component& self);
+/// The tag is the scene object's.
+void SetTag(kiln::Component& self, std::string tag);
+bool CompareTag(kiln::Component& self, std::string_view tag);
+/// Each takes a type table or a type name; anything else matches no form of the member.
+kiln::Component* GetComponent(kiln::Component& self, TypeArg type);
+kiln::Component* GetComponentInChildren(kiln::Component& self, TypeArg type);
+kiln::Component* GetComponentInParent(kiln::Component& self, TypeArg type);
+std::vector<kiln::Component*> GetComponentsInChildren(kiln::Component& self, TypeArg type,
+                                                      std::optional<bool> includeInactive);
+std::vector<kiln::Component*> GetComponentsInParent(kiln::Component& self, TypeArg type,
+                                                    std::optional<bool> includeInactive);
+std::vector<kiln::Component*> GetComponents(kiln::Component& self, TypeArg type);
+/// The list form: fills the table given after the type.
+void GetComponentsInto(kiln::Component& self, TypeArg type, Varargs list);
+
+/// Adds the functions and then the properties that every component type shows.
+template <class T>
+void AddMembers(Type<T>& type) {
+    type.template Method<&GetComponent>("GetComponent")
+        .template Method<&GetComponentInChildren>("GetComponentInChildren")
+        .template Method<&GetComponentsInChildren>("GetComponentsInChildren")
+        .template Method<&GetComponentInParent>("GetComponentInParent")
+        .template Method<&GetComponentsInParent>("GetComponentsInParent")
+        .template Method<&GetComponents, &GetComponentsInto>("GetComponents")
+        .template Method<&CompareTag>("CompareTag")
+        .template ReadOnly<&ScenoOf>("transform")
+        .template ReadOnly<&ScenoOf>("sceno")
+        .template Property<&Tag, &SetTag>("tag");
+}
+}  // namespace component
 
 }  // namespace hbr::bindings

@@ -116,50 +116,6 @@ int Instantiate(lua_State* L) {
     });
 }
 
-// ---- Behaviour ----
-
-kiln::Sceno* ScenoOf(kiln::Component& self) {
-    return self.Owner();
-}
-const std::string& Tag(kiln::Component& self) {
-    return self.tag();
-}
-void SetTag(kiln::Component& self, std::string tag) {
-    self.sceno().SetTag(std::move(tag));
-}
-bool CompareTag(kiln::Component& self, std::string_view tag) {
-    return self.CompareTag(tag);
-}
-/// A type table or a type name; anything else matches no form of the member.
-const TypeArg& Given(const TypeArg& type) {
-    if (!type.type && type.name.empty()) throw BindingError("No matched override function to call");
-    return type;
-}
-kiln::Component* GetComponent(kiln::Component& self, TypeArg type) {
-    return ComponentOf(self.sceno(), Given(type));
-}
-kiln::Component* GetComponentInChildren(kiln::Component& self, TypeArg type) {
-    return ComponentInChildren(self.sceno(), Given(type), false);
-}
-kiln::Component* GetComponentInParent(kiln::Component& self, TypeArg type) {
-    return ComponentInParent(self.sceno(), Given(type));
-}
-std::vector<kiln::Component*> GetComponentsInChildren(kiln::Component& self, TypeArg type,
-                                                      std::optional<bool> includeInactive) {
-    return ComponentsInChildren(self.sceno(), Given(type), includeInactive.value_or(false));
-}
-std::vector<kiln::Component*> GetComponentsInParent(kiln::Component& self, TypeArg type,
-                                                    std::optional<bool> includeInactive) {
-    return ComponentsInParent(self.sceno(), Given(type), includeInactive.value_or(false));
-}
-std::vector<kiln::Component*> GetComponents(kiln::Component& self, TypeArg type) {
-    return ComponentsOf(self.sceno(), Given(type));
-}
-void GetComponentsInto(kiln::Component& self, TypeArg type, Varargs list) {
-    if (list.Count() != 1) throw BindingError("No matched override function to call");
-    FillList(list.State(), list.At(0), ComponentsOf(self.sceno(), Given(type)));
-}
-
 }  // namespace
 
 void Lua_KilnEngine_Object::reg(lua_State* L) {
@@ -176,19 +132,10 @@ void Lua_KilnEngine_Object::reg(lua_State* L) {
 }
 
 void Lua_KilnEngine_Behaviour::reg(lua_State* L) {
-    Type<kiln::Behaviour>(L, "KilnEngine.Behaviour")
-        .Property<&kiln::Behaviour::enabled, &kiln::Behaviour::SetEnabled>("enabled")
+    Type<kiln::Behaviour> type(L, "KilnEngine.Behaviour");
+    component::AddMembers(type);
+    type.Property<&kiln::Behaviour::enabled, &kiln::Behaviour::SetEnabled>("enabled")
         .ReadOnly<&kiln::Component::IsActiveAndEnabled>("isActiveAndEnabled")
-        .ReadOnly<&ScenoOf>("transform")
-        .ReadOnly<&ScenoOf>("sceno")
-        .Property<&Tag, &SetTag>("tag")
-        .Method<&GetComponent>("GetComponent")
-        .Method<&GetComponentInChildren>("GetComponentInChildren")
-        .Method<&GetComponentsInChildren>("GetComponentsInChildren")
-        .Method<&GetComponentInParent>("GetComponentInParent")
-        .Method<&GetComponentsInParent>("GetComponentsInParent")
-        .Method<&GetComponents, &GetComponentsInto>("GetComponents")
-        .Method<&CompareTag>("CompareTag")
         .Finish<kiln::Object>();
 }
 

@@ -325,21 +325,6 @@ void SetParentKeepingPlace(Transform& self, Transform* parent) {
 Sceno& ScenoOf(Transform& self) {
     return *self.Owner();
 }
-std::shared_ptr<Quaternion> Rotation(Transform& self) {
-    return std::make_shared<Quaternion>(self.rotation());
-}
-void SetRotation(Transform& self, std::shared_ptr<Quaternion> rotation) {
-    if (!rotation) throw kiln::NullReference("the rotation is none");
-    self.SetRotation(*rotation);
-}
-std::shared_ptr<Quaternion> LocalRotation(Transform& self) {
-    return std::make_shared<Quaternion>(self.localRotation());
-}
-void SetLocalRotationValue(Transform& self, std::shared_ptr<Quaternion> rotation) {
-    if (!rotation) throw kiln::NullReference("the rotation is none");
-    self.SetLocalRotation(*rotation);
-}
-
 void SetPos(Transform& self, float x, float y, float z) {
     self.SetPosition({x, y, z});
 }
@@ -463,7 +448,207 @@ XYZ World2LocalTransform(Transform& self, float x, float y, float z) {
     return Flat(self.InverseTransformPoint({x, y, z}));
 }
 
+// ---- the transform group: vectors ----
+
+using Space = Transform::Space;
+
+/// A move by a vector along the axes of `relativeTo`, or the world's when it is none.
+void TranslateRelative(Transform& self, Vector3 translation, Transform* relativeTo) {
+    self.Translate(relativeTo ? relativeTo->TransformDirection(translation) : translation, Space::World);
+}
+void Translate(Transform& self, Vector3 translation) {
+    self.Translate(translation);
+}
+void TranslateIn(Transform& self, Vector3 translation, Space space) {
+    self.Translate(translation, space);
+}
+void TranslateXYZ(Transform& self, float x, float y, float z) {
+    self.Translate({x, y, z});
+}
+void TranslateXYZIn(Transform& self, float x, float y, float z, Space space) {
+    self.Translate({x, y, z}, space);
+}
+void TranslateXYZRelative(Transform& self, float x, float y, float z, Transform* relativeTo) {
+    TranslateRelative(self, {x, y, z}, relativeTo);
+}
+
+/// A turn about an axis of this object's own (Self) or of the world.
+void RotateAxisIn(Transform& self, Vector3 axis, float degrees, Space space) {
+    const Vector3 worldAxis = space == Space::Self ? self.TransformDirection(axis) : axis;
+    self.SetRotation(kiln::math::AngleAxis(degrees, worldAxis) * self.rotation());
+}
+void RotateAxis(Transform& self, Vector3 axis, float degrees) {
+    RotateAxisIn(self, axis, degrees, Space::Self);
+}
+void Rotate(Transform& self, Vector3 eulerDegrees) {
+    self.Rotate(eulerDegrees);
+}
+void RotateIn(Transform& self, Vector3 eulerDegrees, Space space) {
+    self.Rotate(eulerDegrees, space);
+}
+void RotateXYZ(Transform& self, float x, float y, float z) {
+    self.Rotate({x, y, z});
+}
+void RotateXYZIn(Transform& self, float x, float y, float z, Space space) {
+    self.Rotate({x, y, z}, space);
+}
+
+void LookAtTarget(Transform& self, Transform& target) {
+    self.LookAt(target.position());
+}
+void LookAtPoint(Transform& self, Vector3 point) {
+    self.LookAt(point);
+}
+void LookAtTargetUp(Transform& self, Transform& target, Vector3 up) {
+    self.LookAt(target.position(), up);
+}
+void LookAtPointUp(Transform& self, Vector3 point, Vector3 up) {
+    self.LookAt(point, up);
+}
+
+/// A transform member that maps one vector, in its vector form and its x, y, z form.
+template <Vector3 (Transform::*Map)(Vector3) const>
+Vector3 MapVector(Transform& self, Vector3 v) {
+    return (self.*Map)(v);
+}
+template <Vector3 (Transform::*Map)(Vector3) const>
+Vector3 MapXYZ(Transform& self, float x, float y, float z) {
+    return (self.*Map)({x, y, z});
+}
+
+Vector3 TransformPoint(Transform& self, Vector3 point) {
+    return self.TransformPoint(point);
+}
+Vector3 Transform3F(Transform& self, float x, float y, float z) {
+    return self.TransformPoint({x, y, z});
+}
+XYZ TransformPointTo3F(Transform& self, Vector3 point) {
+    return Flat(self.TransformPoint(point));
+}
+
+/// The shortest turn that takes direction `from` to direction `to`.
+Quaternion FromToRotation(Vector3 from, Vector3 to) {
+    const float fromLength = glm::length(from), toLength = glm::length(to);
+    if (fromLength == 0 || toLength == 0) return Quaternion(1, 0, 0, 0);
+    from /= fromLength;
+    to /= toLength;
+    const float cosine = glm::dot(from, to);
+    if (cosine < -0.999999f) {
+        // Opposite directions: half a turn about any axis across them.
+        Vector3 axis = glm::cross(Vector3(1, 0, 0), from);
+        if (glm::length(axis) < 1e-6f) axis = glm::cross(Vector3(0, 1, 0), from);
+        return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+    }
+    const Vector3 axis = glm::cross(from, to);
+    return glm::normalize(Quaternion(1 + cosine, axis.x, axis.y, axis.z));
+}
+
+Vector3 Position(Transform& self) {
+    return self.position();
+}
+void SetPosition(Transform& self, Vector3 value) {
+    self.SetPosition(value);
+}
+Vector3 LocalPosition(Transform& self) {
+    return self.localPosition();
+}
+void SetLocalPosition(Transform& self, Vector3 value) {
+    self.SetLocalPosition(value);
+}
+Vector3 EulerAngles(Transform& self) {
+    return self.eulerAngles();
+}
+void SetEulerAnglesValue(Transform& self, Vector3 value) {
+    self.SetEulerAngles(value);
+}
+Vector3 LocalEulerAngles(Transform& self) {
+    return self.localEulerAngles();
+}
+void SetLocalEulerAnglesValue(Transform& self, Vector3 value) {
+    self.SetLocalEulerAngles(value);
+}
+Vector3 Right(Transform& self) {
+    return self.right();
+}
+void SetRight(Transform& self, Vector3 direction) {
+    self.SetRotation(FromToRotation({1, 0, 0}, direction));
+}
+Vector3 Up(Transform& self) {
+    return self.up();
+}
+void SetUp(Transform& self, Vector3 direction) {
+    self.SetRotation(FromToRotation({0, 1, 0}, direction));
+}
+Vector3 Forward(Transform& self) {
+    return self.forward();
+}
+void SetForwardValue(Transform& self, Vector3 direction) {
+    self.SetForward(direction);
+}
+Quaternion Rotation(Transform& self) {
+    return self.rotation();
+}
+void SetRotation(Transform& self, Quaternion rotation) {
+    self.SetRotation(rotation);
+}
+Quaternion LocalRotation(Transform& self) {
+    return self.localRotation();
+}
+void SetLocalRotationValue(Transform& self, Quaternion rotation) {
+    self.SetLocalRotation(rotation);
+}
+Vector3 LocalScale(Transform& self) {
+    return self.localScale();
+}
+void SetLocalScaleValue(Transform& self, Vector3 value) {
+    self.SetLocalScale(value);
+}
+Vector3 LossyScale(Transform& self) {
+    return self.lossyScale();
+}
+
 // ---- the rectangle group ----
+
+/// Fills the script list at `list` with the four corners, 1-based, as vector values.
+void FillCorners(const Varargs& list, const Vector3 (&corners)[4]) {
+    lua_State* L = list.State();
+    const int table = list.At(0);
+    if (list.Count() < 1 || lua_type(L, table) != LUA_TTABLE)
+        throw BindingError("the corners' list is no table");
+    for (int i = 0; i < 4; ++i) {
+        vq::PushVector3(L, corners[i]);
+        lua_rawseti(L, table, i + 1);
+    }
+}
+void GetLocalCorners(RectTransform& self, Varargs list) {
+    Vector3 corners[4];
+    self.GetLocalCorners(corners);
+    FillCorners(list, corners);
+}
+void GetWorldCorners(RectTransform& self, Varargs list) {
+    Vector3 corners[4];
+    self.GetWorldCorners(corners);
+    FillCorners(list, corners);
+}
+
+kiln::Rect RectOf(RectTransform& self) {
+    return self.rect();
+}
+/// A rectangle property of two components, read and written as a vector value.
+template <Vector2 (RectTransform::*Get)() const>
+Vector2 Read2(RectTransform& self) {
+    return (self.*Get)();
+}
+template <void (RectTransform::*Set)(Vector2)>
+void Write2(RectTransform& self, Vector2 value) {
+    (self.*Set)(value);
+}
+Vector3 AnchoredPosition3D(RectTransform& self) {
+    return self.anchoredPosition3D();
+}
+void SetAnchoredPosition3D(RectTransform& self, Vector3 value) {
+    self.SetAnchoredPosition3D(value);
+}
 
 void SetInsetAndSizeFromParentEdge(RectTransform& self, int edge, float inset, float size) {
     self.SetInsetAndSizeFromParentEdge(static_cast<RectTransform::Edge>(edge), inset, size);
@@ -567,8 +752,23 @@ void Lua_KilnEngine_Sceno::reg(lua_State* L) {
         .Method<&FindChildRecursively>("FindChildRecursively")
         .Method<&AlignToChild>("AlignToChild")
         .Method<&SetParentChild>("SetParentChild");
-    // The transform group.
+    // The transform group: the engine-style functions, the hand-written ones, then the properties.
     type.Method<&SetParent>("SetParent")
+        .Method<&Translate, &TranslateIn, &TranslateRelative, &TranslateXYZ, &TranslateXYZIn,
+                &TranslateXYZRelative>("Translate")
+        .Method<&Rotate, &RotateIn, &RotateAxis, &RotateAxisIn, &RotateXYZ, &RotateXYZIn>("Rotate")
+        .Method<&Transform::RotateAround>("RotateAround")
+        .Method<&LookAtTarget, &LookAtPoint, &LookAtTargetUp, &LookAtPointUp>("LookAt")
+        .Method<&MapVector<&Transform::TransformDirection>, &MapXYZ<&Transform::TransformDirection>>(
+            "TransformDirection")
+        .Method<&MapVector<&Transform::InverseTransformDirection>,
+                &MapXYZ<&Transform::InverseTransformDirection>>("InverseTransformDirection")
+        .Method<&MapVector<&Transform::TransformVector>, &MapXYZ<&Transform::TransformVector>>(
+            "TransformVector")
+        .Method<&MapVector<&Transform::InverseTransformVector>, &MapXYZ<&Transform::InverseTransformVector>>(
+            "InverseTransformVector")
+        .Method<&MapVector<&Transform::InverseTransformPoint>, &MapXYZ<&Transform::InverseTransformPoint>>(
+            "InverseTransformPoint")
         .Method<&DetachChildren>("DetachChildren")
         .Method<&Transform::SetAsFirstSibling>("SetAsFirstSibling")
         .Method<&Transform::SetAsLastSibling>("SetAsLastSibling")
@@ -577,13 +777,8 @@ void Lua_KilnEngine_Sceno::reg(lua_State* L) {
         .Method<&FindChild>("Find")
         .Method<&FindChild>("FindChild")
         .Method<&IsChildOf>("IsChildOf")
-        .Method<&GetChild>("GetChild")
-        .Property<&Rotation, &SetRotation>("rotation")
-        .Property<&LocalRotation, &SetLocalRotationValue>("localRotation")
-        .ReadOnly<&Transform::childCount>("childCount")
-        .ReadOnly<&ScenoOf>("sceno")
-        .Property<&Parent, &SetParentKeepingPlace>("parent")
-        .Method<&SetPos>("SetPos")
+        .Method<&GetChild>("GetChild");
+    type.Method<&SetPos>("SetPos")
         .Method<&SetLocalPos>("SetLocalPos")
         .Method<&GetPos>("GetPos")
         .Method<&GetLocalPos>("GetLocalPos")
@@ -610,14 +805,33 @@ void Lua_KilnEngine_Sceno::reg(lua_State* L) {
         .Method<&LookAtDir>("LookAtDir")
         .Method<&LookAtXZ>("LookAtXZ")
         .Method<&LookAtXYZ>("LookAtXYZ")
+        .Method<&TransformPoint>("TransformPoint")
+        .Method<&Transform3F>("Transform3F")
         .Method<&Transform3FTo3F>("Transform3FTo3F")
+        .Method<&TransformPointTo3F>("TransformPointTo3F")
         .Method<&TransformDirectionXYZ>("TransformDirectionXYZ")
         .Method<&TransformVectorXYZ>("TransformVectorXYZ")
         .Method<&World2LocalTransform>("World2LocalTransform");
-    // The rectangle group.
-    type.Method<&SetInsetAndSizeFromParentEdge>("SetInsetAndSizeFromParentEdge")
-        .Method<&SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors")
-        .Method<&GetRect>("GetRect")
+    type.Property<&Position, &SetPosition>("position")
+        .Property<&LocalPosition, &SetLocalPosition>("localPosition")
+        .Property<&EulerAngles, &SetEulerAnglesValue>("eulerAngles")
+        .Property<&LocalEulerAngles, &SetLocalEulerAnglesValue>("localEulerAngles")
+        .Property<&Right, &SetRight>("right")
+        .Property<&Up, &SetUp>("up")
+        .Property<&Forward, &SetForwardValue>("forward")
+        .Property<&Rotation, &SetRotation>("rotation")
+        .Property<&LocalRotation, &SetLocalRotationValue>("localRotation")
+        .Property<&LocalScale, &SetLocalScaleValue>("localScale")
+        .ReadOnly<&Transform::childCount>("childCount")
+        .ReadOnly<&LossyScale>("lossyScale")
+        .ReadOnly<&ScenoOf>("sceno")
+        .Property<&Parent, &SetParentKeepingPlace>("parent");
+    // The rectangle group, in the same order.
+    type.Method<&GetLocalCorners>("GetLocalCorners")
+        .Method<&GetWorldCorners>("GetWorldCorners")
+        .Method<&SetInsetAndSizeFromParentEdge>("SetInsetAndSizeFromParentEdge")
+        .Method<&SetSizeWithCurrentAnchors>("SetSizeWithCurrentAnchors");
+    type.Method<&GetRect>("GetRect")
         .Method<&GetRectSize>("GetRectSize")
         .Method<&GetRectWidth>("GetRectWidth")
         .Method<&GetRectHeight>("GetRectHeight")
@@ -634,6 +848,16 @@ void Lua_KilnEngine_Sceno::reg(lua_State* L) {
         .Method<&SetPivot>("SetPivot")
         .Method<&GetPivot>("GetPivot")
         .Method<&SetLocalScale>("SetLocalScale");
+    type.ReadOnly<&RectOf>("rect")
+        .Property<&Read2<&RectTransform::anchorMin>, &Write2<&RectTransform::SetAnchorMin>>("anchorMin")
+        .Property<&Read2<&RectTransform::anchorMax>, &Write2<&RectTransform::SetAnchorMax>>("anchorMax")
+        .Property<&AnchoredPosition3D, &SetAnchoredPosition3D>("anchoredPosition3D")
+        .Property<&Read2<&RectTransform::anchoredPosition>, &Write2<&RectTransform::SetAnchoredPosition>>(
+            "anchoredPosition")
+        .Property<&Read2<&RectTransform::sizeDelta>, &Write2<&RectTransform::SetSizeDelta>>("sizeDelta")
+        .Property<&Read2<&RectTransform::pivot>, &Write2<&RectTransform::SetPivot>>("pivot")
+        .Property<&Read2<&RectTransform::offsetMin>, &Write2<&RectTransform::SetOffsetMin>>("offsetMin")
+        .Property<&Read2<&RectTransform::offsetMax>, &Write2<&RectTransform::SetOffsetMax>>("offsetMax");
     type.Finish();
 }
 

@@ -1,5 +1,6 @@
 // KilnEngine.Vector2 and KilnEngine.Vector3: the constructors make vector handles, boxed vectors that
-// Set changes in place and Unpack reads as plain numbers.
+// Set changes in place and Unpack reads as plain numbers. The constants and Reflect's result are vector
+// values, as every vector that a binding returns.
 
 #include <memory>
 #include <tuple>
@@ -34,12 +35,30 @@ std::tuple<float, float, float> Unpack3(Vector3& self) {
     return {self.x, self.y, self.z};
 }
 
+Vector3 Reflect(Vector3 direction, Vector3 normal) {
+    return direction - 2 * glm::dot(direction, normal) * normal;
+}
+
+/// The constant vectors, as static read-only properties.
+template <int x, int y>
+Vector2 Constant2() {
+    return {float(x), float(y)};
+}
+template <int x, int y, int z>
+Vector3 Constant3() {
+    return {float(x), float(y), float(z)};
+}
+
 }  // namespace
 
 void Lua_KilnEngine_Vector2::reg(lua_State* L) {
     Type<Vector2>(L, "KilnEngine.Vector2")
         .Method<&Set2>("Set")
         .Method<&Unpack2>("Unpack")
+        .StaticProperty<&Constant2<0, 0>>("zero")
+        .StaticProperty<&Constant2<1, 1>>("one")
+        .StaticProperty<&Constant2<0, 1>>("up")
+        .StaticProperty<&Constant2<1, 0>>("right")
         .FinishConstructedBy<&MakeVector2>();
 }
 
@@ -47,6 +66,15 @@ void Lua_KilnEngine_Vector3::reg(lua_State* L) {
     Type<Vector3>(L, "KilnEngine.Vector3")
         .Method<&Set3>("Set")
         .Method<&Unpack3>("Unpack")
+        .Static<&Reflect>("Reflect")
+        .StaticProperty<&Constant3<0, 0, 0>>("zero")
+        .StaticProperty<&Constant3<1, 1, 1>>("one")
+        .StaticProperty<&Constant3<0, 0, 1>>("forward")
+        .StaticProperty<&Constant3<0, 0, -1>>("back")
+        .StaticProperty<&Constant3<0, 1, 0>>("up")
+        .StaticProperty<&Constant3<0, -1, 0>>("down")
+        .StaticProperty<&Constant3<-1, 0, 0>>("left")
+        .StaticProperty<&Constant3<1, 0, 0>>("right")
         .FinishConstructedBy<&MakeVector3>();
 }
 

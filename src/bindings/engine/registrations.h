@@ -1,28 +1,50 @@
 #pragma once
-// The registrations of the engine's own script types: vectors, the object root, scene objects and
-// behaviours. Each `reg` makes one type table; parents are registered before their children.
+// The registrations of the engine's own script types. Each `reg` makes one type table (or, for an
+// enumeration, one table of constants); parents are registered before their children.
 
 #include <lua.hpp>
 
 namespace hbr::bindings {
 
-struct Lua_KilnEngine_Vector2 {
-    static void reg(lua_State* L);
-};
-struct Lua_KilnEngine_Vector3 {
-    static void reg(lua_State* L);
-};
-struct Lua_KilnEngine_Object {
-    static void reg(lua_State* L);
-};
-struct Lua_KilnEngine_Sceno {
-    static void reg(lua_State* L);
-};
-struct Lua_KilnEngine_Behaviour {
-    static void reg(lua_State* L);
-};
+#define HBR_REGISTRATION(name)         \
+    struct Lua_KilnEngine_##name {     \
+        static void reg(lua_State* L); \
+    }
+
+// Registered by hand, first of all (BindEngineObjects).
+HBR_REGISTRATION(Vector2);
+HBR_REGISTRATION(Vector3);
+HBR_REGISTRATION(Object);
+HBR_REGISTRATION(Sceno);
+HBR_REGISTRATION(Behaviour);
+
+// The engine layer's types (BindKiln).
+HBR_REGISTRATION(Vector4);
+HBR_REGISTRATION(Quaternion);
+HBR_REGISTRATION(Rect);
+HBR_REGISTRATION(Bounds);
+HBR_REGISTRATION(Color);
+HBR_REGISTRATION(Mathf);
+HBR_REGISTRATION(Application);
+HBR_REGISTRATION(Screen);
+HBR_REGISTRATION(SystemInfo);
+HBR_REGISTRATION(Time);
+HBR_REGISTRATION(PlayerPrefs);
+HBR_REGISTRATION(AsyncOperation);
+HBR_REGISTRATION(Scene);
+HBR_REGISTRATION(Scenes);
+HBR_REGISTRATION(Layers);
+HBR_REGISTRATION(Component);
+HBR_REGISTRATION(ScriptComponent);
+
+#undef HBR_REGISTRATION
 
 /// The five in their fixed order: Vector2, Vector3, Object, Sceno, Behaviour.
 void BindEngineObjects(lua_State* L);
+
+/// The engine layer's types and enumerations under their KilnEngine paths, in the order of
+/// `engineRegistrations` (bind_kiln.cpp); BindEngineObjects must have run, as it registers the root
+/// and the behaviour type that parents here name.
+void BindKiln(lua_State* L);
 
 }  // namespace hbr::bindings

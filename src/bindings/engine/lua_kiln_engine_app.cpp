@@ -1,0 +1,112 @@
+// The running app, its screen, the device, game time and the player preferences: static classes, whose
+// members are static properties and functions.
+
+#include <optional>
+#include <string>
+
+#include "bindings/core/type.h"
+#include "bindings/engine/registrations.h"
+#include "kiln/core/application.h"
+#include "kiln/core/time.h"
+
+namespace hbr::bindings {
+namespace {
+
+using kiln::Application;
+using kiln::PlayerPrefs;
+using kiln::Screen;
+using kiln::SystemInfo;
+using kiln::Time;
+
+void Quit(std::optional<int> exitCode) {
+    Application::Quit(exitCode.value_or(0));
+}
+
+int NeverSleep() {
+    return Screen::NeverSleep;
+}
+
+int GetInt(std::string_view key, std::optional<int> defaultValue) {
+    return PlayerPrefs::GetInt(key, defaultValue.value_or(0));
+}
+float GetFloat(std::string_view key, std::optional<float> defaultValue) {
+    return PlayerPrefs::GetFloat(key, defaultValue.value_or(0));
+}
+std::string GetString(std::string_view key, std::optional<std::string> defaultValue) {
+    return PlayerPrefs::GetString(key, defaultValue.value_or(std::string()));
+}
+
+}  // namespace
+
+void Lua_KilnEngine_Application::reg(lua_State* L) {
+    Type<Application>(L, "KilnEngine.Application")
+        .Static<&Quit>("Quit")
+        .StaticProperty<&Application::persistentDataPath>("persistentDataPath")
+        .StaticProperty<&Application::temporaryCachePath>("temporaryCachePath")
+        .StaticProperty<&Application::streamingAssetsPath>("streamingAssetsPath")
+        .StaticProperty<&Application::platform>("platform")
+        .StaticProperty<&Application::isMobilePlatform>("isMobilePlatform")
+        .StaticProperty<&Application::isEditor>("isEditor")
+        .StaticProperty<&Application::version>("version")
+        .StaticProperty<&Application::identifier>("identifier")
+        .StaticProperty<&Application::isFocused>("isFocused")
+        .StaticProperty<&Application::isPaused>("isPaused")
+        .StaticProperty<&Application::internetReachability>("internetReachability")
+        .Finish();
+}
+
+void Lua_KilnEngine_Screen::reg(lua_State* L) {
+    Type<Screen>(L, "KilnEngine.Screen")
+        .StaticProperty<&Screen::width>("width")
+        .StaticProperty<&Screen::height>("height")
+        .StaticProperty<&Screen::dpi>("dpi")
+        .StaticProperty<&Screen::sleepTimeout, &Screen::SetSleepTimeout>("sleepTimeout")
+        .StaticProperty<&NeverSleep>("NeverSleep")
+        .Finish();
+}
+
+void Lua_KilnEngine_SystemInfo::reg(lua_State* L) {
+    Type<SystemInfo>(L, "KilnEngine.SystemInfo")
+        .StaticProperty<&SystemInfo::deviceUniqueIdentifier>("deviceUniqueIdentifier")
+        .StaticProperty<&SystemInfo::deviceModel>("deviceModel")
+        .StaticProperty<&SystemInfo::deviceName>("deviceName")
+        .StaticProperty<&SystemInfo::operatingSystem>("operatingSystem")
+        .StaticProperty<&SystemInfo::processorCount>("processorCount")
+        .StaticProperty<&SystemInfo::systemMemorySize>("systemMemorySize")
+        .StaticProperty<&SystemInfo::graphicsDeviceName>("graphicsDeviceName")
+        .Finish();
+}
+
+void Lua_KilnEngine_Time::reg(lua_State* L) {
+    Type<Time>(L, "KilnEngine.Time")
+        .StaticProperty<&Time::time>("time")
+        .StaticProperty<&Time::realtimeSinceStartup>("realtimeSinceStartup")
+        .StaticProperty<&Time::deltaTime>("deltaTime")
+        .StaticProperty<&Time::unscaledDeltaTime>("unscaledDeltaTime")
+        .StaticProperty<&Time::smoothDeltaTime>("smoothDeltaTime")
+        .StaticProperty<&Time::fixedDeltaTime, &Time::SetFixedDeltaTime>("fixedDeltaTime")
+        .StaticProperty<&Time::timeScale, &Time::SetTimeScale>("timeScale")
+        .StaticProperty<&Time::maximumDeltaTime, &Time::SetMaximumDeltaTime>("maximumDeltaTime")
+        .StaticProperty<&Time::frameCount>("frameCount")
+        .StaticProperty<&Time::targetFrameRate, &Time::SetTargetFrameRate>("targetFrameRate")
+        .StaticProperty<&Time::fixedTime>("fixedTime")
+        .StaticProperty<&Time::inFixedTimeStep>("inFixedTimeStep")
+        .Finish();
+}
+
+void Lua_KilnEngine_PlayerPrefs::reg(lua_State* L) {
+    Type<PlayerPrefs>(L, "KilnEngine.PlayerPrefs")
+        .Static<&PlayerPrefs::HasKey>("HasKey")
+        .Static<&PlayerPrefs::DeleteKey>("DeleteKey")
+        .Static<&PlayerPrefs::DeleteAll>("DeleteAll")
+        .Static<&GetInt>("GetInt")
+        .Static<&GetFloat>("GetFloat")
+        .Static<&GetString>("GetString")
+        .Static<&PlayerPrefs::SetInt>("SetInt")
+        .Static<&PlayerPrefs::SetFloat>("SetFloat")
+        .Static<&PlayerPrefs::SetString>("SetString")
+        .Static<&PlayerPrefs::Save>("Save")
+        .Finish();
+}
+
+}  // namespace hbr::bindings
