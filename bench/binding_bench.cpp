@@ -1,6 +1,7 @@
 // Script calls into the scene-object binding against a local math.abs call in the same VM: the flat
-// position setter, a property read and write, and a member inherited from a parent type. The loops
-// must leave the script heap as they found it: these calls allocate nothing.
+// position setter, a property read and write, a member inherited from a parent type, and a vector value
+// read by a property setter. The loops must leave the script heap as they found it: these calls
+// allocate nothing.
 
 #include <stdexcept>
 #include <string>
@@ -16,13 +17,14 @@
 #include "kiln/core/register_types.h"
 #include "kiln/core/sceno.h"
 #include "native/kiln_vq.h"
+#include "native/values.h"
 
 namespace hbr::bench {
 namespace {
 
 constexpr int calls = 2'000'000;
 
-/// A VM with the engine's registrations, a scene object and one of its behaviours.
+/// A VM with the engine's registrations, a scene object, one of its behaviours and a vector value.
 class Vm {
 public:
     Vm() {
@@ -32,11 +34,14 @@ public:
         ObjectCache::make(L);
         bindings::LuaObject::init(L);
         bindings::BindEngineObjects(L);
+        bindings::BindKiln(L);
         auto* object = new kiln::Sceno("bench");
         ObjectCache::get(L)->push(L, object);
         lua_setglobal(L, "obj");
         ObjectCache::get(L)->push(L, object->AddComponent<kiln::ScriptComponent>());
         lua_setglobal(L, "behaviour");
+        vq::PushVector3(L, {1, 2, 3});
+        lua_setglobal(L, "vector");
     }
     ~Vm() {
         ObjectCache::drop(L);
@@ -97,6 +102,9 @@ void AddBindingBenchmarks(Harness& harness) {
                  Subject("local obj = obj", "obj.layer = 3")});
     harness.Add({"binding: an inherited method against a local math.abs", 3.5, LocalAbs,
                  Subject("local behaviour = behaviour", "behaviour:GetInstanceID()")});
+    // A property write (as obj.layer) and the native reader's three field reads of the vector.
+    harness.Add({"binding: writing obj.position from a vector value against a local math.abs", 6.5, LocalAbs,
+                 Subject("local obj, v = obj, vector", "obj.position = v")});
 }
 
 }  // namespace hbr::bench
