@@ -11,6 +11,7 @@
 // metatable per kind); reading one allocates nothing. Rotations cross as handles of a boxed quaternion:
 // the native values have no kind for them, and a handle keeps its type and its members for the scripts.
 
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -406,52 +407,40 @@ struct Value<std::tuple<T...>> {
 
 namespace detail {
 
-/// How one kind of native vector value is read and pushed, and what a bad argument is called.
+/// How one kind of native vector value is read and pushed.
 template <class V>
 struct VectorKind;
-template <>
-struct VectorKind<kiln::Vector2> {
-    static constexpr vq::ValueKind kind = vq::ValueKind::Vector2;
-    static constexpr const char* name = "vector2";
-    static constexpr auto read = &vq::ReadVector2;
-    static constexpr auto push = &vq::PushVector2;
+template <class V, vq::ValueKind K, bool (*R)(lua_State*, int, V&), void (*P)(lua_State*, const V&)>
+struct VectorKindOf {
+    static constexpr vq::ValueKind kind = K;
+    static constexpr auto read = R;
+    static constexpr auto push = P;
 };
 template <>
-struct VectorKind<kiln::Vector3> {
-    static constexpr vq::ValueKind kind = vq::ValueKind::Vector3;
-    static constexpr const char* name = "vector3";
-    static constexpr auto read = &vq::ReadVector3;
-    static constexpr auto push = &vq::PushVector3;
+struct VectorKind<kiln::Vector2>
+    : VectorKindOf<kiln::Vector2, vq::ValueKind::Vector2, &vq::ReadVector2, &vq::PushVector2> {};
+template <>
+struct VectorKind<kiln::Vector3>
+    : VectorKindOf<kiln::Vector3, vq::ValueKind::Vector3, &vq::ReadVector3, &vq::PushVector3> {};
+template <>
+struct VectorKind<kiln::Vector4>
+    : VectorKindOf<kiln::Vector4, vq::ValueKind::Vector4, &vq::ReadVector4, &vq::PushVector4> {};
+template <>
+struct VectorKind<kiln::Rect> : VectorKindOf<kiln::Rect, vq::ValueKind::Rect, &vq::ReadRect, &vq::PushRect> {
 };
 template <>
-struct VectorKind<kiln::Vector4> {
-    static constexpr vq::ValueKind kind = vq::ValueKind::Vector4;
-    static constexpr const char* name = "vector4";
-    static constexpr auto read = &vq::ReadVector4;
-    static constexpr auto push = &vq::PushVector4;
-};
-template <>
-struct VectorKind<kiln::Rect> {
-    static constexpr vq::ValueKind kind = vq::ValueKind::Rect;
-    static constexpr const char* name = "rect";
-    static constexpr auto read = &vq::ReadRect;
-    static constexpr auto push = &vq::PushRect;
-};
-template <>
-struct VectorKind<kiln::Color> {
-    static constexpr vq::ValueKind kind = vq::ValueKind::Color;
-    static constexpr const char* name = "color";
-    static constexpr auto read = &vq::ReadColor;
-    static constexpr auto push = &vq::PushColor;
-};
+struct VectorKind<kiln::Color>
+    : VectorKindOf<kiln::Color, vq::ValueKind::Color, &vq::ReadColor, &vq::PushColor> {};
 
 template <class T, class = void>
 struct IsVectorKind : std::false_type {};
 template <class T>
 struct IsVectorKind<T, std::void_t<decltype(VectorKind<T>::kind)>> : std::true_type {};
 
-[[noreturn]] inline void InvalidArgument(const char* kind, int index) {
-    throw BindingError("Invalid " + std::string(kind) + " argument at " + std::to_string(index));
+/// Ends the call for a bad argument; `kind` is named in lower case ("vector3", "rect", "quaternion").
+[[noreturn]] inline void InvalidArgument(std::string kind, int index) {
+    for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    throw BindingError("Invalid " + kind + " argument at " + std::to_string(index));
 }
 
 }  // namespace detail
@@ -464,7 +453,7 @@ struct Value<V, std::enable_if_t<detail::IsVectorKind<V>::value>> {
     using Kind = detail::VectorKind<V>;
     static V Read(lua_State* L, int index) {
         V out{};
-        if (!Kind::read(L, index, out)) detail::InvalidArgument(Kind::name, index);
+        if (!Kind::read(L, index, out)) detail::InvalidArgument(vq::ValueTypeName(Kind::kind), index);
         return out;
     }
     /// A value of this kind, or a handle that holds one; a plain table has no type to match by.
