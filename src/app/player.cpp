@@ -74,6 +74,7 @@ void SetUpScripts(const SettingsFile& settings) {
     }
     scripts.registrations.init = {&bindings::LuaObject::init};
     scripts.registrations.manually = {&bindings::BindEngineObjects, &bindings::Lua_LuaSvr::reg};
+    scripts.registrations.kiln = {&bindings::BindKiln};
 }
 
 }  // namespace
