@@ -1,0 +1,230 @@
+// The drains of the event queues. The scripts read the dirty mask once a frame, call the drains whose
+// bits are set (and every frame those that set no bit) with a table of their own, and each drain copies
+// its queues into that table, returns the counts and empties the queues. An empty drain returns nothing
+// and allocates nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "bindings/core/drain.h"
+#include "bindings/core/type.h"
+#include "bindings/services/registrations.h"
+#include "services/events/event_center.h"
+
+namespace hbr::bindings {
+namespace {
+
+using namespace EventCenter;
+
+EventCenterState& Queues() {
+    return EventCenter::State();
+}
+
+int Results(lua_State* L, std::initializer_list<lua_Integer> counts) {
+    for (lua_Integer count : counts) lua_pushinteger(L, count);
+    return static_cast<int>(counts.size());
+}
+
+/// One slot per record of one queue; the result is the record count.
+template <class T>
+int DrainOne(lua_State* L, std::vector<T>& queue, std::string_view drain) {
+    return Guarded(L, [&] {
+        if (queue.empty()) return 0;
+        DrainTable table = DrainTable::Top(L, drain);
+        if (!table) return 0;
+        for (const T& record : queue) table.Add(record);
+        const int pushed = Results(L, {table.Written()});
+        queue.clear();
+        return pushed;
+    });
+}
+
+int GetEventFlag(lua_State* L) {
+    lua_pushinteger(L, Queues().EventDirty);
+    Queues().EventDirty = 0;
+    return 1;
+}
+
+/// The ids that left the view, then those that entered it.
+int GetAOIEvent(lua_State* L) {
+    return Guarded(L, [&] {
+        EventCenterState& q = Queues();
+        if (q.EnterViewEvent.empty() && q.LeaveViewEvent.empty()) return 0;
+        DrainTable table = DrainTable::Top(L, "GetAOIEvent");
+        if (!table) return 0;
+        for (std::int32_t id : q.LeaveViewEvent) table.Add(id);
+        for (std::int32_t id : q.EnterViewEvent) table.Add(id);
+        const int pushed =
+            Results(L, {lua_Integer(q.LeaveViewEvent.size()), lua_Integer(q.EnterViewEvent.size())});
+        q.LeaveViewEvent.clear();
+        q.EnterViewEvent.clear();
+        return pushed;
+    });
+}
+
+/// Loaded scenes, loaded batches and finished effects, with the loading progress, which is reported
+/// once: a progress of 0 or more reports even when the queues are empty.
+int GetResEvent(lua_State* L) {
+    return Guarded(L, [&] {
+        EventCenterState& q = Queues();
+        if (q.sceneLoadedEvents.empty() && q.psEndEvents.empty() && q.LABEvents.empty() &&
+            q.sceneLoadinggProgress < 0)
+            return 0;
+        DrainTable table = DrainTable::Top(L, "GetResEvent");
+        if (!table) return 0;
+        for (const ResEvent& event : q.sceneLoadedEvents) table.Add(event.param);
+        for (const ResEvent& event : q.LABEvents) table.Add(event.param);
+        for (const kiln::Ref<kiln::Sceno>& effect : q.psEndEvents) table.Add(effect);
+        const int pushed =
+            Results(L, {lua_Integer(q.sceneLoadedEvents.size()), lua_Integer(q.LABEvents.size()),
+                        lua_Integer(q.psEndEvents.size()), q.sceneLoadinggProgress});
+        q.sceneLoadedEvents.clear();
+        q.LABEvents.clear();
+        q.psEndEvents.clear();
+        SetSceneLoadinggProgress(-1);
+        return pushed;
+    });
+}
+
+int GetAREvent(lua_State*) {
+    return 0;
+}
+
+/// A change carries nothing: each writes 1.
+int GetCamPermEvent(lua_State* L) {
+    return Guarded(L, [&] {
+        std::vector<CamEvent>& queue = Queues().camPermissionChangeEventList;
+        if (queue.empty()) return 0;
+        DrainTable table = DrainTable::Top(L, "GetCamPermEvent");
+        if (!table) return 0;
+        for (std::size_t i = 0; i < queue.size(); ++i) table.Add(1);
+        const int pushed = Results(L, {table.Written()});
+        queue.clear();
+        return pushed;
+    });
+}
+
+/// Input records (type, gesture, and the data of slides and key-ups), then joystick records (type, and
+/// the direction of a move); the results are record counts.
+int GetInputEvent(lua_State* L) {
+    return Guarded(L, [&] {
+        EventCenterState& q = Queues();
+        if (q.inputEvents.empty() && q.joystickEvents.empty()) return 0;
+        DrainTable table = DrainTable::Top(L, "GetInput");
+        if (!table) return 0;
+        for (const InputEvent& event : q.inputEvents) {
+            table.Add(event.type);
+            // Gestures come from the touch-gesture recognizer, which binds its record type; until it
+            // runs, only key-ups are queued, and they carry none.
+            table.AddNil();
+            if (event.type == InputType::Slide || event.type == InputType::KeyUp) table.Add(event.data);
+        }
+        for (const JoystickEvent& event : q.joystickEvents) {
+            table.Add(event.type);
+            if (event.type == InputType::JoystickMove) {
+                table.Add(event.pos.x);
+                table.Add(event.pos.y);
+                table.Add(event.pos.z);
+            }
+        }
+        const int pushed =
+            Results(L, {lua_Integer(q.inputEvents.size()), lua_Integer(q.joystickEvents.size())});
+        q.inputEvents.clear();
+        q.joystickEvents.clear();
+        return pushed;
+    });
+}
+
+/// Owner ids of ended animations, then of destroyed ones; the second result is the total.
+int GetAnimEndEvent(lua_State* L) {
+    return Guarded(L, [&] {
+        EventCenterState& q = Queues();
+        if (q.animEndEvents.empty() && q.animDestroyEvents.empty()) return 0;
+        DrainTable table = DrainTable::Top(L, "GetAnimEnd");
+        if (!table) return 0;
+        for (std::int32_t id : q.animEndEvents) table.Add(id);
+        for (std::int32_t id : q.animDestroyEvents) table.Add(id);
+        const int pushed = Results(L, {lua_Integer(q.animEndEvents.size()), table.Written()});
+        q.animEndEvents.clear();
+        q.animDestroyEvents.clear();
+        return pushed;
+    });
+}
+
+int GetAnimFrameEvent(lua_State* L) {
+    return DrainOne(L, Queues().animFrameEvents, "GetAnimFrame");
+}
+int GetCameraEvent(lua_State* L) {
+    return DrainOne(L, Queues().cameraEvents, "GetCameraEvent");
+}
+int GetOnStartEvent(lua_State* L) {
+    return DrainOne(L, Queues().StartEvents, "GetOnStartEvent");
+}
+int GetTimerEvent(lua_State* L) {
+    return DrainOne(L, Queues().TimerUpEvents, "GetTimerUp");
+}
+/// The flat message list as it stands; the result counts ints, not messages.
+int GetUMsg(lua_State* L) {
+    return DrainOne(L, Queues().UMsg, "GetUMsg");
+}
+
+/// Type and text per record; the result counts slots.
+int GetVoiceEvent(lua_State* L) {
+    return Guarded(L, [&] {
+        std::vector<VoiceEvent>& queue = Queues().voiceEvents;
+        if (queue.empty()) return 0;
+        DrainTable table = DrainTable::Top(L, "GetVoiceEvent");
+        if (!table) return 0;
+        for (const VoiceEvent& event : queue) {
+            table.Add(event.type);
+            table.Add(event.param);
+        }
+        const int pushed = Results(L, {table.Written()});
+        queue.clear();
+        return pushed;
+    });
+}
+
+int IsSyncLoadDone(lua_State* L) {
+    lua_pushboolean(L, EventCenter::isSyncLoadDone());
+    SetIsSyncLoadDone(false);
+    return 1;
+}
+
+int RegAREvent(lua_State* L) {
+    return Guarded(L, [] {
+        EventCenter::RegAREvent();
+        return 0;
+    });
+}
+int UnregAREvent(lua_State* L) {
+    return Guarded(L, [] {
+        EventCenter::UnregAREvent();
+        return 0;
+    });
+}
+
+}  // namespace
+
+void Lua_hbr_EventCenter::reg(lua_State* L) {
+    Type<Lua_hbr_EventCenter>(L, "hbr.EventCenter")
+        .Raw("GetEventFlag", &GetEventFlag, false)
+        .Raw("GetAOIEvent", &GetAOIEvent, false)
+        .Raw("GetResEvent", &GetResEvent, false)
+        .Raw("GetAREvent", &GetAREvent, false)
+        .Raw("GetCamPermEvent", &GetCamPermEvent, false)
+        .Raw("GetInput", &GetInputEvent, false)
+        .Raw("GetAnimEnd", &GetAnimEndEvent, false)
+        .Raw("GetAnimFrame", &GetAnimFrameEvent, false)
+        .Raw("GetCameraEvent", &GetCameraEvent, false)
+        .Raw("GetVoiceEvent", &GetVoiceEvent, false)
+        .Raw("GetOnStartEvent", &GetOnStartEvent, false)
+        .Raw("GetTimerUp", &GetTimerEvent, false)
+        .Raw("IsSyncLoadDone", &IsSyncLoadDone, false)
+        .Raw("GetUMsg", &GetUMsg, false)
+        .Raw("RegAREvent", &RegAREvent, false)
+        .Raw("UnregAREvent", &UnregAREvent, false)
+        .Finish();
+}
+
+}  // namespace hbr::bindings

@@ -1,0 +1,197 @@
+// Files, times and small helpers for the scripts. Paths of the persistent data folder are joined to it;
+// the others are used as given. A missing file is no failure: its readers return nothing and the copy
+// and delete helpers do nothing.
+
+#include "services/lua_utils.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bindings/core/type.h"
+#include "bindings/services/registrations.h"
+#include "kiln/core/log_stream.h"
+#include "kiln/io/paths.h"
+#include "kiln/math/math.h"
+#include "native/values.h"
+
+namespace hbr::bindings {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(lua_State* L, int index) {
+    return Value<std::string>::Read(L, index);
+}
+
+/// Pushes the bytes, or nothing for none.
+int PushBytes(lua_State* L, const std::optional<std::vector<std::uint8_t>>& bytes) {
+    return bytes ? Push(L, *bytes) : 0;
+}
+
+bool is_file_exist(std::string path) {
+    return LuaUtils::IsFileExist(path);
+}
+
+int read_file(lua_State* L) {
+    return Guarded(L, [&] { return PushBytes(L, LuaUtils::ReadFile(Text(L, 1))); });
+}
+
+int read_file2(lua_State* L) {
+    return Guarded(L, [&] { return PushBytes(L, LuaUtils::ReadFile2(Text(L, 1))); });
+}
+
+/// The system's CPU description, each line followed by "\n".
+std::string ReadCpuInfo() {
+    std::ifstream in("/proc/cpuinfo");
+    if (!in) throw std::runtime_error("cannot open /proc/cpuinfo");
+    std::string text;
+    for (std::string line; std::getline(in, line);) text += line + "\n";
+    return text;
+}
+
+void write_file(std::string path, std::vector<std::uint8_t> data) {
+    LuaUtils::WriteFile(path, data);
+}
+
+/// `relative` below `base`; an absolute `relative` stands for itself.
+std::string Join(const std::string& base, const std::string& relative) {
+    return (fs::path(base) / relative).generic_string();
+}
+std::string CombinePath(std::string relative) {
+    return Join(kiln::io::DataPath(), relative);
+}
+std::string CombineFilePath(std::string relative) {
+    return Join(kiln::io::PersistentDataPath(), relative);
+}
+
+/// The entries directly in `folder` that are files (or folders), as the folder text joined with their
+/// names, in name order.
+std::vector<std::string> Entries(const std::string& folder, bool folders) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (folders ? entry.is_directory() : entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (std::string& name : names) name = Join(folder, name);
+    return names;
+}
+std::vector<std::string> GetFileList(std::string folder) {
+    return Entries(folder, false);
+}
+std::vector<std::string> GetDirectoryList(std::string folder) {
+    return Entries(folder, true);
+}
+
+/// A moment as the scripts take it: 100-nanosecond ticks since 0001-01-01 in local time, and its text.
+int PushMoment(lua_State* L, std::chrono::system_clock::time_point moment) {
+    constexpr std::int64_t ticksToUnixEpoch = 621355968000000000;
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceEpoch =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
+            moment.time_since_epoch());
+    const std::int64_t ticks =
+        ticksToUnixEpoch + sinceEpoch.count() + std::int64_t(local.tm_gmtoff) * 10000000;
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    lua_pushinteger(L, ticks);
+    lua_pushlstring(L, text, length);
+    return 2;
+}
+
+int GetRefreshTime(lua_State* L) {
+    return Guarded(L, [&] {
+        const fs::file_time_type written = fs::last_write_time(Text(L, 1));
+        return PushMoment(L, std::chrono::file_clock::to_sys(written));
+    });
+}
+
+int GetTime(lua_State* L) {
+    return Guarded(L, [&] { return PushMoment(L, std::chrono::system_clock::now()); });
+}
+
+bool IsDirectory(std::string path) {
+    return fs::is_directory(path);
+}
+
+int point_in_bounds(lua_State* L) {
+    return Guarded(L, [&] {
+        std::shared_ptr<kiln::Bounds> bounds = Value<std::shared_ptr<kiln::Bounds>>::Read(L, 1);
+        kiln::Vector3 point;
+        if (!vq::ReadVector3(L, 2, point)) throw BindingError("Invalid vector3 argument at 2");
+        if (!bounds) throw kiln::NullReference("the bounds are none");
+        return Push(L, LuaUtils::PointInBounds(*bounds, point.x, point.y, point.z));
+    });
+}
+
+/// Kept for scripts that still call them.
+int Ignored(lua_State*) {
+    return 0;
+}
+
+/// The rotation (qx · qz) · qy of three single-axis rotations, as Euler angles.
+int GetCutSceneEulerAngles(lua_State* L) {
+    return Guarded(L, [&] {
+        const float x = Value<float>::Read(L, 1), y = Value<float>::Read(L, 2), z = Value<float>::Read(L, 3);
+        const kiln::Quaternion rotation =
+            (kiln::math::AngleAxis(x, {1, 0, 0}) * kiln::math::AngleAxis(z, {0, 0, 1})) *
+            kiln::math::AngleAxis(y, {0, 1, 0});
+        const kiln::Vector3 angles = kiln::math::EulerAngles(rotation);
+        lua_pushnumber(L, angles.x);
+        lua_pushnumber(L, angles.y);
+        lua_pushnumber(L, angles.z);
+        return 3;
+    });
+}
+
+void DLTTest() {
+    kiln::debug::Log("LLLLLLLLLLLLLLLLLL   " + fs::path("A/maps_jw_fuben_jiayuan.j.j").filename().string());
+}
+
+void CopyFile(std::string source, std::string target, bool overwrite) {
+    LuaUtils::CopyFile(source, target, overwrite);
+}
+void DeleteFile(std::string path) {
+    LuaUtils::DeleteFile(path);
+}
+void DeleteDirectory(std::string path, bool recursive) {
+    LuaUtils::DeleteDirectory(path, recursive);
+}
+
+}  // namespace
+
+void Lua_Utils::reg(lua_State* L) {
+    Type<Lua_Utils>(L, "hbr.Utils")
+        .Static<&is_file_exist>("is_file_exist")
+        .Raw("read_file", &read_file, false)
+        .Raw("read_file2", &read_file2, false)
+        .Static<&ReadCpuInfo>("ReadCpuInfo")
+        .Static<&write_file>("write_file")
+        .Static<&CombinePath>("CombinePath")
+        .Static<&CombineFilePath>("CombineFilePath")
+        .Static<&GetFileList>("GetFileList")
+        .Static<&GetDirectoryList>("GetDirectoryList")
+        .Raw("GetRefreshTime", &GetRefreshTime, false)
+        .Raw("GetTime", &GetTime, false)
+        .Static<&IsDirectory>("IsDirectory")
+        .Raw("point_in_bounds", &point_in_bounds, false)
+        .Raw("SetLuaMemInUsed", &Ignored, false)
+        .Raw("SetLuaMaxMemInUsed", &Ignored, false)
+        .Raw("SetWarId", &Ignored, false)
+        .Raw("GetCutSceneEulerAngles", &GetCutSceneEulerAngles, false)
+        .Static<&DLTTest>("DLTTest")
+        .Static<&CopyFile>("CopyFile")
+        .Static<&DeleteFile>("DeleteFile")
+        .Static<&DeleteDirectory>("DeleteDirectory")
+        .Static<&LuaUtils::GetStreamingAssetsPath>("GetStreamingAssetsPath")
+        .Finish();
+}
+
+}  // namespace hbr::bindings
