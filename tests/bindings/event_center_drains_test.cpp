@@ -1,0 +1,189 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bindings/core/type.h"
+#include "kiln/core/sceno.h"
+#include "script_fixture.h"
+#include "services/events/event_center.h"
+
+namespace hbr::test {
+namespace {
+
+using namespace EventCenter;
+
+using EventDrains = ScriptTest;
+
+const char* const drains[] = {"GetAOIEvent",     "GetResEvent",    "GetCamPermEvent", "GetInput",
+                              "GetAnimEnd",      "GetAnimFrame",   "GetCameraEvent",  "GetVoiceEvent",
+                              "GetOnStartEvent", "GetTimerUp",     "GetUMsg"};
+
+/// Counts the VM's allocations while installed.
+struct CountingAllocator {
+    lua_Alloc inner = nullptr;
+    void* innerData = nullptr;
+    long allocations = 0;
+
+    static void* Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize) {
+        auto* counter = static_cast<CountingAllocator*>(self);
+        if (newSize > 0 && (block == nullptr || newSize > oldSize)) ++counter->allocations;
+        return counter->inner(counter->innerData, block, oldSize, newSize);
+    }
+};
+
+TEST_F(EventDrains, EmptyDrainsReturnNothingAndAllocateNothing) {
+    for (const char* drain : drains)
+        EXPECT_EQ(Run(std::string("return select('#', hbr.EventCenter.") + drain + "({}))"), "0") << drain;
+
+    Run("local t, ec = {}, hbr.EventCenter "
+        "function poll() ec.GetEventFlag() ec.IsSyncLoadDone() "
+        "ec.GetAOIEvent(t) ec.GetResEvent(t) ec.GetCamPermEvent(t) ec.GetInput(t) ec.GetAnimEnd(t) "
+        "ec.GetAnimFrame(t) ec.GetCameraEvent(t) ec.GetVoiceEvent(t) ec.GetOnStartEvent(t) "
+        "ec.GetTimerUp(t) ec.GetUMsg(t) end poll()");
+    CountingAllocator counter;
+    counter.inner = lua_getallocf(L, &counter.innerData);
+    lua_setallocf(L, &CountingAllocator::Allocate, &counter);
+    for (int frame = 0; frame < 100; ++frame) {
+        lua_getglobal(L, "poll");
+        ASSERT_EQ(lua_pcall(L, 0, 0, 0), LUA_OK);
+    }
+    EXPECT_EQ(counter.allocations, 0);
+    AddTimerEvent(1);
+    lua_getglobal(L, "poll");
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), LUA_OK);
+    EXPECT_GT(counter.allocations, 0) << "the count sees the table grow";
+    lua_setallocf(L, counter.inner, counter.innerData);
+}
+
+TEST_F(EventDrains, InputAndJoystickRecordsAreFlatWithTheirCounts) {
+    AddKeyUpEvent(27);
+    EXPECT_EQ(Run("local t = {} local a, b = hbr.EventCenter.GetInput(t) return a, b, slots(t, 3)"),
+              "1 0 103,nil,27");
+    AddJoystickMoveEvent({0.5f, 0, -1});
+    EXPECT_EQ(Run("local t = {} local a, b = hbr.EventCenter.GetInput(t) return a, b, slots(t, 4)"),
+              "0 1 201,0.5,0.0,-1.0");
+    AddJoystickStartEvent();
+    AddKeyUpEvent(13);
+    AddJoystickEndEvent();
+    EXPECT_EQ(Run("local t = {} local a, b = hbr.EventCenter.GetInput(t) return a, b, slots(t, 5)"),
+              "1 2 103,nil,13,200,202")
+        << "input records first, start and end take one slot";
+    EXPECT_EQ(Run("return select('#', hbr.EventCenter.GetInput({}))"), "0") << "the queues were emptied";
+}
+
+TEST_F(EventDrains, SectionedDrainsReturnTheirCountsOrBoundaries) {
+    EventCenterState& q = State();
+    q.LeaveViewEvent = {7};
+    q.EnterViewEvent = {8, 9};
+    EXPECT_EQ(Run("local t = {} local a, b = hbr.EventCenter.GetAOIEvent(t) return a, b, slots(t, 3)"),
+              "1 2 7,8,9")
+        << "the ids that left come first";
+
+    AddAnimEndEvent(1);
+    AddAnimEndEvent(2);
+    AddAnimDestroyEvent(3);
+    EXPECT_EQ(Run("local t = {} local a, b = hbr.EventCenter.GetAnimEnd(t) return a, b, slots(t, 3)"),
+              "2 3 1,2,3");
+
+    AddVoiceEvent(VoiceEventType::StopPlay);
+    AddVoiceEvent(VoiceEventType::ErrorOccur, "busy");
+    EXPECT_EQ(Run("local t = {} local n = hbr.EventCenter.GetVoiceEvent(t) return n, slots(t, n)"),
+              "4 3,,4,busy");
+
+    const std::int32_t params[] = {5, 6};
+    AddUMsg(UMSG::trigger_enter, 42, params);
+    AddUMsg(UMSG::trigger_exit, 43);
+    EXPECT_EQ(Run("local t = {} local n = hbr.EventCenter.GetUMsg(t) return n, slots(t, n)"),
+              "8 42,1,2,5,6,43,2,0")
+        << "the count is of ints, not of messages";
+
+    OnCameraPermissionChange();
+    OnCameraPermissionChange();
+    EXPECT_EQ(Run("local t = {} local n = hbr.EventCenter.GetCamPermEvent(t) return n, slots(t, n)"),
+              "2 1,1");
+}
+
+TEST_F(EventDrains, SingleQueueDrainsWriteOneSlotARecord) {
+    AddAnimFrameEvent("hit");
+    AddAnimFrameEvent("step");
+    AddCameraEvent("shake");
+    AddOnStart(11);
+    AddTimerEvent(3);
+    AddTimerEvent(4);
+    const std::pair<const char*, const char*> cases[] = {{"GetAnimFrame", "2 hit,step"},
+                                                         {"GetCameraEvent", "1 shake"},
+                                                         {"GetOnStartEvent", "1 11"},
+                                                         {"GetTimerUp", "2 3,4"}};
+    for (const auto& [drain, expected] : cases) {
+        const std::string call = std::string("hbr.EventCenter.") + drain + "(t)";
+        EXPECT_EQ(Run("local t = {} local n = " + call + " return n, slots(t, n)"), expected) << drain;
+        EXPECT_EQ(Run("local t = {} return select('#', " + call + ")"), "0") << drain;
+    }
+}
+
+TEST_F(EventDrains, ResourceEventsReportTheProgressOnceAndEffectsAsHandles) {
+    // Scene objects cross as the handles of the scene-object binding, registered before the drains.
+    bindings::Type<ScenoWrapper>(L, "KilnEngine.Sceno").Finish();
+    auto* effect = new kiln::Sceno("fx");
+    auto* gone = new kiln::Sceno("gone");
+    AddLevelLoaded(1);
+    AddAssetsLoaded(20);
+    AddAssetsLoaded(21);
+    AddParticleEnd(kiln::Ref<kiln::Sceno>(effect));
+    AddParticleEnd(kiln::Ref<kiln::Sceno>(gone));
+    kiln::DestroyImmediate(gone);
+    SetSceneLoadinggProgress(70);
+    EXPECT_EQ(Run("local t = {} local a, b, c, p = hbr.EventCenter.GetResEvent(t) "
+                  "return a, b, c, p, t[1], t[2], t[3], type(t[4]), t[5]"),
+              "1 2 2 70 1 20 21 userdata nil")
+        << "a destroyed effect is nil but keeps its slot";
+    EXPECT_EQ(State().sceneLoadinggProgress, -1);
+    EXPECT_EQ(Run("return select('#', hbr.EventCenter.GetResEvent({}))"), "0");
+
+    SetSceneLoadinggProgress(0);
+    EXPECT_EQ(Run("return hbr.EventCenter.GetResEvent({})"), "0 0 0 0") << "a progress alone reports";
+    EXPECT_EQ(Run("return select('#', hbr.EventCenter.GetResEvent({}))"), "0");
+}
+
+TEST_F(EventDrains, TheDirtyMaskIsReadAndClearedOnlyByGetEventFlag) {
+    AddTimerEvent(1);
+    AddVoiceEvent(VoiceEventType::StartRecord);
+    AddKeyUpEvent(9);
+    EXPECT_EQ(Run("hbr.EventCenter.GetTimerUp({}) return hbr.EventCenter.GetEventFlag()"), "97")
+        << "a drain leaves the mask alone";
+    EXPECT_EQ(Run("return hbr.EventCenter.GetEventFlag()"), "0");
+
+    SetIsSyncLoadDone(true);
+    EXPECT_EQ(Run("return hbr.EventCenter.IsSyncLoadDone(), hbr.EventCenter.IsSyncLoadDone()"), "true false");
+}
+
+TEST_F(EventDrains, AReusedTableKeepsItsPositionsPastTheWrittenOnes) {
+    AddTimerEvent(1);
+    AddTimerEvent(2);
+    EXPECT_EQ(Run("t = {'a', 'b', 'c', 'd', 'e', x = 'y'} return hbr.EventCenter.GetTimerUp(t), slots(t, 5), t.x"),
+              "2 1,2,c,d,e y");
+}
+
+TEST_F(EventDrains, ADrainWithoutATableReportsItAndKeepsItsRecords) {
+    AddKeyUpEvent(27);
+    AddTimerEvent(5);
+    EXPECT_EQ(Run("return select('#', hbr.EventCenter.GetInput())"), "0");
+    EXPECT_EQ(Run("return select('#', hbr.EventCenter.GetTimerUp(5))"), "0");
+    EXPECT_EQ(Run("local t = {} local a, b = hbr.EventCenter.GetInput(t) return a, b, t[3]"), "1 0 27");
+    EXPECT_EQ(Run("local t = {} local n = hbr.EventCenter.GetTimerUp(t) return n, t[1]"), "1 5");
+    EXPECT_EQ(Logged("GetInput expects a table to fill at 0, but gets LUA_TNONE"), 1);
+    EXPECT_EQ(Logged("GetTimerUp expects a table to fill at 1, but gets LUA_TNUMBER"), 1);
+}
+
+TEST_F(EventDrains, UnregisteringTheArEventsDropsPendingPermissionChanges) {
+    OnCameraPermissionChange();
+    EXPECT_EQ(Run("return select('#', hbr.EventCenter.RegAREvent())"), "0");
+    EXPECT_EQ(Run("return select('#', hbr.EventCenter.GetAREvent())"), "0");
+    EXPECT_EQ(Run("hbr.EventCenter.UnregAREvent() return select('#', hbr.EventCenter.GetCamPermEvent({}))"),
+              "0");
+}
+
+}  // namespace
+}  // namespace hbr::test
