@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/core/type.h"
 #include "kiln/core/sceno.h"
 #include "script_fixture.h"
 #include "services/events/event_center.h"
@@ -124,8 +123,6 @@ TEST_F(EventDrains, SingleQueueDrainsWriteOneSlotARecord) {
 }
 
 TEST_F(EventDrains, ResourceEventsReportTheProgressOnceAndEffectsAsHandles) {
-    // Scene objects cross as the handles of the scene-object binding, registered before the drains.
-    bindings::Type<ScenoWrapper>(L, "KilnEngine.Sceno").Finish();
     auto* effect = new kiln::Sceno("fx");
     auto* gone = new kiln::Sceno("gone");
     AddLevelLoaded(1);
