@@ -15,9 +15,9 @@ using namespace EventCenter;
 
 using EventDrains = ScriptTest;
 
-const char* const drains[] = {"GetAOIEvent",     "GetResEvent",    "GetCamPermEvent", "GetInput",
-                              "GetAnimEnd",      "GetAnimFrame",   "GetCameraEvent",  "GetVoiceEvent",
-                              "GetOnStartEvent", "GetTimerUp",     "GetUMsg"};
+const char* const drains[] = {"GetAOIEvent",     "GetResEvent",  "GetCamPermEvent", "GetInput",
+                              "GetAnimEnd",      "GetAnimFrame", "GetCameraEvent",  "GetVoiceEvent",
+                              "GetOnStartEvent", "GetTimerUp",   "GetUMsg"};
 
 /// Counts the VM's allocations while installed.
 struct CountingAllocator {
@@ -159,8 +159,9 @@ TEST_F(EventDrains, TheDirtyMaskIsReadAndClearedOnlyByGetEventFlag) {
 TEST_F(EventDrains, AReusedTableKeepsItsPositionsPastTheWrittenOnes) {
     AddTimerEvent(1);
     AddTimerEvent(2);
-    EXPECT_EQ(Run("t = {'a', 'b', 'c', 'd', 'e', x = 'y'} return hbr.EventCenter.GetTimerUp(t), slots(t, 5), t.x"),
-              "2 1,2,c,d,e y");
+    EXPECT_EQ(
+        Run("t = {'a', 'b', 'c', 'd', 'e', x = 'y'} return hbr.EventCenter.GetTimerUp(t), slots(t, 5), t.x"),
+        "2 1,2,c,d,e y");
 }
 
 TEST_F(EventDrains, ADrainWithoutATableReportsItAndKeepsItsRecords) {

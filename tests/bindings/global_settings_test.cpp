@@ -18,13 +18,20 @@ TEST_F(GlobalSettings, ValuesAreTheBuildsAndTheConfigurationsAndCannotBeAssigned
     global.CfgVersion = 12;
     global.checkUpdate = false;
     const std::pair<const char*, const char*> cases[] = {
-        {"MajorVersion", "5"},     {"BuildTime", "2021-11-18 13:19:51"},
-        {"CfgID", "release"},      {"InEditor", "false"},
-        {"CheckUpdate", "false"},  {"IsPackedScript", "false"},
-        {"Vendor", "marvolt"},     {"NeedCheckDataServer", "false"},
-        {"Platform", "android"},   {"iOSDevice", "0"},
-        {"LuaDebuggerEnabled", "false"}, {"Branch", "tw"},
-        {"CfgVersion", "12"},      {"ResCfgVersion", "0"},
+        {"MajorVersion", "5"},
+        {"BuildTime", "2021-11-18 13:19:51"},
+        {"CfgID", "release"},
+        {"InEditor", "false"},
+        {"CheckUpdate", "false"},
+        {"IsPackedScript", "false"},
+        {"Vendor", "marvolt"},
+        {"NeedCheckDataServer", "false"},
+        {"Platform", "android"},
+        {"iOSDevice", "0"},
+        {"LuaDebuggerEnabled", "false"},
+        {"Branch", "tw"},
+        {"CfgVersion", "12"},
+        {"ResCfgVersion", "0"},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(Run(std::string("return hbr.Global.") + name), expected) << name;

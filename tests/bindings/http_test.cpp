@@ -37,9 +37,8 @@ protected:
             headers.push_back(request.get_header_value("X-Token"));
             response.set_content(std::string("a\0b", 3), "application/octet-stream");
         });
-        server.Routes().Get("/missing", [](const httplib::Request&, httplib::Response& response) {
-            response.status = 404;
-        });
+        server.Routes().Get(
+            "/missing", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         server.Start();
     }
     void TearDown() override {
@@ -47,9 +46,7 @@ protected:
         ScriptTest::TearDown();
     }
 
-    void Stage() {
-        HbrGlobal::State().stageMgr = (new kiln::Sceno("StageMgr"))->AddComponent<StageHost>();
-    }
+    void Stage() { HbrGlobal::State().stageMgr = (new kiln::Sceno("StageMgr"))->AddComponent<StageHost>(); }
     /// Runs frames until `count` results are listed, for five seconds at most.
     static bool Results(std::size_t count) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
