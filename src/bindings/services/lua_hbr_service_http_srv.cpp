@@ -32,21 +32,14 @@ int http_get_s(lua_State* L) {
     return Guarded(L, [&] { return Push(L, HttpSrv::http_get(Value<std::string>::Read(L, 1))); });
 }
 
-int http_get_with_header_s(lua_State* L) {
+/// A starter of a url and a text array (headers or form fields).
+template <int (*Start)(std::string, std::vector<std::string>)>
+int StartWithArray(lua_State* L) {
     return Guarded(L, [&] {
         std::string url = Value<std::string>::Read(L, 1);
-        auto headers = TextArray(L, 2);
-        if (!headers) return 0;
-        return Push(L, HttpSrv::http_get_with_header(std::move(url), std::move(*headers)));
-    });
-}
-
-int http_post_s(lua_State* L) {
-    return Guarded(L, [&] {
-        std::string url = Value<std::string>::Read(L, 1);
-        auto fields = TextArray(L, 2);
-        if (!fields) return 0;
-        return Push(L, HttpSrv::http_post(std::move(url), std::move(*fields)));
+        auto pairs = TextArray(L, 2);
+        if (!pairs) return 0;
+        return Push(L, Start(std::move(url), std::move(*pairs)));
     });
 }
 
@@ -96,8 +89,8 @@ int http_get_event_s(lua_State* L) {
 void Lua_hbr_Service_HttpSrv::reg(lua_State* L) {
     Type<HttpSrv>(L, "hbr.Service.HttpSrv")
         .Raw("Get", &http_get_s, false)
-        .Raw("GetWithHeader", &http_get_with_header_s, false)
-        .Raw("Post", &http_post_s, false)
+        .Raw("GetWithHeader", &StartWithArray<&HttpSrv::http_get_with_header>, false)
+        .Raw("Post", &StartWithArray<&HttpSrv::http_post>, false)
         .Raw("PostBytes", &http_post_bytes_s, false)
         .Raw("PostToXuanxuan", &http_post_xuanxuan_s, false)
         .Raw("GetEvents", &http_get_event_s, false)
