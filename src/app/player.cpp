@@ -7,6 +7,7 @@
 #include "bindings/core/lua_object.h"
 #include "bindings/engine/registrations.h"
 #include "bindings/host/lua_luasvr.h"
+#include "bindings/services/registrations.h"
 #include "host/error_handler.h"
 #include "host/lua_svr.h"
 #include "host/register_types.h"
@@ -73,7 +74,8 @@ void SetUpScripts(const SettingsFile& settings) {
             Log::KilnError("the game's native library " + *library + " cannot be used: " + failure);
     }
     scripts.registrations.init = {&bindings::LuaObject::init};
-    scripts.registrations.manually = {&bindings::BindEngineObjects, &bindings::Lua_LuaSvr::reg};
+    scripts.registrations.manually = {&bindings::BindEngineObjects};
+    for (auto reg : bindings::ServicesBindings) scripts.registrations.manually.push_back(reg);
     scripts.registrations.kiln = {&bindings::BindKiln};
 }
 

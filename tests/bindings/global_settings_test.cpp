@@ -95,7 +95,9 @@ TEST_F(GlobalSettings, TheBootstrapRecordsItemsReachTheScriptsAsNewTables) {
     HbrGlobal::SetServerScriptCfg("{\"major_ver\": \"5\"}");
     EXPECT_EQ(Run("return hbr.Global.GetServerScriptCfg()"), "{\"major_ver\": \"5\"}");
     EXPECT_EQ(Run("return hbr.Global.GetChannelType()"), "");
+    EXPECT_EQ(Run("return select('#', hbr.Global.ISInputFocus())"), "0") << "no stage manager runs";
     EXPECT_EQ(Logged("out_of_range"), 1) << "the failure is reported";
+    EXPECT_EQ(Logged("no stage manager runs"), 1);
 }
 
 TEST_F(GlobalSettings, UiAdaptionListsReportBadItemsAndKeepThem) {

@@ -1,6 +1,6 @@
 // The build and configuration values for the scripts, and the few global settings they change. Almost
-// every member reads or writes HbrGlobal; the frame rate is the engine's and the remote log the HTTP
-// service's.
+// every member reads or writes HbrGlobal; the frame rate is the engine's, the input focus the stage
+// manager's and the remote log the HTTP service's.
 
 #include <cstdint>
 #include <optional>
@@ -9,6 +9,7 @@
 
 #include "bindings/core/type.h"
 #include "bindings/services/registrations.h"
+#include "host/stage_mgr.h"
 #include "kiln/core/time.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
@@ -146,6 +147,13 @@ int SetUiAdaptionInfo(lua_State* L) {
     });
 }
 
+/// Whether a text input of the running stage manager has the focus.
+bool ISInputFocus() {
+    const auto* stage = dynamic_cast<const StageMgr*>(Global().stageMgr.Raw());
+    if (!stage) throw kiln::NullReference("no stage manager runs");
+    return stage->ISInputFocus();
+}
+
 }  // namespace
 
 void Lua_hbr_Global::reg(lua_State* L) {
@@ -191,6 +199,7 @@ void Lua_hbr_Global::reg(lua_State* L) {
         .Static<&SetResLoaderTest>("SetResLoaderTest")
         .Raw("SetUiAdaptionInfo", &SetUiAdaptionInfo, false)
         .Static<&HbrGlobal::GetChannelType>("GetChannelType")
+        .Static<&ISInputFocus>("ISInputFocus")
         .Static<&HbrGlobal::SetScrollSensitivity>("SetScrollSensitivity")
         .Finish();
 }

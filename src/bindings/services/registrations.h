@@ -1,9 +1,11 @@
 #pragma once
-// The hand-written bindings of the host's services: the event queues, the global settings, HTTP and the
-// utilities. They are registered after the vector, object, scene-object and behaviour types and before
-// the engine's own types, in the order of ServicesBindings.
+// The hand-written bindings of the host's services: the event queues, the global settings, HTTP, the
+// script server and the utilities. They are registered after the vector, object, scene-object and
+// behaviour types and before the engine's own types, in the order of ServicesBindings.
 
 #include <lua.hpp>
+
+#include "bindings/host/lua_luasvr.h"
 
 namespace hbr::bindings {
 
@@ -27,14 +29,12 @@ struct Lua_Utils {
     static void reg(lua_State* L);
 };
 
-/// In registration order. The camera shake comes between the event queues and the global settings, the
-/// object mover and the joystick between those and HTTP, the script server's own table between HTTP
-/// and the utilities; each arrives with the part of the host that it binds.
+/// In registration order, with the script server's own table between HTTP and the utilities. The camera
+/// shake comes between the event queues and the global settings, the object mover and the joystick
+/// between those and HTTP; each arrives with the part of the host that it binds.
 inline constexpr void (*ServicesBindings[])(lua_State*) = {
-    &Lua_hbr_EventCenter::reg,
-    &Lua_hbr_Global::reg,
-    &Lua_hbr_Service_HttpSrv::reg,
-    &Lua_Utils::reg,
+    &Lua_hbr_EventCenter::reg, &Lua_hbr_Global::reg, &Lua_hbr_Service_HttpSrv::reg,
+    &Lua_LuaSvr::reg,          &Lua_Utils::reg,
 };
 
 }  // namespace hbr::bindings
