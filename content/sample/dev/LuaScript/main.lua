@@ -1,13 +1,53 @@
--- The sample game's scripts, run from the developer folder: they answer the host's seven entry points.
+-- The sample game's scripts, run from the developer folder: they answer the host's seven entry points
+-- and use the script interface as a game does: scene objects, the event queues and an HTTP request.
+local Sceno = KilnEngine.Sceno
+local EventCenter = hbr.EventCenter
+local HttpSrv = hbr.Service.HttpSrv
+
 local frames = 0
+local walker
+local settingsRequest
+local events = {}
 
 function hbr_lua_init(context, fromHost)
     log('sample init', fromHost, GAME_ENV.APP_VERSION)
+    walker = Sceno.Create('Walker')
+    walker:SetPos(0, 0, 0)
+    -- The package's own settings, read through the same service that talks to the game's servers.
+    settingsRequest = HttpSrv.Get(KilnEngine.Application.streamingAssetsPath .. '/settings.json')
+end
+
+local function DrainHttp()
+    local count = HttpSrv.GetEvents(events)
+    if not count then return end
+    for i = 1, count, 3 do
+        local session, kind, payload = events[i], events[i + 1], events[i + 2]
+        if session == settingsRequest and kind == 0 then
+            log('sample read the settings', #payload, 'bytes')
+        elseif kind == 1 then
+            log_warn('sample request failed', session, payload)
+        end
+    end
 end
 
 function hbr_lua_update(deltaTime)
     frames = frames + 1
-    if frames % 30 == 0 then log('sample frame', frames) end
+    -- The walker goes round a circle; a marker is made and removed again now and then.
+    local angle = frames * 0.05
+    walker:SetPos(math.cos(angle) * 3, 0, math.sin(angle) * 3)
+    if frames % 45 == 0 then
+        local marker = Sceno.Create('Marker')
+        marker:SetParent(walker)
+        local found = Sceno.Find('Marker')
+        log('sample marker found', found == marker, IsAlive(marker))
+        Destroy(marker)
+    end
+    EventCenter.GetEventFlag()
+    DrainHttp()
+    if frames % 30 == 0 then
+        local x, y, z = walker:GetPos()
+        log('sample frame', frames, string.format('%.2f %.2f', x, z))
+    end
 end
 
 function hbr_lua_late_update() end
