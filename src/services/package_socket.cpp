@@ -103,9 +103,11 @@ short PackageSocket::Poll(short events) const {
 void PackageSocket::ProcessConnect() {
     bool connected = false;
     if (Poll(POLLOUT) & POLLOUT) {
-        int error = 0;
-        socklen_t size = sizeof error;
-        connected = getsockopt(curSocket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        // A refused connect leaves the socket writable too, and its error is reported only once: only a
+        // socket that has a peer is connected.
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        connected = getpeername(curSocket, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
     }
     if (connected) {
         // The state goes first, so that a callback that closes or sends sees a connected socket.

@@ -167,6 +167,24 @@ TEST(PackageSocket, AConnectThatHangsGivesUpAfterItsTimeout) {
     EXPECT_EQ(socket.CurState(), PackageSocket::State::Closed);
 }
 
+TEST(PackageSocket, ARefusedConnectIsNeverTakenForAConnection) {
+    // A port that nothing listens on: the system refuses the connect at once, and later polls of the
+    // failed socket show it writable with no pending error.
+    int port = 0;
+    {
+        Peer closed;
+        port = closed.port;
+    }
+    PackageSocket socket;
+    socket.ConnectTimeoutSetting = 200;
+    std::vector<bool> connects;
+    socket.OnConnect = [&](bool connected) { connects.push_back(connected); };
+    socket.Connect("127.0.0.1", port);
+    ASSERT_TRUE(PumpUntil(socket, [&] { return !connects.empty(); }));
+    EXPECT_EQ(connects, std::vector<bool>{false});
+    EXPECT_EQ(socket.CurState(), PackageSocket::State::Closed);
+}
+
 TEST(PackageSocket, CloseResetsAtTheNextUpdateAndNamesResolve) {
     Peer peer;
     PackageSocket socket;
