@@ -267,7 +267,7 @@ AsyncLog::AsyncLog(std::string outputFile) : path(std::move(outputFile)) {
 }
 
 AsyncLog::~AsyncLog() {
-    if (!_eventExit.IsSet()) close();
+    close();
     if (logThread.joinable()) logThread.join();
 }
 
@@ -282,8 +282,11 @@ void AsyncLog::flush() {
 }
 
 void AsyncLog::close() {
+    if (closing.exchange(true, std::memory_order_acq_rel)) return;
     const std::string_view line = "Log service close";
-    push(MakeRecord(LogLevel::Log, Info::Clock::now(), {&line, 1}));
+    Info::Ptr record = MakeRecord(LogLevel::Log, Info::Clock::now(), {&line, 1});
+    record->closes = true;
+    push(std::move(record));
     // Whatever comes later would land after the closing record; the writer is ending, so it is dropped.
     accepting.store(false, std::memory_order_release);
     _eventFlush.Set();
@@ -301,21 +304,29 @@ void AsyncLog::state() const {
     kiln::debug::Log("ThreadState:" + std::string(name));
 }
 
+void AsyncLog::Release(Info* record) {
+    if (record->pooled) {
+        record->~Info();
+        spentBlocks.push_back(record);
+        if (spentBlocks.size() >= 1024) blocks.Give(spentBlocks);
+    } else {
+        Info::Free()(record);
+    }
+}
+
 bool AsyncLog::WriteQueued(LogRecord& format, int file) {
     // Taken by the batch, so that the loggers at the queue's other end meet the writer seldom.
     std::array<Info*, 256> batch;
     bool any = false;
-    Info::Free free;
-    while (const std::size_t taken = lfq.Dequeue(std::span(batch))) {
+    while (!closeWritten) {
+        const std::size_t taken = lfq.Dequeue(std::span(batch));
+        if (taken == 0) break;
         for (Info* record : std::span(batch).first(taken)) {
-            format.Append(sb, *record);
-            if (record->pooled) {
-                record->~Info();
-                spentBlocks.push_back(record);
-                if (spentBlocks.size() >= 1024) blocks.Give(spentBlocks);
-            } else {
-                free(record);
-            }
+            // Records that a logger queued while the log was closing come after the closing one:
+            // nothing follows it into the file.
+            if (!closeWritten) format.Append(sb, *record);
+            if (record->closes) closeWritten = true;
+            Release(record);
         }
         any = true;
         if (sb.size() >= writeChunk) {
@@ -346,13 +357,15 @@ void AsyncLog::RunLog() {
         _eventFlush.Wait(flushInterval);
         threadState.store(ThreadState::Running, std::memory_order_release);
         healthy = WriteQueued(format, file);
-        if (healthy && _eventExit.IsSet()) {
+        if (healthy && !closeWritten && _eventExit.IsSet()) {
             WriteQueued(format, file);
             break;
         }
+        if (closeWritten) break;
     }
     // After a write error nothing more reaches the file; callers go on logging into nothing.
     accepting.store(false, std::memory_order_release);
+    if (!spentBlocks.empty()) blocks.Give(spentBlocks);
     ::close(file);
     threadState.store(ThreadState::Stopped, std::memory_order_release);
 }

@@ -64,8 +64,9 @@ public:
 
         LogLevel type;
         Clock::time_point time;
-        std::size_t count;  ///< Followed in the same block by `count` lengths, then the texts.
-        bool pooled;        ///< A block of blockSize bytes, which the writer gives back for reuse.
+        std::size_t count;    ///< Followed in the same block by `count` lengths, then the texts.
+        bool pooled;          ///< A block of blockSize bytes, which the writer gives back for reuse.
+        bool closes = false;  ///< "Log service close": the writer writes nothing after it.
     };
 
     /// Starts the writer thread on `outputFile`, which it opens for appending (and creates).
@@ -135,8 +136,10 @@ private:
     class LogRecord;
 
     void RunLog();
-    /// Writes every queued record to `file`; false after a write error.
+    /// Writes every queued record to `file`, up to the closing one; false after a write error.
     bool WriteQueued(LogRecord& format, int file);
+    /// Frees a record that the writer is done with, or keeps its block for reuse.
+    void Release(Info* record);
 
     std::string path;
     BlockPool blocks;
@@ -150,6 +153,8 @@ private:
     alignas(64) std::atomic<ThreadState> threadState{ThreadState::Unstarted};
     std::string sb;                  ///< The writer's text of the current batch.
     std::vector<void*> spentBlocks;  ///< The writer's: blocks written, not yet given back.
+    bool closeWritten = false;       ///< The writer's: the closing record is in the file.
+    std::atomic<bool> closing{false};
     std::thread logThread;
 };
 

@@ -1,5 +1,7 @@
 #include "services/log.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -133,6 +135,18 @@ TEST_F(LogFile, AMegabyteLineIsWrittenLikeAnyOther) {
     EXPECT_NE(file.find("\tLog\tafter\r\n\n"), std::string::npos);
 }
 
+TEST_F(LogFile, AWriteErrorEndsTheWriterWhileCallersGoOnLogging) {
+    // A device that is always full fails the first write, in the middle of a batch.
+    AsyncLog writer("/dev/full");
+    const std::string line(180, 'x');
+    const std::string_view lines[] = {line};
+    for (int i = 0; i < 3000; ++i)
+        writer.push(writer.MakeRecord(LogLevel::Log, AsyncLog::Info::Clock::now(), lines));
+    writer.flush();
+    for (int i = 0; i < 3000; ++i)
+        writer.push(writer.MakeRecord(LogLevel::Log, AsyncLog::Info::Clock::now(), lines));
+}
+
 TEST_F(LogFile, OpeningMovesTheLastRunsFileToTheBackup) {
     Write(folder + "/log.txt", "last run\n");
     Write(folder + "/log.bak", "the run before\n");
@@ -239,7 +253,8 @@ TEST_F(LogFile, AFailingHandlerLeavesTheEventArmed) {
     Log::Init();
     int calls = 0;
     Log::ErrorEvent().Add([&](std::string_view, std::string_view, LogLevel) {
-        if (++calls < 3) throw std::runtime_error("handler broke");
+        if (++calls == 1) throw 7;  // Not even a std::exception.
+        if (calls < 3) throw std::runtime_error("handler broke");
     });
     kiln::debug::Error("swallowed for the engine");
     EXPECT_THROW(Log::LineError("passed on to the caller"), std::runtime_error);
@@ -320,6 +335,30 @@ TEST_F(LogFileThreads, RecordsFromManyThreadsAreAllWrittenInEachThreadsOrder) {
             ASSERT_NE(at, std::string::npos) << t << " " << i;
         }
     }
+}
+
+TEST_F(LogFileThreads, TheClosingRecordIsLastWhileOtherThreadsGoOnLogging) {
+    Log::Init();
+    std::atomic<bool> stop{false};
+    std::atomic<int> logged{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&] {
+            while (!stop.load()) {
+                Log::Line("busy");
+                logged.fetch_add(1);
+            }
+        });
+    while (logged.load() < 20000) std::this_thread::yield();
+    Log::Close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    for (auto& worker : workers) worker.join();
+    const std::string file = CloseAndRead();
+    const std::string last = "\tLog\tLog service close\r\n\n";
+    ASSERT_GE(file.size(), last.size());
+    EXPECT_EQ(file.substr(file.size() - last.size()), last);
+    EXPECT_EQ(Count(file, "Log service close"), 1u);
 }
 
 TEST(MulticastEventThreads, HandlersAddedAndRemovedWhileRaisingAreSeenWhole) {
