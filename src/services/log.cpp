@@ -145,7 +145,7 @@ void RaiseFirstError(std::string_view text, std::string_view stack, LogLevel lev
     }
     try {
         state.errorEvent.Raise(text, stack, level);
-    } catch (const std::exception&) {
+    } catch (...) {
         {
             std::lock_guard guard(state.uploadLock);
             state.needToUpload = Upload::Armed;
@@ -271,7 +271,7 @@ void Log::DispatchOnMainThread() {
     try {
         state.errorEvent.Raise(error.text, error.stack, error.level);
         raised = true;
-    } catch (const std::exception&) {
+    } catch (...) {
         // As for an engine error: the frame goes on, and the next error raises the event again.
     }
     std::lock_guard guard(state.uploadLock);
@@ -283,7 +283,7 @@ void Log::KilnLogCallback(std::string_view text, std::string_view stack, LogLeve
         Producer(level, {text, stack});
         if (level == LogLevel::Error || level == LogLevel::Exception)
             RaiseFirstError(text, stack, level, true);
-    } catch (const std::exception&) {
+    } catch (...) {
         // The engine's logging must never fail because of the log.
     }
 }

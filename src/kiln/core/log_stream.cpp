@@ -100,6 +100,8 @@ void Write(LogType type, std::string_view message, std::string_view stack) {
             listener(message, stack, type);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "log listener failed: %s\n", error.what());
+        } catch (...) {
+            std::fprintf(stderr, "log listener failed\n");
         }
     }
     --sending;

@@ -47,6 +47,19 @@ TEST(LogStream, AListenerThatLogsDoesNotRecurseWithoutEnd) {
     EXPECT_LT(calls, 10);
 }
 
+TEST(LogStream, AFailingListenerNeitherStopsTheMessageNorTheOthers) {
+    int heard = 0;
+    const int failing = kiln::debug::Subscribe([](std::string_view, std::string_view, kiln::LogType) {
+        throw 7;  // Not even a std::exception.
+    });
+    const int counting =
+        kiln::debug::Subscribe([&heard](std::string_view, std::string_view, kiln::LogType) { ++heard; });
+    for (int i = 0; i < 6; ++i) EXPECT_NO_THROW(kiln::debug::Log("message"));
+    kiln::debug::Unsubscribe(failing);
+    kiln::debug::Unsubscribe(counting);
+    EXPECT_EQ(heard, 6);
+}
+
 TEST(LogStream, LevelsKeepTheirStoredNames) {
     const std::pair<kiln::LogType, const char*> cases[] = {{kiln::LogType::Error, "Error"},
                                                            {kiln::LogType::Assert, "Assert"},
