@@ -1,5 +1,5 @@
 #pragma once
-// The binary JSON document format, read into a JsonNode tree, and a JsonNode tree written as Lua table
+// The BinaryJson document format, read into a JsonNode tree, and a JsonNode tree written as Lua table
 // source.
 //
 // A document: its total length (signed 32-bit, little-endian, counting itself and the end byte), its
