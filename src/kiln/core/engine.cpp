@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -22,11 +23,15 @@ namespace {
 struct Step {
     int key;
     int order;
-    std::function<void()> work;
+    /// Shared, so that a frame's snapshot of the steps copies no closure.
+    std::shared_ptr<const std::function<void()>> work;
 };
 
 struct Loop {
     std::array<std::vector<Step>, static_cast<std::size_t>(FrameStep::Count)> steps;
+    /// Snapshots of the steps being run, one a level of nesting; kept, so that a frame allocates nothing.
+    std::vector<std::vector<Step>> running;
+    std::size_t depth = 0;
     std::vector<std::pair<int, std::function<bool(float)>>> waiters;
     int nextKey = 1;
     bool quit = false;
@@ -43,15 +48,25 @@ Loop& State() {
 }
 
 void RunSteps(FrameStep step) {
-    // A copy: work may add or remove steps.
-    const std::vector<Step> steps = State().steps[static_cast<std::size_t>(step)];
+    Loop& state = State();
+    const auto& list = state.steps[static_cast<std::size_t>(step)];
+    if (list.empty()) return;
+    // A snapshot: work may add or remove steps.
+    if (state.running.size() <= state.depth) state.running.resize(state.depth + 1);
+    std::vector<Step> steps;
+    steps.swap(state.running[state.depth]);
+    steps.assign(list.begin(), list.end());
+    ++state.depth;
     for (const Step& entry : steps) {
         try {
-            entry.work();
+            (*entry.work)();
         } catch (const std::exception& error) {
             debug::Exception(error);
         }
     }
+    --state.depth;
+    steps.clear();
+    state.running[state.depth].swap(steps);
 }
 
 /// Runs a piece of the frame; an exception is logged and the frame goes on.
@@ -94,7 +109,7 @@ int Engine::AddStep(FrameStep step, std::function<void()> work, int order) {
     const int key = state.nextKey++;
     auto at = std::upper_bound(list.begin(), list.end(), order,
                                [](int value, const Step& entry) { return value < entry.order; });
-    list.insert(at, Step{key, order, std::move(work)});
+    list.insert(at, Step{key, order, std::make_shared<const std::function<void()>>(std::move(work))});
     return key;
 }
 
