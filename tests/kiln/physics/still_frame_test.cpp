@@ -61,6 +61,10 @@ protected:
         kiln::RegisterPhysicsTypes();
         kiln::Time::SetFixedFrameTime(kiln::Time::fixedDeltaTime());
     }
+    void TearDown() override {
+        CoreTest::TearDown();  // the world goes, with what it allocated through the counter
+        btAlignedAllocSetCustomAligned(nullptr, nullptr);
+    }
 };
 
 TEST_F(StillFrame, AllocatesNothing) {
@@ -91,7 +95,6 @@ TEST_F(StillFrame, AllocatesNothing) {
     Frames(10);
     EXPECT_EQ(allocations.load() - before, 0);
     EXPECT_TRUE(kiln::Physics::Raycast(kiln::Vector3(0, 5, 20), {0, -1, 0}));
-    btAlignedAllocSetCustomAligned(nullptr, nullptr);
 }
 
 }  // namespace
