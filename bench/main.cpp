@@ -12,6 +12,7 @@ void AddLogBenchmarks(Harness& harness);
 void AddFrameBenchmarks(Harness& harness);
 void AddBindingBenchmarks(Harness& harness);
 void AddQueueBenchmarks(Harness& harness);
+void AddPhysicsBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddFrameBenchmarks(harness);
     hbr::bench::AddBindingBenchmarks(harness);
     hbr::bench::AddQueueBenchmarks(harness);
+    hbr::bench::AddPhysicsBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {
