@@ -1,11 +1,11 @@
 // A ray cast among 10,000 still box colliders against the same cast made directly on a Bullet world
 // holding the same boxes.
 
-#include <btBulletDynamicsCommon.h>
-
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <btBulletDynamicsCommon.h>
 
 #include "harness.h"
 #include "kiln/core/engine.h"
@@ -72,7 +72,8 @@ void EngineCasts(Stopwatch& watch) {
     kiln::RaycastHit hit;
     watch.Start();
     for (int i = 0; i < casts; ++i)
-        hits += kiln::Physics::Raycast(CastOrigin(i), {0, -1, 0}, hit, 100, kiln::Physics::DefaultRaycastLayers);
+        hits +=
+            kiln::Physics::Raycast(CastOrigin(i), {0, -1, 0}, hit, 100, kiln::Physics::DefaultRaycastLayers);
     watch.Stop();
     kiln::Engine::Shutdown();
     kiln::ProcessStates::DropAll();

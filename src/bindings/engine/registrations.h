@@ -39,6 +39,9 @@ HBR_REGISTRATION(ScriptComponent);
 
 #undef HBR_REGISTRATION
 
+/// Physics, RaycastHit, Collider and CharacterController; after BindEngineObjects.
+void BindPhysics(lua_State* L);
+
 /// The five in their fixed order: Vector2, Vector3, Object, Sceno, Behaviour.
 void BindEngineObjects(lua_State* L);
 
