@@ -19,6 +19,7 @@
 #include "kiln/core/scene.h"
 #include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
+#include "kiln/physics/physics.h"
 #include "native/kiln_vq.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
@@ -121,6 +122,7 @@ void Player::Start() {
 
     kiln::RegisterCoreTypes();
     RegisterServicesTypes();
+    kiln::RegisterPhysicsTypes();
     RegisterHostTypes();
     SetUpScripts(settings);
     if (auto server = settings.Get("developerServer")) HbrGlobal::SetDeveloperServer(*server);

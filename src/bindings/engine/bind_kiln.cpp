@@ -102,6 +102,8 @@ constexpr Registration engineRegistrations[] = {
     // Components: parents are the object root and the behaviour type of BindEngineObjects.
     &Lua_KilnEngine_Component::reg,
     &Lua_KilnEngine_ScriptComponent::reg,
+    // 3D physics.
+    &BindPhysics,
 };
 
 }  // namespace
