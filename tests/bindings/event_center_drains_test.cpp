@@ -7,6 +7,7 @@
 #include "kiln/core/sceno.h"
 #include "script_fixture.h"
 #include "services/events/event_center.h"
+#include "services/http/http_srv.h"
 
 namespace hbr::test {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(EventDrains, EmptyDrainsReturnNothingAndAllocateNothing) {
         "function poll() ec.GetEventFlag() ec.IsSyncLoadDone() "
         "ec.GetAOIEvent(t) ec.GetResEvent(t) ec.GetCamPermEvent(t) ec.GetInput(t) ec.GetAnimEnd(t) "
         "ec.GetAnimFrame(t) ec.GetCameraEvent(t) ec.GetVoiceEvent(t) ec.GetOnStartEvent(t) "
-        "ec.GetTimerUp(t) ec.GetUMsg(t) end poll()");
+        "ec.GetTimerUp(t) ec.GetUMsg(t) hbr.Service.HttpSrv.GetEvents(t) end poll()");
     CountingAllocator counter;
     counter.inner = lua_getallocf(L, &counter.innerData);
     lua_setallocf(L, &CountingAllocator::Allocate, &counter);
@@ -54,6 +55,60 @@ TEST_F(EventDrains, EmptyDrainsReturnNothingAndAllocateNothing) {
     ASSERT_EQ(lua_pcall(L, 0, 0, 0), LUA_OK);
     EXPECT_GT(counter.allocations, 0) << "the count sees the table grow";
     lua_setallocf(L, counter.inner, counter.innerData);
+}
+
+/// Fails every allocation that needs new memory while `failing` is set.
+struct FailingAllocator {
+    lua_Alloc inner = nullptr;
+    void* innerData = nullptr;
+    bool failing = false;
+
+    static void* Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize) {
+        auto* allocator = static_cast<FailingAllocator*>(self);
+        if (allocator->failing && newSize > 0 && (block == nullptr || newSize > oldSize)) return nullptr;
+        return allocator->inner(allocator->innerData, block, oldSize, newSize);
+    }
+};
+
+TEST_F(EventDrains, TheVmsOwnErrorsPassThroughADrainThatKeepsItsRecords) {
+    for (int i = 0; i < 50; ++i)
+        AddAnimFrameEvent("a frame event's text, long enough to be allocated " + std::to_string(i));
+    Run("t = {} function drain() return hbr.EventCenter.GetAnimFrame(t) end");
+    FailingAllocator allocator;
+    allocator.inner = lua_getallocf(L, &allocator.innerData);
+    lua_setallocf(L, &FailingAllocator::Allocate, &allocator);
+    lua_getglobal(L, "drain");
+    allocator.failing = true;
+    const int status = lua_pcall(L, 0, 1, 0);
+    allocator.failing = false;
+    lua_setallocf(L, allocator.inner, allocator.innerData);
+    EXPECT_EQ(status, LUA_ERRMEM);
+    EXPECT_STREQ(lua_tostring(L, -1), "not enough memory");
+    lua_pop(L, 1);
+    EXPECT_EQ(State().animFrameEvents.size(), 50u) << "the records stay for the next call";
+    EXPECT_EQ(Run("return drain(), t[50]"), "50 a frame event's text, long enough to be allocated 49");
+}
+
+TEST_F(EventDrains, DrainsRunInsideAScriptCoroutine) {
+    auto* effect = new kiln::Sceno("fx");
+    AddKeyUpEvent(27);
+    AddParticleEnd(kiln::Ref<kiln::Sceno>(effect));
+    Service::HttpSrv::events().push_back({4, Service::HttpSrv::HttpEventType::Progress, 10, {}});
+    EXPECT_EQ(Run("local co = coroutine.wrap(function() "
+                  "  local t = {} coroutine.yield() "
+                  "  local a, b = hbr.EventCenter.GetInput(t) local input = slots(t, 3) "
+                  "  local _, _, c = hbr.EventCenter.GetResEvent(t) local fx = t[1] "
+                  "  local n = hbr.Service.HttpSrv.GetEvents(t) "
+                  "  return a, b, input, c, fx.name, n, slots(t, 3), select('#', hbr.EventCenter.GetInput()) "
+                  "end) co() return co()"),
+              "1 0 103,nil,27 1 fx 3 4,2,10 0");
+    AddTimerEvent(1);
+    EXPECT_EQ(
+        Run("return coroutine.wrap(function() return select('#', hbr.EventCenter.GetTimerUp(7)) end)()"),
+        "0");
+    EXPECT_EQ(Logged("GetTimerUp expects a table to fill at 1, but gets LUA_TNUMBER"), 1)
+        << "a failure inside a coroutine is reported like any other";
+    EXPECT_EQ(State().TimerUpEvents.size(), 1u);
 }
 
 TEST_F(EventDrains, InputAndJoystickRecordsAreFlatWithTheirCounts) {

@@ -38,8 +38,14 @@ TEST_F(UtilsBinding, PersistentFilesAreWrittenTestedAndRead) {
     EXPECT_EQ(Run("return hbr.Utils.CombineFilePath('a.bin')"), root + "/a.bin");
     EXPECT_EQ(Run("local s = hbr.Utils.read_file2(hbr.Utils.CombineFilePath('a.bin')) return #s"), "3");
 
+    for (const char* data : {"nil", "{}"})
+        EXPECT_EQ(Run(std::string("return select('#', hbr.Utils.write_file('a.bin', ") + data + "))"), "0");
+    EXPECT_EQ(Run("return #hbr.Utils.read_file('a.bin')"), "3") << "no bytes given: the file is kept";
+
     EXPECT_EQ(Run("return select('#', hbr.Utils.write_file('no/such/a.bin', 'x'))"), "0");
     EXPECT_EQ(Logged("no/such/a.bin"), 1) << "a missing folder is a logged failure";
+    EXPECT_EQ(Logged("write_file takes its bytes as a string, but gets LUA_TNIL"), 1);
+    EXPECT_EQ(Logged("write_file takes its bytes as a string, but gets LUA_TTABLE"), 1);
 }
 
 TEST_F(UtilsBinding, FoldersListTheirEntriesAndCopiesAndDeletesReturnNothing) {

@@ -73,6 +73,14 @@ void SetPackedScript() {
     Global().IsPackedScript = true;
 }
 
+void set_player_name_s(std::string uuid, std::string name) {
+    HbrGlobal::SetPlayerInfo(std::move(uuid), std::move(name));
+}
+/// Keeps the quality and raises the picture-quality event.
+void set_picture_quality_s(int quality) {
+    HbrGlobal::SetPictureQuality(quality);
+}
+
 int GetTargetFrameRate() {
     return kiln::Time::targetFrameRate();
 }
@@ -174,8 +182,8 @@ void Lua_hbr_Global::reg(lua_State* L) {
         .StaticProperty<&CfgVersion>("CfgVersion")
         .StaticProperty<&ResCfgVersion>("ResCfgVersion")
         .Static<&SetPackedScript>("SetPackedScript")
-        .Static<&HbrGlobal::SetPlayerInfo>("SetPlayerInfo")
-        .Static<&HbrGlobal::SetPictureQuality>("SetPictureQuality")
+        .Static<&set_player_name_s>("SetPlayerInfo")
+        .Static<&set_picture_quality_s>("SetPictureQuality")
         .Static<&GetTargetFrameRate>("GetTargetFrameRate")
         .Static<&SetTargetFrameRate>("SetTargetFrameRate")
         .Static<&HbrGlobal::GetProductId>("GetProductId")

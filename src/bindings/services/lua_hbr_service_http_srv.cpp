@@ -43,6 +43,13 @@ int StartWithArray(lua_State* L) {
     });
 }
 
+int http_get_with_header_s(lua_State* L) {
+    return StartWithArray<&HttpSrv::http_get_with_header>(L);
+}
+int http_post_s(lua_State* L) {
+    return StartWithArray<&HttpSrv::http_post>(L);
+}
+
 int http_post_bytes_s(lua_State* L) {
     return Guarded(L, [&] {
         std::string url = Value<std::string>::Read(L, 1);
@@ -89,8 +96,8 @@ int http_get_event_s(lua_State* L) {
 void Lua_hbr_Service_HttpSrv::reg(lua_State* L) {
     Type<HttpSrv>(L, "hbr.Service.HttpSrv")
         .Raw("Get", &http_get_s, false)
-        .Raw("GetWithHeader", &StartWithArray<&HttpSrv::http_get_with_header>, false)
-        .Raw("Post", &StartWithArray<&HttpSrv::http_post>, false)
+        .Raw("GetWithHeader", &http_get_with_header_s, false)
+        .Raw("Post", &http_post_s, false)
         .Raw("PostBytes", &http_post_bytes_s, false)
         .Raw("PostToXuanxuan", &http_post_xuanxuan_s, false)
         .Raw("GetEvents", &http_get_event_s, false)

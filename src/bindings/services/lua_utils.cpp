@@ -55,8 +55,18 @@ std::string ReadCpuInfo() {
     return text;
 }
 
-void write_file(std::string path, std::vector<std::uint8_t> data) {
-    LuaUtils::WriteFile(path, data);
+/// Replaces the persistent file with the bytes of a string. Anything else where the bytes belong is a
+/// failure that leaves the file as it was, rather than emptying it.
+int write_file(lua_State* L) {
+    return Guarded(L, [&] {
+        const int type = lua_type(L, 2);
+        if (type != LUA_TSTRING && type != LUA_TNUMBER)
+            throw BindingError(std::string("write_file takes its bytes as a string, but gets ") +
+                               LuaTypeConstantName(type));
+        const std::string_view bytes = Value<std::string_view>::Read(L, 2);
+        LuaUtils::WriteFile(Text(L, 1), {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        return 0;
+    });
 }
 
 /// `relative` below `base`; an absolute `relative` stands for itself.
@@ -173,7 +183,7 @@ void Lua_Utils::reg(lua_State* L) {
         .Raw("read_file", &read_file, false)
         .Raw("read_file2", &read_file2, false)
         .Static<&ReadCpuInfo>("ReadCpuInfo")
-        .Static<&write_file>("write_file")
+        .Raw("write_file", &write_file, false)
         .Static<&CombinePath>("CombinePath")
         .Static<&CombineFilePath>("CombineFilePath")
         .Static<&GetFileList>("GetFileList")
