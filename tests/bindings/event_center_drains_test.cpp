@@ -238,5 +238,30 @@ TEST_F(EventDrains, UnregisteringTheArEventsDropsPendingPermissionChanges) {
               "0");
 }
 
+TEST_F(EventDrains, AFinalizerThatDrainsDuringADrainCannotBreakIt) {
+    for (int i = 0; i < 200; ++i) {
+        AddAnimFrameEvent("a frame event's text, long enough to be allocated " + std::to_string(i));
+        AddVoiceEvent(VoiceEventType::StartPlay, "a voice event's text, long enough to be allocated");
+    }
+    // Garbage that makes more of itself, whose finalizers drain the same queues once armed; the collector
+    // runs at every allocation, so they run while the outer drains push their texts.
+    Run("armed, inner = false, 0 "
+        "local mt = {} mt.__gc = function() "
+        "  setmetatable({}, mt) "
+        "  if armed and hbr.EventCenter.GetAnimFrame({}) then inner = inner + 1 end "
+        "  if armed and hbr.EventCenter.GetVoiceEvent({}) then inner = inner + 1 end "
+        "end "
+        "for i = 1, 50 do setmetatable({}, mt) end "
+        "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000)");
+    EXPECT_EQ(Run("local t, frames, voices = {}, hbr.EventCenter.GetAnimFrame, hbr.EventCenter.GetVoiceEvent "
+                  "armed = true local n = frames(t) local m = voices(t) armed = false "
+                  "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200) "
+                  "return inner > 0, math.type(n)"),
+              "true integer")
+        << "a finalizer drained while a drain ran";
+    EXPECT_TRUE(State().animFrameEvents.empty());
+    EXPECT_TRUE(State().voiceEvents.empty());
+}
+
 }  // namespace
 }  // namespace hbr::test

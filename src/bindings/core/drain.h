@@ -7,7 +7,9 @@
 // A drain that gets no table reports it and returns nothing, and its queues keep their records for the
 // next call. Writing allocates only what the table needs to grow and what the values themselves need.
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -55,5 +57,15 @@ private:
     int table = 0;
     lua_Integer written = 0;
 };
+
+/// Writes every record of `queue` through `write`; answers how many it wrote. Records are taken by
+/// position, never by iterator: pushing a text or a handle may run the collector, and a script finalizer
+/// that it runs may call a drain of the same queue. Each record's text or handle is its last value.
+template <class T, class Write>
+lua_Integer EachRecord(std::vector<T>& queue, Write&& write) {
+    lua_Integer count = 0;
+    for (std::size_t i = 0; i < queue.size(); ++i, ++count) write(queue[i]);
+    return count;
+}
 
 }  // namespace hbr::bindings

@@ -32,7 +32,7 @@ int DrainOne(lua_State* L, std::vector<T>& queue, std::string_view drain) {
         if (queue.empty()) return 0;
         DrainTable table = DrainTable::Top(L, drain);
         if (!table) return 0;
-        for (const T& record : queue) table.Add(record);
+        EachRecord(queue, [&](const T& record) { table.Add(record); });
         const int pushed = Results(L, {table.Written()});
         queue.clear();
         return pushed;
@@ -52,10 +52,9 @@ int GetAOIEvent(lua_State* L) {
         if (q.EnterViewEvent.empty() && q.LeaveViewEvent.empty()) return 0;
         DrainTable table = DrainTable::Top(L, "GetAOIEvent");
         if (!table) return 0;
-        for (std::int32_t id : q.LeaveViewEvent) table.Add(id);
-        for (std::int32_t id : q.EnterViewEvent) table.Add(id);
-        const int pushed =
-            Results(L, {lua_Integer(q.LeaveViewEvent.size()), lua_Integer(q.EnterViewEvent.size())});
+        const lua_Integer left = EachRecord(q.LeaveViewEvent, [&](std::int32_t id) { table.Add(id); });
+        const lua_Integer entered = EachRecord(q.EnterViewEvent, [&](std::int32_t id) { table.Add(id); });
+        const int pushed = Results(L, {left, entered});
         q.LeaveViewEvent.clear();
         q.EnterViewEvent.clear();
         return pushed;
@@ -72,12 +71,12 @@ int GetResEvent(lua_State* L) {
             return 0;
         DrainTable table = DrainTable::Top(L, "GetResEvent");
         if (!table) return 0;
-        for (const ResEvent& event : q.sceneLoadedEvents) table.Add(event.param);
-        for (const ResEvent& event : q.LABEvents) table.Add(event.param);
-        for (const kiln::Ref<kiln::Sceno>& effect : q.psEndEvents) table.Add(effect);
-        const int pushed =
-            Results(L, {lua_Integer(q.sceneLoadedEvents.size()), lua_Integer(q.LABEvents.size()),
-                        lua_Integer(q.psEndEvents.size()), q.sceneLoadinggProgress});
+        const auto param = [&](const ResEvent& event) { table.Add(event.param); };
+        const lua_Integer scenes = EachRecord(q.sceneLoadedEvents, param);
+        const lua_Integer batches = EachRecord(q.LABEvents, param);
+        const lua_Integer effects =
+            EachRecord(q.psEndEvents, [&](const kiln::Ref<kiln::Sceno>& effect) { table.Add(effect); });
+        const int pushed = Results(L, {scenes, batches, effects, q.sceneLoadinggProgress});
         q.sceneLoadedEvents.clear();
         q.LABEvents.clear();
         q.psEndEvents.clear();
@@ -97,7 +96,7 @@ int GetCamPermEvent(lua_State* L) {
         if (queue.empty()) return 0;
         DrainTable table = DrainTable::Top(L, "GetCamPermEvent");
         if (!table) return 0;
-        for (std::size_t i = 0; i < queue.size(); ++i) table.Add(1);
+        EachRecord(queue, [&](const CamEvent&) { table.Add(1); });
         const int pushed = Results(L, {table.Written()});
         queue.clear();
         return pushed;
@@ -112,23 +111,22 @@ int GetInputEvent(lua_State* L) {
         if (q.inputEvents.empty() && q.joystickEvents.empty()) return 0;
         DrainTable table = DrainTable::Top(L, "GetInput");
         if (!table) return 0;
-        for (const InputEvent& event : q.inputEvents) {
+        const lua_Integer inputs = EachRecord(q.inputEvents, [&](const InputEvent& event) {
             table.Add(event.type);
             // Gestures come from the touch-gesture recognizer, which binds its record type; until it
             // runs, only key-ups are queued, and they carry none.
             table.AddNil();
             if (event.type == InputType::Slide || event.type == InputType::KeyUp) table.Add(event.data);
-        }
-        for (const JoystickEvent& event : q.joystickEvents) {
+        });
+        const lua_Integer sticks = EachRecord(q.joystickEvents, [&](const JoystickEvent& event) {
             table.Add(event.type);
             if (event.type == InputType::JoystickMove) {
                 table.Add(event.pos.x);
                 table.Add(event.pos.y);
                 table.Add(event.pos.z);
             }
-        }
-        const int pushed =
-            Results(L, {lua_Integer(q.inputEvents.size()), lua_Integer(q.joystickEvents.size())});
+        });
+        const int pushed = Results(L, {inputs, sticks});
         q.inputEvents.clear();
         q.joystickEvents.clear();
         return pushed;
@@ -142,9 +140,9 @@ int GetAnimEndEvent(lua_State* L) {
         if (q.animEndEvents.empty() && q.animDestroyEvents.empty()) return 0;
         DrainTable table = DrainTable::Top(L, "GetAnimEnd");
         if (!table) return 0;
-        for (std::int32_t id : q.animEndEvents) table.Add(id);
-        for (std::int32_t id : q.animDestroyEvents) table.Add(id);
-        const int pushed = Results(L, {lua_Integer(q.animEndEvents.size()), table.Written()});
+        const lua_Integer ended = EachRecord(q.animEndEvents, [&](std::int32_t id) { table.Add(id); });
+        EachRecord(q.animDestroyEvents, [&](std::int32_t id) { table.Add(id); });
+        const int pushed = Results(L, {ended, table.Written()});
         q.animEndEvents.clear();
         q.animDestroyEvents.clear();
         return pushed;
@@ -175,10 +173,10 @@ int GetVoiceEvent(lua_State* L) {
         if (queue.empty()) return 0;
         DrainTable table = DrainTable::Top(L, "GetVoiceEvent");
         if (!table) return 0;
-        for (const VoiceEvent& event : queue) {
+        EachRecord(queue, [&](const VoiceEvent& event) {
             table.Add(event.type);
             table.Add(event.param);
-        }
+        });
         const int pushed = Results(L, {table.Written()});
         queue.clear();
         return pushed;

@@ -77,14 +77,14 @@ int http_get_event_s(lua_State* L) {
         if (events.empty()) return 0;
         DrainTable table = DrainTable::Top(L, "GetEvents");
         if (!table) return 0;
-        for (const HttpSrv::HttpEvent& event : events) {
+        EachRecord(events, [&](const HttpSrv::HttpEvent& event) {
             table.Add(event.session);
             table.Add(event.type);
             if (event.type == HttpSrv::HttpEventType::Progress)
                 table.Add(event.data1);
             else
                 table.Add(event.data2);
-        }
+        });
         lua_pushinteger(L, table.Written());
         events.clear();
         return 1;
