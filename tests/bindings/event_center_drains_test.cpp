@@ -239,12 +239,9 @@ TEST_F(EventDrains, UnregisteringTheArEventsDropsPendingPermissionChanges) {
 }
 
 TEST_F(EventDrains, AFinalizerThatDrainsDuringADrainCannotBreakIt) {
-    for (int i = 0; i < 200; ++i) {
-        AddAnimFrameEvent("a frame event's text, long enough to be allocated " + std::to_string(i));
-        AddVoiceEvent(VoiceEventType::StartPlay, "a voice event's text, long enough to be allocated");
-    }
     // Garbage that makes more of itself, whose finalizers drain the same queues once armed; the collector
-    // runs at every allocation, so they run while the outer drains push their texts.
+    // runs at every allocation, so they run while the outer drains push their texts. When a collection
+    // falls between the drains, the next round is tried.
     Run("armed, inner = false, 0 "
         "local mt = {} mt.__gc = function() "
         "  setmetatable({}, mt) "
@@ -253,14 +250,21 @@ TEST_F(EventDrains, AFinalizerThatDrainsDuringADrainCannotBreakIt) {
         "end "
         "for i = 1, 50 do setmetatable({}, mt) end "
         "collectgarbage('setpause', 0) collectgarbage('setstepmul', 1000000)");
-    EXPECT_EQ(Run("local t, frames, voices = {}, hbr.EventCenter.GetAnimFrame, hbr.EventCenter.GetVoiceEvent "
-                  "armed = true local n = frames(t) local m = voices(t) armed = false "
-                  "collectgarbage('setpause', 200) collectgarbage('setstepmul', 200) "
-                  "return inner > 0, math.type(n)"),
-              "true integer")
-        << "a finalizer drained while a drain ran";
-    EXPECT_TRUE(State().animFrameEvents.empty());
-    EXPECT_TRUE(State().voiceEvents.empty());
+    for (int round = 0; round < 50 && Run("return inner") == "0"; ++round) {
+        for (int i = 0; i < 200; ++i) {
+            AddAnimFrameEvent("a frame event's text, long enough to be allocated " + std::to_string(i));
+            AddVoiceEvent(VoiceEventType::StartPlay, "a voice event's text, long enough to be allocated");
+        }
+        EXPECT_EQ(Run("local t, frames, voices = {}, hbr.EventCenter.GetAnimFrame, "
+                      "hbr.EventCenter.GetVoiceEvent "
+                      "armed = true local n = frames(t) local m = voices(t) armed = false "
+                      "return math.type(n)"),
+                  "integer");
+        EXPECT_TRUE(State().animFrameEvents.empty());
+        EXPECT_TRUE(State().voiceEvents.empty());
+    }
+    Run("collectgarbage('setpause', 200) collectgarbage('setstepmul', 200)");
+    EXPECT_NE(Run("return inner"), "0") << "a finalizer drained while a drain ran";
 }
 
 }  // namespace
