@@ -1,0 +1,84 @@
+#pragma once
+// The graphics device and the drawing of a frame.
+//
+// The device is an SDL window with an OpenGL ES 3 context, the same context off screen (SDL's offscreen
+// driver, for --headless and the tests), or nothing at all (--no-draw). Without a device everything
+// still works: textures keep their pixels, meshes their vertices, cameras their settings; drawing does
+// nothing and reading pixels back throws GraphicsUnavailable.
+//
+// Install() hooks the device into the frame loop: window events in the Platform step (closing the
+// window quits in order, focus and minimising reach the app), and in the Render step every enabled
+// camera draws in depth order, then the frame is shown.
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "kiln/core/object.h"
+#include "kiln/math/math.h"
+
+union SDL_Event;
+
+namespace kiln {
+
+class Material;
+class RenderTexture;
+class Texture;
+class Texture2D;
+
+enum class DeviceMode {
+    Window,    ///< A window on the display.
+    Headless,  ///< The same drawing, off screen.
+    None,      ///< No graphics context at all.
+};
+
+/// No graphics device could be made, or an operation needs one and the run has none.
+class GraphicsUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Graphics {
+public:
+    /// Opens the device: a window or an off-screen surface of `width` x `height` pixels, or none.
+    /// Sets SystemInfo's graphics device name and the Screen size. Throws GraphicsUnavailable with one
+    /// line that names the cause and points to --no-draw.
+    static void Open(DeviceMode mode, int width = 1280, int height = 720, const std::string& title = "hbr");
+    /// Closes the device; GPU objects of live textures, meshes and shaders are dropped with it.
+    static void Close();
+    /// Whether a graphics context exists (false before Open, with DeviceMode::None and after Close).
+    static bool Available();
+    static DeviceMode Mode();
+
+    /// Adds the device's work to the frame loop (events, camera drawing, presenting). Once per run.
+    static void Install();
+
+    /// Called with every window event the device takes from SDL (input reads keys and touches here).
+    static int AddEventHandler(std::function<void(const SDL_Event&)> handler);
+    static void RemoveEventHandler(int key);
+    /// Takes the pending window events (the Platform step does this every frame).
+    static void PollEvents();
+
+    /// Draws every enabled camera in depth order into its target (the Render step's work).
+    static void DrawCameras();
+    /// Shows the drawn frame in the window.
+    static void Present();
+
+    /// Draws `source` through `material`'s pass (a plain copy when null) over all of `destination`
+    /// (the screen when null). The source is bound as the material's "_MainTex".
+    static void Blit(Texture* source, RenderTexture* destination, Material* material = nullptr,
+                     int pass = -1);
+
+    /// The pixels of a render target (the screen when null) in a new texture. Throws GraphicsUnavailable
+    /// without a device.
+    static Ref<Texture2D> ReadBack(RenderTexture* target = nullptr);
+
+    /// Draws the cameras once more and reads the screen back: the last frame as a picture.
+    static Ref<Texture2D> CaptureScreen();
+
+    /// Size of the screen (the window's or the off-screen surface's drawable size).
+    static int ScreenWidth();
+    static int ScreenHeight();
+};
+
+}  // namespace kiln

@@ -1,0 +1,85 @@
+#pragma once
+// Meshes: vertices with their attributes, and triangles in sub-meshes. The GPU copy is made again on the
+// next draw after a change.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kiln/core/object.h"
+#include "kiln/math/math.h"
+
+namespace kiln {
+
+enum class PrimitiveType { Cube, Sphere, Plane, Quad };
+
+class Mesh : public Object {
+public:
+    Mesh();
+    ~Mesh() override;
+
+    const std::vector<Vector3>& vertices() const { return positions; }
+    void SetVertices(std::vector<Vector3> value);
+    int vertexCount() const { return static_cast<int>(positions.size()); }
+    const std::vector<Vector3>& normals() const { return normalList; }
+    void SetNormals(std::vector<Vector3> value);
+    const std::vector<Vector2>& uv() const { return uvList; }
+    void SetUV(std::vector<Vector2> value);
+    const std::vector<Vector2>& uv2() const { return uv2List; }
+    void SetUV2(std::vector<Vector2> value);
+    const std::vector<Color>& colors() const { return colorList; }
+    void SetColors(std::vector<Color> value);
+
+    /// All sub-meshes' triangles, in order.
+    std::vector<int> triangles() const;
+    /// Replaces every sub-mesh with one. Throws std::out_of_range for an index past the vertices and
+    /// std::invalid_argument for a count that is not a multiple of 3.
+    void SetTriangles(std::vector<int> value);
+    int subMeshCount() const { return static_cast<int>(subMeshes.size()); }
+    /// Adds or drops sub-meshes (new ones are empty).
+    void SetSubMeshCount(int count);
+    const std::vector<int>& GetTriangles(int subMesh) const;
+    void SetTriangles(std::vector<int> value, int subMesh);
+
+    const Bounds& bounds() const { return boundsValue; }
+    void SetBounds(const Bounds& value) { boundsValue = value; }
+    void RecalculateBounds();
+    /// Smooth normals: each vertex gets the area-weighted sum of its triangles' normals.
+    void RecalculateNormals();
+    /// Drops every vertex, attribute and triangle.
+    void Clear();
+
+    /// A new mesh of a built-in shape, one unit across, centred on the origin (the plane is 10 units,
+    /// facing up; the quad faces -z, towards a camera looking along +z).
+    static Ref<Mesh> CreatePrimitive(PrimitiveType type);
+    /// A shared mesh of a built-in shape, made once.
+    static Mesh& Builtin(PrimitiveType type);
+
+    // Drawing.
+    /// Brings the GPU buffers in step; returns the vertex array, or 0 without a device or vertices.
+    std::uint32_t Bind();
+    /// Index range of a sub-mesh in the index buffer.
+    struct Range {
+        std::uint32_t start;
+        std::uint32_t count;
+    };
+    Range SubMeshRange(int subMesh) const;
+    void LoseDevice();
+
+private:
+    void CheckIndices(std::span<const int> indices) const;
+    std::vector<Vector3> positions;
+    std::vector<Vector3> normalList;
+    std::vector<Vector2> uvList;
+    std::vector<Vector2> uv2List;
+    std::vector<Color> colorList;
+    std::vector<std::vector<int>> subMeshes{1};
+    Bounds boundsValue;
+    bool dirty = true;
+    std::uint32_t vertexArray = 0;
+    std::uint32_t vertexBuffer = 0;
+    std::uint32_t indexBuffer = 0;
+};
+
+}  // namespace kiln

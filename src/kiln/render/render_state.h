@@ -1,0 +1,125 @@
+#pragma once
+// The drawing code's process-wide state (internal to kiln/render).
+
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "kiln/core/object.h"
+#include "kiln/core/process_state.h"
+#include "kiln/render/graphics.h"
+#include "kiln/render/mesh.h"
+#include "kiln/render/shader.h"
+
+struct SDL_Window;
+
+namespace kiln {
+
+class Camera;
+class Component;
+class Light;
+class Renderer;
+class RenderTexture;
+class Texture2D;
+class Mesh;
+
+struct RenderState {
+    RenderState();
+    ~RenderState();
+
+    // The device.
+    DeviceMode mode = DeviceMode::None;
+    bool open = false;
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+    int width = 0;
+    int height = 0;
+    bool installed = false;
+    std::map<int, std::function<void(const SDL_Event&)>> eventHandlers;
+    int nextHandler = 1;
+
+    // What is drawn.
+    std::vector<Camera*> cameras;  ///< Enabled, sorted by depth before drawing.
+    bool camerasSorted = true;
+    std::vector<Renderer*> renderers;
+    std::vector<Light*> lights;
+    Color ambient{0.2f, 0.2f, 0.2f, 1};
+
+    // Per draw, kept between frames so that drawing allocates nothing.
+    struct DrawItem {
+        Renderer* renderer;
+        Material* material;
+        int subMesh;
+        int queue;
+        int layerValue;
+        int order;
+        float distance;
+    };
+    std::vector<DrawItem> drawList;
+    std::vector<Component*> effects;
+
+    // Textures.
+    RenderTexture* activeTarget = nullptr;
+    struct Temporary {
+        Ref<RenderTexture> texture;
+        bool inUse;
+        std::int64_t lastUsed;
+    };
+    std::vector<Temporary> pool;
+    Ref<Texture2D> white;
+    Ref<Texture2D> black;
+
+    // Shaders.
+    std::vector<std::string> propertyNames;
+    std::unordered_map<std::string, int> propertyIds;
+    PropertySheet globals;
+    std::vector<Shader*> shaders;                   ///< Every live shader, for Find().
+    std::unordered_set<std::string> failedShaders;  ///< Package shaders that did not parse.
+    Ref<Shader> blitShader;
+    Ref<Material> blitMaterial;
+    std::vector<Mesh*> meshes;  ///< Live meshes, to drop GPU objects with the device.
+    std::vector<Texture*> textures;
+    std::vector<Ref<Mesh>> builtinMeshes;
+    std::uint32_t quadArray = 0;
+    std::uint32_t quadBuffer = 0;
+
+    // Sorting layers: names by id, and each id's place.
+    std::vector<std::string> sortingLayerNames{"Default"};
+
+    // Assets by path.
+    std::unordered_map<std::string, Ref<Object>> assets;
+
+    static RenderState& Get() { return ProcessState<RenderState>::Get(); }
+    static RenderState* Peek() { return ProcessState<RenderState>::Peek(); }
+};
+
+template <class T>
+void EraseValue(std::vector<T*>& list, T* value) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == value) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+/// Binds the target for drawing and sets the viewport to all of it.
+void BindTarget(RenderTexture* target);
+/// Draws one sub-mesh of a renderer, or a full-screen quad, with every pass of a material.
+struct DrawContext {
+    Matrix4x4 view{1};
+    Matrix4x4 projection{1};
+    Matrix4x4 model{1};
+    Vector4 lightDirection{0, 0, -1, 0};  ///< Towards the light.
+    Color lightColor{0, 0, 0, 1};
+};
+/// Draws a sub-mesh of `renderer` (a full-screen quad when null) with one pass of `material`, or
+/// every pass when `pass` is -1.
+void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
+                      const MaterialPropertyBlock* block, Renderer* renderer, int subMesh);
+/// A full-screen quad in clip space.
+void DrawFullScreenQuad();
+
+}  // namespace kiln

@@ -1,0 +1,852 @@
+#include "kiln/render/shader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+#include <GLES3/gl3.h>
+
+#include "kiln/core/log_stream.h"
+#include "kiln/core/time.h"
+#include "kiln/io/paths.h"
+#include "kiln/render/graphics.h"
+#include "kiln/render/light.h"
+#include "kiln/render/render_state.h"
+#include "kiln/render/renderer.h"
+#include "kiln/render/texture.h"
+
+namespace kiln {
+
+// ---- property ids and sheets ----
+
+int ShaderProperty::ToID(std::string_view name) {
+    RenderState& state = RenderState::Get();
+    const std::string key(name);
+    if (auto found = state.propertyIds.find(key); found != state.propertyIds.end()) return found->second;
+    const int id = static_cast<int>(state.propertyNames.size());
+    state.propertyNames.push_back(key);
+    state.propertyIds.emplace(key, id);
+    return id;
+}
+
+const std::string& ShaderProperty::Name(int id) {
+    return RenderState::Get().propertyNames.at(static_cast<std::size_t>(id));
+}
+
+const PropertyValue* PropertySheet::Find(int id) const {
+    auto at = std::lower_bound(values.begin(), values.end(), id,
+                               [](const auto& entry, int key) { return entry.first < key; });
+    return at != values.end() && at->first == id ? &at->second : nullptr;
+}
+
+void PropertySheet::Set(int id, PropertyValue value) {
+    auto at = std::lower_bound(values.begin(), values.end(), id,
+                               [](const auto& entry, int key) { return entry.first < key; });
+    if (at != values.end() && at->first == id)
+        at->second = std::move(value);
+    else
+        values.insert(at, {id, std::move(value)});
+}
+
+namespace {
+
+Color AsColor(const PropertyValue* value) {
+    if (!value) return Color::Clear();
+    if (const auto* c = std::get_if<Color>(value)) return *c;
+    if (const auto* v = std::get_if<Vector4>(value)) return {v->x, v->y, v->z, v->w};
+    if (const auto* f = std::get_if<float>(value)) return {*f, *f, *f, *f};
+    return Color::Clear();
+}
+
+Vector4 AsVector(const PropertyValue* value) {
+    if (!value) return Vector4(0);
+    if (const auto* v = std::get_if<Vector4>(value)) return *v;
+    if (const auto* c = std::get_if<Color>(value)) return {c->r, c->g, c->b, c->a};
+    if (const auto* f = std::get_if<float>(value)) return Vector4(*f);
+    return Vector4(0);
+}
+
+float AsFloat(const PropertyValue* value) {
+    if (!value) return 0;
+    if (const auto* f = std::get_if<float>(value)) return *f;
+    if (const auto* v = std::get_if<Vector4>(value)) return v->x;
+    if (const auto* c = std::get_if<Color>(value)) return c->r;
+    return 0;
+}
+
+}  // namespace
+
+enum class Builtin {
+    None,
+    ObjectToWorld,
+    WorldToObject,
+    MatrixV,
+    MatrixP,
+    MatrixVP,
+    Time,
+    LightDirection,
+    LightColor,
+    Ambient
+};
+
+struct Shader::Program {
+    int pass;
+    std::uint32_t mask;
+    GLuint id = 0;
+    struct Uniform {
+        GLint location;
+        GLenum type;
+        int property;      ///< Property id, or -1 for a built-in.
+        bool scaleOffset;  ///< "_X_ST" of texture property `property`.
+        Builtin builtin;
+    };
+    std::vector<Uniform> uniforms;
+};
+
+// ---- parsing ----
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
+        if (at >= line.size()) break;
+        std::size_t end = at;
+        if (line[at] == '"') {
+            end = line.find('"', at + 1);
+            if (end == std::string_view::npos) end = line.size();
+            words.push_back(line.substr(at + 1, end - at - 1));
+            at = end + 1;
+            continue;
+        }
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+struct Parser {
+    std::string_view file;
+    int line = 0;
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw ShaderError(std::string(file) + ":" + std::to_string(line) + ": " + what);
+    }
+
+    float Number(std::string_view word) const {
+        float value = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || end != word.data() + word.size())
+            Fail("\"" + std::string(word) + "\" is not a number");
+        return value;
+    }
+
+    int Queue(std::string_view word) const {
+        static const std::pair<std::string_view, int> names[] = {{"Background", queue::Background},
+                                                                 {"Geometry", queue::Geometry},
+                                                                 {"AlphaTest", queue::AlphaTest},
+                                                                 {"Transparent", queue::Transparent},
+                                                                 {"Overlay", queue::Overlay}};
+        for (const auto& [name, value] : names) {
+            if (word.substr(0, name.size()) != name) continue;
+            std::string_view rest = word.substr(name.size());
+            if (rest.empty()) return value;
+            if (rest[0] == '+') rest.remove_prefix(1);
+            return value + static_cast<int>(Number(rest));
+        }
+        return static_cast<int>(Number(word));
+    }
+
+    BlendFactor Factor(std::string_view word) const {
+        static const std::pair<std::string_view, BlendFactor> names[] = {
+            {"Zero", BlendFactor::Zero},         {"One", BlendFactor::One},
+            {"SrcColor", BlendFactor::SrcColor}, {"OneMinusSrcColor", BlendFactor::OneMinusSrcColor},
+            {"SrcAlpha", BlendFactor::SrcAlpha}, {"OneMinusSrcAlpha", BlendFactor::OneMinusSrcAlpha},
+            {"DstColor", BlendFactor::DstColor}, {"OneMinusDstColor", BlendFactor::OneMinusDstColor},
+            {"DstAlpha", BlendFactor::DstAlpha}, {"OneMinusDstAlpha", BlendFactor::OneMinusDstAlpha}};
+        for (const auto& [name, value] : names)
+            if (word == name) return value;
+        Fail("no blend factor " + std::string(word));
+    }
+
+    bool OnOff(std::string_view word) const {
+        if (word == "on") return true;
+        if (word == "off") return false;
+        Fail("\"" + std::string(word) + "\" is neither on nor off");
+    }
+};
+
+}  // namespace
+
+Ref<Shader> Shader::Parse(std::string_view text, std::string_view file) {
+    Ref<Shader> shader = New<Shader>();
+    Shader& s = *shader;
+    s.fileName = std::string(file);
+    Parser parser{file};
+    enum class Section { Header, Vertex, Fragment } section = Section::Header;
+    Pass* pass = nullptr;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        ++parser.line;
+        at = end + 1;
+        const std::vector<std::string_view> words = Words(line);
+        const std::string_view first = words.empty() ? std::string_view() : words[0];
+        if (first == "pass" && words.size() == 1) {
+            s.passes.emplace_back();
+            pass = &s.passes.back();
+            section = Section::Header;
+            continue;
+        }
+        if (first == "#pragma" && words.size() == 2 && (words[1] == "vertex" || words[1] == "fragment")) {
+            if (!pass) parser.Fail("a stage comes before the first pass");
+            section = words[1] == "vertex" ? Section::Vertex : Section::Fragment;
+            (section == Section::Vertex ? pass->vertexLine : pass->fragmentLine) = parser.line + 1;
+            continue;
+        }
+        if (section == Section::Vertex) {
+            pass->vertex.append(line).push_back('\n');
+            continue;
+        }
+        if (section == Section::Fragment) {
+            pass->fragment.append(line).push_back('\n');
+            continue;
+        }
+        if (words.empty() || first.substr(0, 2) == "//") continue;
+        const auto need = [&](std::size_t count) {
+            if (words.size() < count) parser.Fail("\"" + std::string(first) + "\" needs more values");
+        };
+        if (first == "shader") {
+            need(2);
+            s.shaderName = std::string(words[1]);
+        } else if (first == "queue") {
+            need(2);
+            s.queueValue = parser.Queue(words[1]);
+        } else if (first == "keywords") {
+            for (std::size_t i = 1; i < words.size(); ++i) s.keywords.emplace_back(words[i]);
+            if (s.keywords.size() > 32) parser.Fail("a shader declares at most 32 keywords");
+        } else if (first == "property") {
+            need(3);
+            Property property{ShaderProperty::ToID(words[1]), std::string(words[1]), PropertyType::Float,
+                              0.0f};
+            const std::string_view type = words[2];
+            const auto number = [&](std::size_t i, float fallback) {
+                return i < words.size() ? parser.Number(words[i]) : fallback;
+            };
+            if (type == "color") {
+                property.type = PropertyType::Color;
+                property.defaultValue = Color{number(3, 1), number(4, 1), number(5, 1), number(6, 1)};
+            } else if (type == "float") {
+                property.defaultValue = number(3, 0);
+            } else if (type == "vector") {
+                property.type = PropertyType::Vector;
+                property.defaultValue = Vector4(number(3, 0), number(4, 0), number(5, 0), number(6, 0));
+            } else if (type == "texture") {
+                property.type = PropertyType::Texture;
+                const bool black = words.size() > 3 && words[3] == "black";
+                property.defaultValue = TextureSlot{black ? &Texture2D::Black() : &Texture2D::White()};
+            } else if (type == "matrix") {
+                property.type = PropertyType::Matrix;
+                property.defaultValue = Matrix4x4(1);
+            } else {
+                parser.Fail("no property type " + std::string(type));
+            }
+            s.properties.push_back(std::move(property));
+        } else if (!pass) {
+            parser.Fail("\"" + std::string(first) + "\" is not a header line");
+        } else if (first == "blend") {
+            need(2);
+            if (words[1] == "off") {
+                pass->blend = false;
+            } else {
+                need(3);
+                pass->blend = true;
+                pass->source = parser.Factor(words[1]);
+                pass->destination = parser.Factor(words[2]);
+            }
+        } else if (first == "cull") {
+            need(2);
+            if (words[1] == "back")
+                pass->cull = CullMode::Back;
+            else if (words[1] == "front")
+                pass->cull = CullMode::Front;
+            else if (words[1] == "off")
+                pass->cull = CullMode::Off;
+            else
+                parser.Fail("cull is back, front or off");
+        } else if (first == "zwrite") {
+            need(2);
+            pass->zwrite = parser.OnOff(words[1]);
+        } else if (first == "ztest") {
+            need(2);
+            static const std::pair<std::string_view, CompareFunction> names[] = {
+                {"less", CompareFunction::Less},       {"lequal", CompareFunction::LessEqual},
+                {"equal", CompareFunction::Equal},     {"gequal", CompareFunction::GreaterEqual},
+                {"greater", CompareFunction::Greater}, {"notequal", CompareFunction::NotEqual},
+                {"always", CompareFunction::Always}};
+            bool known = false;
+            for (const auto& [name, value] : names)
+                if (words[1] == name) {
+                    pass->ztest = value;
+                    known = true;
+                }
+            if (!known) parser.Fail("no depth test " + std::string(words[1]));
+        } else {
+            parser.Fail("\"" + std::string(first) + "\" is not a header line");
+        }
+    }
+    if (s.shaderName.empty()) throw ShaderError(std::string(file) + ": the shader has no name line");
+    if (s.passes.empty()) throw ShaderError(std::string(file) + ": the shader has no pass");
+    for (const Pass& p : s.passes)
+        if (p.vertex.empty() || p.fragment.empty())
+            throw ShaderError(std::string(file) + ": a pass lacks its vertex or fragment stage");
+    s.SetName(s.shaderName);
+    RenderState::Get().shaders.push_back(&s);
+    return shader;
+}
+
+Shader::Shader() = default;
+
+Shader::~Shader() {
+    LoseDevice();
+    if (RenderState* state = RenderState::Peek()) EraseValue(state->shaders, this);
+}
+
+const Shader::Property* Shader::FindProperty(int id) const {
+    for (const Property& property : properties)
+        if (property.id == id) return &property;
+    return nullptr;
+}
+
+std::uint32_t Shader::KeywordBit(std::string_view keyword) const {
+    for (std::size_t i = 0; i < keywords.size(); ++i)
+        if (keywords[i] == keyword) return 1u << i;
+    return 0;
+}
+
+Shader* Shader::Find(std::string_view name) {
+    RenderState& state = RenderState::Get();
+    for (Shader* shader : state.shaders)
+        if (shader->shaderName == name) return shader;
+    // Not loaded yet: read the package's shaders that have not been read.
+    const io::Package* package = nullptr;
+    try {
+        package = &io::CurrentPackage();
+    } catch (const std::logic_error&) {
+        return nullptr;  // No package: only the shaders made so far.
+    }
+    for (const std::string& entry : package->List("shaders")) {
+        if (!entry.ends_with(".shader")) continue;
+        const std::string path = "shaders/" + entry;
+        if (state.assets.contains(path) || state.failedShaders.contains(path)) continue;
+        try {
+            std::optional<std::string> text = package->Read(path);
+            if (!text) continue;
+            Ref<Shader> shader = Parse(*text, path);
+            state.assets[path] = shader;
+            if (shader->shaderName == name) return shader.Get();
+        } catch (const std::exception& error) {
+            state.failedShaders.insert(path);
+            debug::Error(error.what());
+        }
+    }
+    return nullptr;
+}
+
+// ---- globals ----
+
+void Shader::SetGlobalColor(std::string_view name, const Color& value) {
+    RenderState::Get().globals.Set(ShaderProperty::ToID(name), value);
+}
+void Shader::SetGlobalFloat(std::string_view name, float value) {
+    RenderState::Get().globals.Set(ShaderProperty::ToID(name), value);
+}
+void Shader::SetGlobalVector(std::string_view name, const Vector4& value) {
+    RenderState::Get().globals.Set(ShaderProperty::ToID(name), value);
+}
+void Shader::SetGlobalTexture(std::string_view name, Texture* value) {
+    RenderState::Get().globals.Set(ShaderProperty::ToID(name), TextureSlot{Ref<Texture>(value)});
+}
+void Shader::SetGlobalMatrix(std::string_view name, const Matrix4x4& value) {
+    RenderState::Get().globals.Set(ShaderProperty::ToID(name), value);
+}
+Color Shader::GetGlobalColor(std::string_view name) {
+    return AsColor(Globals().Find(ShaderProperty::ToID(name)));
+}
+float Shader::GetGlobalFloat(std::string_view name) {
+    return AsFloat(Globals().Find(ShaderProperty::ToID(name)));
+}
+Vector4 Shader::GetGlobalVector(std::string_view name) {
+    return AsVector(Globals().Find(ShaderProperty::ToID(name)));
+}
+const PropertySheet& Shader::Globals() {
+    return RenderState::Get().globals;
+}
+
+// ---- compiling ----
+
+namespace {
+
+const char* const commonHeader = R"(#version 300 es
+precision highp float;
+precision highp int;
+precision mediump sampler2D;
+uniform mat4 kiln_ObjectToWorld;
+uniform mat4 kiln_WorldToObject;
+uniform mat4 kiln_MatrixV;
+uniform mat4 kiln_MatrixP;
+uniform mat4 kiln_MatrixVP;
+uniform vec4 kiln_Time;
+uniform vec4 kiln_LightDirection;
+uniform vec4 kiln_LightColor;
+uniform vec4 kiln_Ambient;
+)";
+
+const char* const vertexInputs = R"(layout(location = 0) in vec3 kiln_Position;
+layout(location = 1) in vec3 kiln_Normal;
+layout(location = 2) in vec2 kiln_UV;
+layout(location = 3) in vec2 kiln_UV2;
+layout(location = 4) in vec4 kiln_Color;
+)";
+
+Builtin BuiltinNamed(std::string_view name) {
+    static const std::pair<std::string_view, Builtin> names[] = {
+        {"kiln_ObjectToWorld", Builtin::ObjectToWorld},
+        {"kiln_WorldToObject", Builtin::WorldToObject},
+        {"kiln_MatrixV", Builtin::MatrixV},
+        {"kiln_MatrixP", Builtin::MatrixP},
+        {"kiln_MatrixVP", Builtin::MatrixVP},
+        {"kiln_Time", Builtin::Time},
+        {"kiln_LightDirection", Builtin::LightDirection},
+        {"kiln_LightColor", Builtin::LightColor},
+        {"kiln_Ambient", Builtin::Ambient}};
+    for (const auto& [known, value] : names)
+        if (name == known) return value;
+    return Builtin::None;
+}
+
+std::string InfoLog(GLuint object, bool program) {
+    GLint length = 0;
+    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
+            : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    program ? glGetProgramInfoLog(object, length, nullptr, log.data())
+            : glGetShaderInfoLog(object, length, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+    return log;
+}
+
+}  // namespace
+
+Shader::Program* Shader::ProgramFor(int pass, std::uint32_t keywordMask) {
+    if (failed || !Graphics::Available()) return nullptr;
+    for (const auto& program : programs)
+        if (program->pass == pass && program->mask == keywordMask) return program.get();
+    const Pass& source = passes[static_cast<std::size_t>(pass)];
+    std::string defines;
+    for (std::size_t i = 0; i < keywords.size(); ++i)
+        if (keywordMask & (1u << i)) defines += "#define " + keywords[i] + " 1\n";
+    const auto compile = [&](GLenum stage, const std::string& body, int line) -> GLuint {
+        std::string text = commonHeader + defines;
+        if (stage == GL_VERTEX_SHADER) text += vertexInputs;
+        text += "#line " + std::to_string(line) + "\n" + body;
+        const GLuint object = glCreateShader(stage);
+        const char* pointer = text.c_str();
+        glShaderSource(object, 1, &pointer, nullptr);
+        glCompileShader(object);
+        GLint ok = 0;
+        glGetShaderiv(object, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            const std::string log = InfoLog(object, false);
+            glDeleteShader(object);
+            throw ShaderError(fileName + ": the " + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                              " stage of pass " + std::to_string(pass + 1) + " does not compile: " + log);
+        }
+        return object;
+    };
+    auto program = std::make_unique<Program>();
+    program->pass = pass;
+    program->mask = keywordMask;
+    try {
+        const GLuint vertex = compile(GL_VERTEX_SHADER, source.vertex, source.vertexLine);
+        GLuint fragment = 0;
+        try {
+            fragment = compile(GL_FRAGMENT_SHADER, source.fragment, source.fragmentLine);
+        } catch (...) {
+            glDeleteShader(vertex);
+            throw;
+        }
+        program->id = glCreateProgram();
+        glAttachShader(program->id, vertex);
+        glAttachShader(program->id, fragment);
+        glLinkProgram(program->id);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        GLint ok = 0;
+        glGetProgramiv(program->id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            const std::string log = InfoLog(program->id, true);
+            glDeleteProgram(program->id);
+            throw ShaderError(fileName + ": pass " + std::to_string(pass + 1) + " does not link: " + log);
+        }
+    } catch (const ShaderError& error) {
+        failed = true;
+        debug::Error(error.what(), this);
+        return nullptr;
+    }
+    GLint count = 0;
+    glGetProgramiv(program->id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256];
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program->id, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
+        std::string_view uniformName(name, static_cast<std::size_t>(length));
+        if (uniformName.ends_with("[0]")) uniformName.remove_suffix(3);
+        Program::Uniform uniform{glGetUniformLocation(program->id, name), type, -1, false,
+                                 BuiltinNamed(uniformName)};
+        if (uniform.location < 0) continue;
+        if (uniform.builtin == Builtin::None) {
+            if (uniformName.ends_with("_ST") && type == GL_FLOAT_VEC4) {
+                uniform.property = ShaderProperty::ToID(uniformName.substr(0, uniformName.size() - 3));
+                uniform.scaleOffset = true;
+            } else {
+                uniform.property = ShaderProperty::ToID(uniformName);
+            }
+        }
+        program->uniforms.push_back(uniform);
+    }
+    programs.push_back(std::move(program));
+    return programs.back().get();
+}
+
+bool Shader::IsSupported() {
+    if (!Graphics::Available()) return !failed;
+    for (int pass = 0; pass < passCount(); ++pass)
+        if (!ProgramFor(pass, 0)) return false;
+    return true;
+}
+
+void Shader::LoseDevice() {
+    if (Graphics::Available())
+        for (const auto& program : programs) glDeleteProgram(program->id);
+    programs.clear();
+}
+
+// ---- drawing with a material ----
+
+namespace {
+
+GLenum GlFactor(BlendFactor factor) {
+    switch (factor) {
+        case BlendFactor::Zero: return GL_ZERO;
+        case BlendFactor::One: return GL_ONE;
+        case BlendFactor::SrcColor: return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstColor: return GL_DST_COLOR;
+        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    }
+    return GL_ONE;
+}
+
+GLenum GlCompare(CompareFunction function) {
+    switch (function) {
+        case CompareFunction::Less: return GL_LESS;
+        case CompareFunction::LessEqual: return GL_LEQUAL;
+        case CompareFunction::Equal: return GL_EQUAL;
+        case CompareFunction::GreaterEqual: return GL_GEQUAL;
+        case CompareFunction::Greater: return GL_GREATER;
+        case CompareFunction::NotEqual: return GL_NOTEQUAL;
+        case CompareFunction::Always: return GL_ALWAYS;
+    }
+    return GL_LEQUAL;
+}
+
+void ApplyState(const Shader::Pass& pass) {
+    if (pass.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GlFactor(pass.source), GlFactor(pass.destination));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    // Front faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    if (pass.cull == CullMode::Off) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(pass.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GlCompare(pass.ztest));
+    glDepthMask(pass.zwrite ? GL_TRUE : GL_FALSE);
+}
+
+void SetMatrix(GLint location, const Matrix4x4& matrix) {
+    glUniformMatrix4fv(location, 1, GL_FALSE, &matrix[0][0]);
+}
+
+}  // namespace
+
+void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
+                      const MaterialPropertyBlock* block, Renderer* renderer, int subMesh) {
+    Shader* shader = material.shader();
+    if (!shader) return;
+    const std::uint32_t mask = material.KeywordMask();
+    const PropertySheet& globals = RenderState::Get().globals;
+    const int first = pass < 0 ? 0 : pass;
+    const int last = pass < 0 ? shader->passCount() : std::min(pass + 1, shader->passCount());
+    for (int p = first; p < last; ++p) {
+        Shader::Program* program = shader->ProgramFor(p, mask);
+        if (!program) continue;
+        ApplyState(shader->Passes()[static_cast<std::size_t>(p)]);
+        glUseProgram(program->id);
+        GLint unit = 0;
+        for (const Shader::Program::Uniform& uniform : program->uniforms) {
+            switch (uniform.builtin) {
+                case Builtin::ObjectToWorld: SetMatrix(uniform.location, context.model); continue;
+                case Builtin::WorldToObject:
+                    SetMatrix(uniform.location, glm::inverse(context.model));
+                    continue;
+                case Builtin::MatrixV: SetMatrix(uniform.location, context.view); continue;
+                case Builtin::MatrixP: SetMatrix(uniform.location, context.projection); continue;
+                case Builtin::MatrixVP:
+                    SetMatrix(uniform.location, context.projection * context.view);
+                    continue;
+                case Builtin::Time: {
+                    const float t = Time::time();
+                    glUniform4f(uniform.location, t / 20, t, 2 * t, 3 * t);
+                    continue;
+                }
+                case Builtin::LightDirection:
+                    glUniform4f(uniform.location, context.lightDirection.x, context.lightDirection.y,
+                                context.lightDirection.z, context.lightDirection.w);
+                    continue;
+                case Builtin::LightColor:
+                    glUniform4f(uniform.location, context.lightColor.r, context.lightColor.g,
+                                context.lightColor.b, context.lightColor.a);
+                    continue;
+                case Builtin::Ambient: {
+                    const Color ambient = RenderSettings::ambientLight();
+                    glUniform4f(uniform.location, ambient.r, ambient.g, ambient.b, ambient.a);
+                    continue;
+                }
+                case Builtin::None: break;
+            }
+            // A draw's block, then the material, then the globals, then the shader's default.
+            const PropertyValue* value = block ? block->Sheet().Find(uniform.property) : nullptr;
+            if (!value) value = material.Sheet().Find(uniform.property);
+            if (!value) value = globals.Find(uniform.property);
+            if (!value)
+                if (const Shader::Property* property = shader->FindProperty(uniform.property))
+                    value = &property->defaultValue;
+            if (uniform.scaleOffset) {
+                const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
+                if (slot)
+                    glUniform4f(uniform.location, slot->scale.x, slot->scale.y, slot->offset.x,
+                                slot->offset.y);
+                else
+                    glUniform4f(uniform.location, 1, 1, 0, 0);
+                continue;
+            }
+            switch (uniform.type) {
+                case GL_FLOAT: glUniform1f(uniform.location, AsFloat(value)); break;
+                case GL_INT: glUniform1i(uniform.location, static_cast<GLint>(AsFloat(value))); break;
+                case GL_FLOAT_VEC2: {
+                    const Vector4 v = AsVector(value);
+                    glUniform2f(uniform.location, v.x, v.y);
+                    break;
+                }
+                case GL_FLOAT_VEC3: {
+                    const Vector4 v = AsVector(value);
+                    glUniform3f(uniform.location, v.x, v.y, v.z);
+                    break;
+                }
+                case GL_FLOAT_VEC4: {
+                    const Vector4 v = AsVector(value);
+                    glUniform4f(uniform.location, v.x, v.y, v.z, v.w);
+                    break;
+                }
+                case GL_FLOAT_MAT4: {
+                    const auto* m = value ? std::get_if<Matrix4x4>(value) : nullptr;
+                    SetMatrix(uniform.location, m ? *m : Matrix4x4(1));
+                    break;
+                }
+                case GL_SAMPLER_2D: {
+                    const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
+                    Texture* texture = slot ? slot->texture.Raw() : nullptr;
+                    if (!texture) texture = &Texture2D::White();
+                    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+                    glBindTexture(GL_TEXTURE_2D, texture->NativeHandle());
+                    glUniform1i(uniform.location, unit);
+                    ++unit;
+                    break;
+                }
+                default: break;
+            }
+        }
+        if (renderer)
+            renderer->DrawSubMesh(subMesh);
+        else
+            DrawFullScreenQuad();
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// ---- property blocks ----
+
+void MaterialPropertyBlock::SetColor(std::string_view name, const Color& value) {
+    sheet.Set(ShaderProperty::ToID(name), value);
+}
+void MaterialPropertyBlock::SetFloat(std::string_view name, float value) {
+    sheet.Set(ShaderProperty::ToID(name), value);
+}
+void MaterialPropertyBlock::SetVector(std::string_view name, const Vector4& value) {
+    sheet.Set(ShaderProperty::ToID(name), value);
+}
+void MaterialPropertyBlock::SetTexture(std::string_view name, Texture* value) {
+    sheet.Set(ShaderProperty::ToID(name), TextureSlot{Ref<Texture>(value)});
+}
+void MaterialPropertyBlock::SetMatrix(std::string_view name, const Matrix4x4& value) {
+    sheet.Set(ShaderProperty::ToID(name), value);
+}
+Color MaterialPropertyBlock::GetColor(std::string_view name) const {
+    return AsColor(sheet.Find(ShaderProperty::ToID(name)));
+}
+float MaterialPropertyBlock::GetFloat(std::string_view name) const {
+    return AsFloat(sheet.Find(ShaderProperty::ToID(name)));
+}
+Vector4 MaterialPropertyBlock::GetVector(std::string_view name) const {
+    return AsVector(sheet.Find(ShaderProperty::ToID(name)));
+}
+
+// ---- materials ----
+
+Material::Material(Shader* shader) : shaderRef(shader) {}
+
+Material::Material(const Material& source)
+    : Object(),
+      shaderRef(source.shaderRef),
+      sheet(source.sheet),
+      enabledKeywords(source.enabledKeywords),
+      queueValue(source.queueValue) {
+    SetName(source.Name());
+}
+
+void Material::SetShader(Shader* shader) {
+    shaderRef = shader;
+}
+
+int Material::renderQueue() const {
+    if (queueValue >= 0) return queueValue;
+    return shaderRef ? shaderRef->renderQueue() : queue::Geometry;
+}
+
+void Material::SetColor(std::string_view name, const Color& value) {
+    sheet.Set(ShaderProperty::ToID(name), value);
+}
+void Material::SetFloat(std::string_view name, float value) {
+    sheet.Set(ShaderProperty::ToID(name), value);
+}
+void Material::SetVector(std::string_view name, const Vector4& value) {
+    sheet.Set(ShaderProperty::ToID(name), value);
+}
+void Material::SetMatrix(std::string_view name, const Matrix4x4& value) {
+    sheet.Set(ShaderProperty::ToID(name), value);
+}
+
+TextureSlot* Material::SlotFor(std::string_view name) {
+    const int id = ShaderProperty::ToID(name);
+    if (const PropertyValue* value = sheet.Find(id))
+        if (std::holds_alternative<TextureSlot>(*value))
+            return const_cast<TextureSlot*>(&std::get<TextureSlot>(*value));
+    TextureSlot slot;
+    if (const PropertyValue* fallback = Lookup(id))
+        if (const auto* known = std::get_if<TextureSlot>(fallback)) slot = *known;
+    sheet.Set(id, slot);
+    return const_cast<TextureSlot*>(&std::get<TextureSlot>(*sheet.Find(id)));
+}
+
+void Material::SetTexture(std::string_view name, Texture* value) {
+    SlotFor(name)->texture = value;
+}
+void Material::SetTextureScale(std::string_view name, Vector2 scale) {
+    SlotFor(name)->scale = scale;
+}
+void Material::SetTextureOffset(std::string_view name, Vector2 offset) {
+    SlotFor(name)->offset = offset;
+}
+
+const PropertyValue* Material::Lookup(int id) const {
+    if (const PropertyValue* value = sheet.Find(id)) return value;
+    if (shaderRef)
+        if (const Shader::Property* property = shaderRef->FindProperty(id)) return &property->defaultValue;
+    return nullptr;
+}
+
+Color Material::GetColor(std::string_view name) const {
+    return AsColor(Lookup(ShaderProperty::ToID(name)));
+}
+float Material::GetFloat(std::string_view name) const {
+    return AsFloat(Lookup(ShaderProperty::ToID(name)));
+}
+Vector4 Material::GetVector(std::string_view name) const {
+    return AsVector(Lookup(ShaderProperty::ToID(name)));
+}
+Texture* Material::GetTexture(std::string_view name) const {
+    const PropertyValue* value = Lookup(ShaderProperty::ToID(name));
+    const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
+    return slot ? slot->texture.Raw() : nullptr;
+}
+Matrix4x4 Material::GetMatrix(std::string_view name) const {
+    const PropertyValue* value = Lookup(ShaderProperty::ToID(name));
+    const auto* matrix = value ? std::get_if<Matrix4x4>(value) : nullptr;
+    return matrix ? *matrix : Matrix4x4(1);
+}
+Vector2 Material::GetTextureScale(std::string_view name) const {
+    const PropertyValue* value = Lookup(ShaderProperty::ToID(name));
+    const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
+    return slot ? slot->scale : Vector2(1);
+}
+Vector2 Material::GetTextureOffset(std::string_view name) const {
+    const PropertyValue* value = Lookup(ShaderProperty::ToID(name));
+    const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
+    return slot ? slot->offset : Vector2(0);
+}
+bool Material::HasProperty(std::string_view name) const {
+    return shaderRef && shaderRef->FindProperty(ShaderProperty::ToID(name));
+}
+
+void Material::EnableKeyword(std::string_view keyword) {
+    if (!IsKeywordEnabled(keyword)) enabledKeywords.emplace_back(keyword);
+}
+void Material::DisableKeyword(std::string_view keyword) {
+    std::erase(enabledKeywords, keyword);
+}
+bool Material::IsKeywordEnabled(std::string_view keyword) const {
+    return std::find(enabledKeywords.begin(), enabledKeywords.end(), keyword) != enabledKeywords.end();
+}
+std::uint32_t Material::KeywordMask() const {
+    if (!shaderRef || enabledKeywords.empty()) return 0;
+    std::uint32_t mask = 0;
+    for (const std::string& keyword : enabledKeywords) mask |= shaderRef->KeywordBit(keyword);
+    return mask;
+}
+
+void Material::CopyPropertiesFromMaterial(const Material& other) {
+    sheet = other.sheet;
+    enabledKeywords = other.enabledKeywords;
+    queueValue = other.queueValue;
+}
+
+}  // namespace kiln

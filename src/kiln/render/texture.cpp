@@ -1,0 +1,399 @@
+#include "kiln/render/texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <GLES3/gl3.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include "kiln/core/time.h"
+#include "kiln/render/graphics.h"
+#include "kiln/render/render_state.h"
+
+namespace kiln {
+
+namespace {
+
+int Wrap(int at, int size, TextureWrapMode mode) {
+    switch (mode) {
+        case TextureWrapMode::Clamp: return std::clamp(at, 0, size - 1);
+        case TextureWrapMode::Mirror: {
+            const int period = 2 * size;
+            int m = at % period;
+            if (m < 0) m += period;
+            return m < size ? m : period - 1 - m;
+        }
+        case TextureWrapMode::Repeat:
+        default: {
+            const int m = at % size;
+            return m < 0 ? m + size : m;
+        }
+    }
+}
+
+void AppendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+}
+
+constexpr int maxSide = 16384;
+
+}  // namespace
+
+Texture::~Texture() {
+    if (RenderState* state = RenderState::Peek()) {
+        EraseValue(state->textures, this);
+        if (glTexture && state->open) glDeleteTextures(1, &glTexture);
+    }
+}
+
+void Texture::SetFilterMode(FilterMode mode) {
+    filter = mode;
+    if (glTexture) ApplySampling();
+}
+
+void Texture::SetWrapMode(TextureWrapMode mode) {
+    wrap = mode;
+    if (glTexture) ApplySampling();
+}
+
+void Texture::ApplySampling() {
+    glBindTexture(GL_TEXTURE_2D, glTexture);
+    const GLint glFilter = filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter);
+    const GLint glWrap = wrap == TextureWrapMode::Clamp    ? GL_CLAMP_TO_EDGE
+                         : wrap == TextureWrapMode::Mirror ? GL_MIRRORED_REPEAT
+                                                           : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
+}
+
+// ---- Texture2D ----
+
+Texture2D::Texture2D(int width, int height) {
+    Resize(width, height);
+    RenderState::Get().textures.push_back(this);
+}
+
+void Texture2D::Resize(int width, int height) {
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
+        throw TextureError("a texture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels cannot be made");
+    widthValue = width;
+    heightValue = height;
+    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color32{0, 0, 0, 255});
+    dirty = true;
+}
+
+Ref<Texture2D> Texture2D::Decode(std::string_view bytes, std::string_view file) {
+    Ref<Texture2D> texture = New<Texture2D>(1, 1);
+    if (!texture->LoadImage(bytes)) {
+        const char* reason = stbi_failure_reason();
+        throw TextureError(std::string(file) + " is not a picture that can be read (" +
+                           (reason ? reason : "unknown format") + ")");
+    }
+    texture->SetName(std::string(file));
+    return texture;
+}
+
+bool Texture2D::LoadImage(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    int width = 0, height = 0, channels = 0;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    int w = 0, h = 0, c = 0;
+    if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &c) || w <= 0 || h <= 0 ||
+        w > maxSide || h > maxSide)
+        return false;
+    stbi_uc* decoded =
+        stbi_load_from_memory(data, static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (!decoded) return false;
+    Resize(width, height);
+    // Decoded rows run top down; ours start at the bottom.
+    for (int y = 0; y < height; ++y) {
+        const stbi_uc* row =
+            decoded + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) * 4;
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)] =
+                Color32{row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+    }
+    stbi_image_free(decoded);
+    Apply();
+    return true;
+}
+
+namespace {
+
+/// Rows top down, as the encoders want them.
+std::vector<std::uint8_t> TopDown(const std::vector<Color32>& pixels, int width, int height, int channels) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                  static_cast<std::size_t>(channels));
+    std::size_t at = 0;
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) {
+            const Color32& p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                      static_cast<std::size_t>(x)];
+            out[at++] = p.r;
+            out[at++] = p.g;
+            out[at++] = p.b;
+            if (channels == 4) out[at++] = p.a;
+        }
+    return out;
+}
+
+}  // namespace
+
+std::string Texture2D::EncodeToPNG() const {
+    const std::vector<std::uint8_t> rows = TopDown(pixels, widthValue, heightValue, 4);
+    std::string out;
+    if (!stbi_write_png_to_func(&AppendBytes, &out, widthValue, heightValue, 4, rows.data(), widthValue * 4))
+        throw TextureError("the texture cannot be written as PNG");
+    return out;
+}
+
+std::string Texture2D::EncodeToJPG(int quality) const {
+    const std::vector<std::uint8_t> rows = TopDown(pixels, widthValue, heightValue, 3);
+    std::string out;
+    if (!stbi_write_jpg_to_func(&AppendBytes, &out, widthValue, heightValue, 3, rows.data(),
+                                std::clamp(quality, 1, 100)))
+        throw TextureError("the texture cannot be written as JPEG");
+    return out;
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+    x = Wrap(x, widthValue, wrap);
+    y = Wrap(y, heightValue, wrap);
+    return ToColor(pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(widthValue) +
+                          static_cast<std::size_t>(x)]);
+}
+
+Color Texture2D::GetPixelBilinear(float u, float v) const {
+    // Texel centres sit at (i + 0.5) / size, as a GPU sampler places them.
+    const float fx = u * static_cast<float>(widthValue) - 0.5f;
+    const float fy = v * static_cast<float>(heightValue) - 0.5f;
+    const float x0f = std::floor(fx), y0f = std::floor(fy);
+    const float tx = fx - x0f, ty = fy - y0f;
+    const int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
+    const Color a = math::Lerp(GetPixel(x0, y0), GetPixel(x0 + 1, y0), tx);
+    const Color b = math::Lerp(GetPixel(x0, y0 + 1), GetPixel(x0 + 1, y0 + 1), tx);
+    return math::Lerp(a, b, ty);
+}
+
+void Texture2D::SetPixel(int x, int y, const Color& color) {
+    if (x < 0 || y < 0 || x >= widthValue || y >= heightValue) return;
+    pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(widthValue) + static_cast<std::size_t>(x)] =
+        ToColor32(color);
+    dirty = true;
+}
+
+std::vector<Color> Texture2D::GetPixels() const {
+    std::vector<Color> out;
+    out.reserve(pixels.size());
+    for (const Color32& p : pixels) out.push_back(ToColor(p));
+    return out;
+}
+
+void Texture2D::SetPixels(std::span<const Color> colors) {
+    if (colors.size() != pixels.size())
+        throw std::invalid_argument("SetPixels needs " + std::to_string(pixels.size()) + " colours, not " +
+                                    std::to_string(colors.size()));
+    for (std::size_t i = 0; i < colors.size(); ++i) pixels[i] = ToColor32(colors[i]);
+    dirty = true;
+}
+
+void Texture2D::SetPixels32(std::span<const Color32> colors) {
+    if (colors.size() != pixels.size())
+        throw std::invalid_argument("SetPixels32 needs " + std::to_string(pixels.size()) + " colours, not " +
+                                    std::to_string(colors.size()));
+    std::copy(colors.begin(), colors.end(), pixels.begin());
+    dirty = true;
+}
+
+void Texture2D::Apply() {
+    dirty = true;
+    if (Graphics::Available()) NativeHandle();
+}
+
+std::uint32_t Texture2D::NativeHandle() {
+    if (!Graphics::Available()) return 0;
+    if (!glTexture) {
+        glGenTextures(1, &glTexture);
+        ApplySampling();
+        dirty = true;
+    }
+    if (dirty) {
+        glBindTexture(GL_TEXTURE_2D, glTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, widthValue, heightValue, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        dirty = false;
+    }
+    return glTexture;
+}
+
+void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
+    if (!Graphics::Available())
+        throw GraphicsUnavailable("no graphics context to read pixels from (--no-draw)");
+    const int x = static_cast<int>(source.x), y = static_cast<int>(source.y);
+    const int w = std::min(static_cast<int>(source.width), widthValue - destX);
+    const int h = std::min(static_cast<int>(source.height), heightValue - destY);
+    if (w <= 0 || h <= 0 || destX < 0 || destY < 0) return;
+    RenderTexture* target = RenderTexture::active();
+    glBindFramebuffer(GL_FRAMEBUFFER, target ? target->Framebuffer() : 0);
+    std::vector<Color32> read(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    for (int row = 0; row < h; ++row)
+        std::copy_n(read.begin() + static_cast<std::ptrdiff_t>(row) * w, w,
+                    pixels.begin() + static_cast<std::ptrdiff_t>(destY + row) * widthValue + destX);
+    dirty = true;
+}
+
+Texture2D& Texture2D::White() {
+    RenderState& state = RenderState::Get();
+    if (!state.white) {
+        state.white = New<Texture2D>(1, 1);
+        state.white->SetPixel(0, 0, Color::White());
+        state.white->SetName("white");
+    }
+    return *state.white;
+}
+
+Texture2D& Texture2D::Black() {
+    RenderState& state = RenderState::Get();
+    if (!state.black) {
+        state.black = New<Texture2D>(1, 1);
+        state.black->SetPixel(0, 0, Color::Black());
+        state.black->SetName("black");
+    }
+    return *state.black;
+}
+
+// ---- RenderTexture ----
+
+RenderTexture::RenderTexture(int width, int height, int depth) : depthBits(depth) {
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
+        throw TextureError("a render texture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels cannot be made");
+    if (depth != 0 && depth != 16 && depth != 24 && depth != 32)
+        throw TextureError("a render texture's depth is 0, 16 or 24 bits, not " + std::to_string(depth));
+    widthValue = width;
+    heightValue = height;
+    filter = FilterMode::Bilinear;
+    wrap = TextureWrapMode::Clamp;
+    RenderState::Get().textures.push_back(this);
+}
+
+RenderTexture::~RenderTexture() {
+    Release();
+    if (RenderState* state = RenderState::Peek())
+        if (state->activeTarget == this) state->activeTarget = nullptr;
+}
+
+bool RenderTexture::Create() {
+    return Framebuffer() != 0;
+}
+
+void RenderTexture::Release() {
+    if (Graphics::Available()) {
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+        if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
+        if (glTexture) glDeleteTextures(1, &glTexture);
+    }
+    framebuffer = depthBuffer = glTexture = 0;
+}
+
+void RenderTexture::LoseDevice() {
+    framebuffer = depthBuffer = glTexture = 0;
+}
+
+std::uint32_t RenderTexture::NativeHandle() {
+    Framebuffer();
+    return glTexture;
+}
+
+std::uint32_t RenderTexture::Framebuffer() {
+    if (!Graphics::Available()) return 0;
+    if (framebuffer) return framebuffer;
+    glGenTextures(1, &glTexture);
+    ApplySampling();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, widthValue, heightValue, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture, 0);
+    if (depthBits) {
+        glGenRenderbuffers(1, &depthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
+                              widthValue, heightValue);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    }
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const RenderState& state = RenderState::Get();
+    glBindFramebuffer(GL_FRAMEBUFFER, state.activeTarget && state.activeTarget != this
+                                          ? state.activeTarget->Framebuffer()
+                                          : 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Release();
+        throw TextureError("a render texture of " + std::to_string(widthValue) + " x " +
+                           std::to_string(heightValue) + " pixels is not supported by the device");
+    }
+    return framebuffer;
+}
+
+RenderTexture* RenderTexture::active() {
+    const RenderState* state = RenderState::Peek();
+    return state ? state->activeTarget : nullptr;
+}
+
+void RenderTexture::SetActive(RenderTexture* texture) {
+    RenderState::Get().activeTarget = texture;
+}
+
+namespace {
+constexpr std::int64_t poolFrames = 3;  ///< Frames a free temporary is kept.
+}
+
+RenderTexture* RenderTexture::GetTemporary(int width, int height, int depth) {
+    RenderState& state = RenderState::Get();
+    for (RenderState::Temporary& entry : state.pool)
+        if (!entry.inUse && entry.texture && entry.texture->width() == width &&
+            entry.texture->height() == height && entry.texture->depth() == depth) {
+            entry.inUse = true;
+            entry.lastUsed = Time::frameCount();
+            return entry.texture.Get();
+        }
+    Ref<RenderTexture> made = New<RenderTexture>(width, height, depth);
+    made->SetName("temporary");
+    state.pool.push_back({made, true, Time::frameCount()});
+    return made.Get();
+}
+
+void RenderTexture::ReleaseTemporary(RenderTexture* texture) {
+    if (!texture) return;
+    for (RenderState::Temporary& entry : RenderState::Get().pool)
+        if (entry.texture.Raw() == texture) {
+            entry.inUse = false;
+            entry.lastUsed = Time::frameCount();
+            return;
+        }
+}
+
+void RenderTexture::TrimPool() {
+    RenderState& state = RenderState::Get();
+    const std::int64_t now = Time::frameCount();
+    for (std::size_t i = state.pool.size(); i-- > 0;) {
+        RenderState::Temporary& entry = state.pool[i];
+        if (!entry.texture || (!entry.inUse && now - entry.lastUsed >= poolFrames)) {
+            if (entry.texture) DestroyImmediate(entry.texture.Raw());
+            state.pool.erase(state.pool.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+std::size_t RenderTexture::PoolSize() {
+    const RenderState* state = RenderState::Peek();
+    return state ? state->pool.size() : 0;
+}
+
+}  // namespace kiln

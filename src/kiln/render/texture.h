@@ -1,0 +1,134 @@
+#pragma once
+// Textures: pictures kept on the CPU and uploaded on Apply(), and render textures that cameras and
+// blits draw into. Pixel (0, 0) is the bottom-left one; texture coordinates run from 0 to 1.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kiln/core/object.h"
+#include "kiln/math/math.h"
+
+namespace kiln {
+
+template <class T>
+class TypeBuilder;
+
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2 };
+
+/// A picture that cannot be decoded, or an unusable texture; the text names the file.
+class TextureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Texture : public Object {
+public:
+    ~Texture() override;
+    int width() const { return widthValue; }
+    int height() const { return heightValue; }
+    FilterMode filterMode() const { return filter; }
+    void SetFilterMode(FilterMode mode);
+    TextureWrapMode wrapMode() const { return wrap; }
+    void SetWrapMode(TextureWrapMode mode);
+
+    /// The GL texture name, made on first use; 0 without a graphics device.
+    virtual std::uint32_t NativeHandle() = 0;
+    /// Forgets GPU objects without deleting them (the context that owned them is gone).
+    virtual void LoseDevice() { glTexture = 0; }
+
+protected:
+    void ApplySampling();
+    int widthValue = 0;
+    int heightValue = 0;
+    FilterMode filter = FilterMode::Bilinear;
+    TextureWrapMode wrap = TextureWrapMode::Repeat;
+    std::uint32_t glTexture = 0;
+};
+
+/// A texture whose pixels live on the CPU (RGBA, 8 bits a channel).
+class Texture2D : public Texture {
+public:
+    Texture2D() : Texture2D(2, 2) {}
+    Texture2D(int width, int height);
+
+    /// Decodes a PNG or JPEG. Throws TextureError naming `file`.
+    static Ref<Texture2D> Decode(std::string_view bytes, std::string_view file);
+    /// Replaces size and pixels with those of a PNG or JPEG and applies them; false for a broken picture.
+    bool LoadImage(std::string_view bytes);
+
+    std::string EncodeToPNG() const;
+    /// Quality 1 to 100.
+    std::string EncodeToJPG(int quality = 75) const;
+
+    /// Pixels outside the texture follow the wrap mode.
+    Color GetPixel(int x, int y) const;
+    /// The filtered colour at texture coordinates (u, v), as a bilinear sampler reads it.
+    Color GetPixelBilinear(float u, float v) const;
+    void SetPixel(int x, int y, const Color& color);
+    /// Bottom row first; the size must be width * height.
+    std::vector<Color> GetPixels() const;
+    void SetPixels(std::span<const Color> colors);
+    const std::vector<Color32>& GetPixels32() const { return pixels; }
+    void SetPixels32(std::span<const Color32> colors);
+    void Resize(int width, int height);
+    /// Uploads the pixels to the GPU (when there is a device).
+    void Apply();
+    /// Copies a rectangle of the current render target (the screen, or RenderTexture::active) to
+    /// (destX, destY). Throws GraphicsUnavailable without a device.
+    void ReadPixels(const Rect& source, int destX, int destY);
+
+    std::uint32_t NativeHandle() override;
+
+    /// Shared 1x1 textures for properties that name none.
+    static Texture2D& White();
+    static Texture2D& Black();
+
+private:
+    std::vector<Color32> pixels;
+    bool dirty = true;
+};
+
+/// A texture that cameras and blits draw into.
+class RenderTexture : public Texture {
+public:
+    RenderTexture() : RenderTexture(256, 256, 24) {}
+    /// `depth` is 0 (no depth buffer), 16 or 24 bits.
+    RenderTexture(int width, int height, int depth);
+    ~RenderTexture() override;
+
+    int depth() const { return depthBits; }
+    /// Makes the GPU objects now (they are otherwise made on first use); false without a device.
+    bool Create();
+    void Release();
+    bool IsCreated() const { return framebuffer != 0; }
+
+    /// A render texture from the pool: one released earlier with the same size and depth, or a new one.
+    static RenderTexture* GetTemporary(int width, int height, int depth = 0);
+    /// Gives a temporary back to the pool; it is deleted when unused for a few frames.
+    static void ReleaseTemporary(RenderTexture* texture);
+    /// Drops temporaries unused for some frames (the frame loop's end of frame).
+    static void TrimPool();
+    /// Temporaries in the pool, in use and free (for tests).
+    static std::size_t PoolSize();
+
+    /// Where drawing and ReadPixels go when no camera target is given; null for the screen.
+    static RenderTexture* active();
+    static void SetActive(RenderTexture* texture);
+
+    std::uint32_t NativeHandle() override;
+    /// The framebuffer, made on first use; 0 without a device.
+    std::uint32_t Framebuffer();
+    void LoseDevice() override;
+
+private:
+    int depthBits = 24;
+    std::uint32_t framebuffer = 0;
+    std::uint32_t depthBuffer = 0;
+};
+
+}  // namespace kiln
