@@ -26,6 +26,18 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     cli.add_option("--frames", options.frames, "frames to run, then quit")->check(CLI::PositiveNumber);
     cli.add_flag("--fixed-step", options.fixedStep, "1/30 s a frame, without sleeping");
+    cli.add_flag("--headless", options.headless, "draw off screen");
+    cli.add_flag("--no-draw", options.noDraw, "no graphics context at all");
+    cli.add_option("--size", "the window's size, WxH (1280x720)")->each([&options](const std::string& size) {
+        int width = 0, height = 0;
+        char x = 0, rest = 0;
+        if (std::sscanf(size.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' ||
+            width <= 0 || height <= 0 || width > 16384 || height > 16384)
+            throw CLI::ValidationError("--size", size + " is not WxH");
+        options.width = width;
+        options.height = height;
+    });
+    cli.add_option("--screenshot", options.screenshot, "write the last frame to this PNG");
     std::vector<std::string> settings;
     cli.add_option("--set", settings, "override one setting: KEY=VALUE")
         ->each([&options](const std::string& pair) {

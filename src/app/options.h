@@ -15,6 +15,11 @@ struct Options {
     long frames = -1;                             ///< Frames to run; -1 until quit.
     bool fixedStep = false;                       ///< Every frame 1/30 s of game time, without sleeping.
     std::map<std::string, std::string> settings;  ///< --set KEY=VALUE, winning over the package's.
+    bool headless = false;                        ///< Draw off screen.
+    bool noDraw = false;                          ///< No graphics context at all.
+    int width = 1280;                             ///< --size WxH: the window or off-screen surface.
+    int height = 720;
+    std::optional<std::string> screenshot;  ///< A PNG of the last frame is written here.
 };
 
 /// The scenes a player may start with.

@@ -1,6 +1,7 @@
 #include "app/player.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/settings.h"
@@ -17,9 +18,13 @@
 #include "kiln/core/process_state.h"
 #include "kiln/core/register_types.h"
 #include "kiln/core/scene.h"
+#include "kiln/io/file_writer.h"
 #include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
 #include "kiln/physics/physics.h"
+#include "kiln/render/assets.h"
+#include "kiln/render/graphics.h"
+#include "kiln/render/texture.h"
 #include "native/kiln_vq.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
@@ -87,6 +92,32 @@ bool IsStartScene(const std::string& name) {
            name == "StageMgr";
 }
 
+void Player::OpenGraphics() {
+    if (options.noDraw && options.screenshot)
+        throw StartError("--screenshot needs a picture to read, and --no-draw draws none");
+    const kiln::DeviceMode mode = options.noDraw     ? kiln::DeviceMode::None
+                                  : options.headless ? kiln::DeviceMode::Headless
+                                                     : kiln::DeviceMode::Window;
+    try {
+        kiln::Graphics::Open(mode, options.width, options.height, "hbr");
+    } catch (const kiln::GraphicsUnavailable& error) {
+        throw StartError(error.what());
+    }
+    kiln::Graphics::Install();
+}
+
+void Player::WriteScreenshot() {
+    if (!options.screenshot) return;
+    try {
+        kiln::Ref<kiln::Texture2D> picture = kiln::Graphics::CaptureScreen();
+        kiln::io::WriteFileAtomically(*options.screenshot, picture->EncodeToPNG());
+        std::printf("The screenshot is in %s\n", options.screenshot->c_str());
+        std::fflush(stdout);
+    } catch (const std::exception& error) {
+        Log::KilnError("the screenshot " + *options.screenshot + " cannot be written: " + error.what());
+    }
+}
+
 void Player::Start() {
     try {
         kiln::io::SetPackage(options.package);
@@ -121,6 +152,7 @@ void Player::Start() {
     kiln::debug::SetEcho(true);
 
     kiln::RegisterCoreTypes();
+    kiln::RegisterRenderTypes();
     RegisterServicesTypes();
     kiln::RegisterPhysicsTypes();
     RegisterHostTypes();
@@ -137,12 +169,14 @@ void Player::Start() {
     kiln::Scenes::SetReader([](std::string_view name) {
         return kiln::io::CurrentPackage().Read("scenes/" + std::string(name) + ".scene");
     });
+    kiln::Scenes::SetAssetResolver(&kiln::RenderAssets::Resolve);
     kiln::Scenes::SetTemplateReader([](std::string_view path) {
         return kiln::io::CurrentPackage().Read("resources/" + std::string(path) + ".template");
     });
     if (!package.Exists("scenes/" + options.scene + ".scene"))
         throw StartError("the package has no scene " + options.scene);
 
+    OpenGraphics();
     kiln::Engine::AddStep(kiln::FrameStep::Platform, [] {
         if (terminateRequested) kiln::Engine::Quit(0);
         Log::DispatchOnMainThread();
@@ -159,7 +193,9 @@ int Player::Run() {
     std::signal(SIGINT, OnTerminate);
     kiln::Engine::Run({.maxFrames = options.frames, .fixedStep = options.fixedStep});
     const int status = kiln::Engine::ExitCode();
+    WriteScreenshot();
     kiln::Engine::Shutdown();
+    kiln::Graphics::Close();
     Log::Close();
     kiln::ProcessStates::DropAll();
     return status;

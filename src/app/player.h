@@ -22,6 +22,10 @@ public:
 
 private:
     void Start();
+    /// Opens the window, the off-screen surface or no device, as the flags say.
+    void OpenGraphics();
+    /// Writes the last frame to the --screenshot file and says where it is.
+    void WriteScreenshot();
     Options options;
 };
 

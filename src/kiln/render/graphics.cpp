@@ -63,6 +63,11 @@ void Graphics::Open(DeviceMode mode, int width, int height, const std::string& t
     PinDriver();
     if (mode == DeviceMode::Headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail(SDL_GetError(), mode);
+    if (mode == DeviceMode::Window && std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen") {
+        // SDL falls back to drawing off screen when there is no display; a window was asked for.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Fail("there is no display to open a window on", mode);
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
