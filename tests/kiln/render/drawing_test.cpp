@@ -11,6 +11,16 @@ namespace {
 
 using kiln::Color;
 
+/// A shader that draws over the whole target from _MainTex, as blits and image effects do.
+std::string PictureShader(const std::string& name, const std::string& properties,
+                          const std::string& fragment) {
+    return "shader \"" + name + "\"\n" + properties +
+           "pass\ncull off\nztest always\n#pragma vertex\nout vec2 uv;\n"
+           "void main() { uv = kiln_UV; gl_Position = vec4(kiln_Position.xy, 0.0, 1.0); }\n"
+           "#pragma fragment\nuniform sampler2D _MainTex;\nin vec2 uv;\nout vec4 color;\n" +
+           fragment;
+}
+
 TEST_F(RenderTest, DeviceReportsItselfAndTheScreenSize) {
     EXPECT_TRUE(kiln::Graphics::Available());
     EXPECT_FALSE(kiln::SystemInfo::graphicsDeviceName().empty());
@@ -169,22 +179,11 @@ TEST_F(RenderTest, RenderTextureTargetAndBlitWithAMaterial) {
     ExpectColor(Pixel(8, 8, target.Get()), {0, 1, 0});
     ExpectColor(Pixel(0, 0, target.Get()), {1, 0, 0});
 
-    kiln::Ref<kiln::Shader> invert = kiln::Shader::Parse(R"(shader "Test/Invert"
-property _Tint color 1 1 1 1
-pass
-cull off
-ztest always
-#pragma vertex
-out vec2 uv;
-void main() { uv = kiln_UV; gl_Position = vec4(kiln_Position.xy, 0.0, 1.0); }
-#pragma fragment
-uniform sampler2D _MainTex;
-uniform vec4 _Tint;
-in vec2 uv;
-out vec4 color;
-void main() { color = vec4((1.0 - texture(_MainTex, uv).rgb) * _Tint.rgb, 1.0); }
-)",
-                                                         "invert.shader");
+    kiln::Ref<kiln::Shader> invert = kiln::Shader::Parse(
+        PictureShader("Test/Invert", "property _Tint color 1 1 1 1\n",
+                      "uniform vec4 _Tint;\n"
+                      "void main() { color = vec4((1.0 - texture(_MainTex, uv).rgb) * _Tint.rgb, 1.0); }\n"),
+        "invert.shader");
     kiln::Ref<kiln::Material> material = kiln::New<kiln::Material>(invert.Get());
     material->SetColor("_Tint", {1, 0.5f, 1, 1});
     kiln::Ref<kiln::RenderTexture> result = kiln::New<kiln::RenderTexture>(8, 8, 0);
@@ -211,19 +210,9 @@ TEST_F(RenderTest, ImageEffectsGetWhatTheCameraDrew) {
     kiln::Types::Register<Negative, kiln::ImageEffect>();
     kiln::Camera* camera = MakeCamera({1, 0, 0, 1});
     MakeCube({0, 0, 0}, {0, 1, 0, 1});
-    Put("shaders/Negative.shader", R"(shader "Test/Negative"
-pass
-cull off
-ztest always
-#pragma vertex
-out vec2 uv;
-void main() { uv = kiln_UV; gl_Position = vec4(kiln_Position.xy, 0.0, 1.0); }
-#pragma fragment
-uniform sampler2D _MainTex;
-in vec2 uv;
-out vec4 color;
-void main() { color = vec4(1.0 - texture(_MainTex, uv).rgb, 1.0); }
-)");
+    Put("shaders/Negative.shader",
+        PictureShader("Test/Negative", "",
+                      "void main() { color = vec4(1.0 - texture(_MainTex, uv).rgb, 1.0); }\n"));
     auto* effect = camera->sceno().AddComponent<Negative>();
     effect->material = kiln::New<kiln::Material>(kiln::Shader::Find("Test/Negative"));
     kiln::Graphics::DrawCameras();
