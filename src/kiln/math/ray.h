@@ -1,5 +1,5 @@
 #pragma once
-// A half-line: an origin and a unit direction.
+// A half-line: a point and a unit direction.
 
 #include <glm/geometric.hpp>
 
@@ -8,10 +8,14 @@
 namespace kiln {
 
 struct Ray {
+    Ray() = default;
+    /// The direction is normalised (a zero direction stays zero).
+    Ray(Vector3 origin, Vector3 direction) : origin(origin) {
+        const float length = glm::length(direction);
+        this->direction = length > 0 ? direction / length : direction;
+    }
     Vector3 origin{0};
     Vector3 direction{0, 0, 1};
-    Ray() = default;
-    Ray(Vector3 origin, Vector3 direction) : origin(origin), direction(glm::normalize(direction)) {}
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 

@@ -18,11 +18,6 @@ bool Finite(Vector3 v) {
 
 // ---- rays and queries ----
 
-Ray::Ray(Vector3 origin, Vector3 direction) : origin(origin) {
-    const float length = glm::length(direction);
-    this->direction = length > 0 ? direction / length : direction;
-}
-
 Transform* RaycastHit::transform() const {
     Collider* hit = collider.Raw();
     return hit && hit->Owner() ? &hit->transform() : nullptr;

@@ -17,6 +17,7 @@
 #include "kiln/core/component.h"
 #include "kiln/core/object.h"
 #include "kiln/math/math.h"
+#include "kiln/math/ray.h"
 
 namespace kiln {
 
@@ -25,16 +26,6 @@ class TypeBuilder;
 class Collider;
 class CharacterController;
 class Rigidbody;
-
-/// A half-line: a point and a unit direction.
-struct Ray {
-    Ray() = default;
-    /// The direction is normalised.
-    Ray(Vector3 origin, Vector3 direction);
-    Vector3 origin{0};
-    Vector3 direction{0, 0, 1};
-    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 /// Where a ray met a collider.
 struct RaycastHit {
