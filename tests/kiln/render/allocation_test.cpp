@@ -17,6 +17,8 @@ std::atomic<long> allocations{0};
 
 // Under AddressSanitizer its own allocator stays in place, and the test is skipped.
 #ifndef __SANITIZE_ADDRESS__
+// The replacements pair malloc with free, which the compiler cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size ? size : 1)) return memory;
