@@ -39,6 +39,10 @@ kiln::Sceno* SceneObjectOf(kiln::Object* object) {
     return nullptr;
 }
 
+std::string NoScriptType(const std::string& what) {
+    return "no script type is registered for " + what;
+}
+
 }  // namespace
 
 ObjectCache::ObjectCache(lua_State* L) {
@@ -62,7 +66,7 @@ ObjectCache& ObjectCache::make(lua_State* L) {
     vq::SetHandleFinalizer(L, [made](int slot) { made->gc(slot); });
     vq::SetValueHandleReader(L, [made](int slot, vq::ValueKind kind, std::array<float, 4>& components) {
         if (slot <= 0 || static_cast<std::size_t>(slot) >= made->cache.size()) return false;
-        const Slot& held = made->cache[static_cast<std::size_t>(slot)];
+        const ObjSlot& held = made->cache[static_cast<std::size_t>(slot)];
         if (held.freeslot != -1 || held.objType != OBJ_TYPE::Value) return false;
         switch (kind) {
             case vq::ValueKind::Vector2: return ReadBoxed<kiln::Vector2>(held.value, components);
@@ -95,14 +99,14 @@ std::int32_t ObjectCache::add(OBJ_TYPE type) {
         index = static_cast<std::int32_t>(cache.size());
         cache.emplace_back();
     }
-    Slot& slot = cache[static_cast<std::size_t>(index)];
+    ObjSlot& slot = cache[static_cast<std::size_t>(index)];
     slot.freeslot = -1;
     slot.objType = type;
     return index;
 }
 
 void ObjectCache::free(std::int32_t index) {
-    Slot& slot = cache[static_cast<std::size_t>(index)];
+    ObjSlot& slot = cache[static_cast<std::size_t>(index)];
     if (slot.freeslot != -1) return;
     slot.object = nullptr;
     slot.objectId = 0;
@@ -115,7 +119,7 @@ void ObjectCache::free(std::int32_t index) {
 
 void ObjectCache::pushSlot(lua_State* L, std::int32_t index, const Metatable* metatable) {
     if (pluaX_getcacheud(L, index, udCacheRef)) return;
-    if (!metatable) throw std::logic_error("no script type is registered for this object");
+    if (!metatable) throw std::logic_error(NoScriptType("the object of slot " + std::to_string(index)));
     pluaX_pushobject(L, index, metatable->name.c_str(), true, udCacheRef, mtCacheRef, metatable->index);
 }
 
@@ -133,15 +137,18 @@ void ObjectCache::push(lua_State* L, kiln::Object* object) {
         return;
     }
     const std::int32_t id = object->GetInstanceID();
+    const Metatable* metatable = metatableFor(object->Type());
     if (auto found = objMap.find(id); found != objMap.end()) {
-        pushSlot(L, found->second, metatableFor(object->Type()));
+        pushSlot(L, found->second, metatable);
         return;
     }
+    // A type that the scripts cannot see takes no slot.
+    if (!metatable) throw std::logic_error(NoScriptType(object->Type().Name()));
     const std::int32_t index = add(OBJ_TYPE::KilnObj);
     cache[static_cast<std::size_t>(index)].object = kiln::Ref<kiln::Object>(object);
     cache[static_cast<std::size_t>(index)].objectId = id;
     objMap.emplace(id, index);
-    pushSlot(L, index, metatableFor(object->Type()));
+    pushSlot(L, index, metatable);
 }
 
 void ObjectCache::PushScenoWrapper(lua_State* L, std::int32_t id, kiln::Sceno* go) {
@@ -154,6 +161,7 @@ void ObjectCache::PushScenoWrapper(lua_State* L, std::int32_t id, kiln::Sceno* g
         pushSlot(L, found->second, metatable);
         return;
     }
+    if (!metatable) throw std::logic_error(NoScriptType("ScenoWrapper"));
     const std::int32_t index = add(OBJ_TYPE::ScenoWrapper);
     auto wrapper = std::make_unique<ScenoWrapper>();
     wrapper->go = go;
@@ -175,6 +183,7 @@ void ObjectCache::pushValue(lua_State* L, std::shared_ptr<void> value, std::type
         pushSlot(L, found->second, metatable);
         return;
     }
+    if (!metatable) throw std::logic_error(NoScriptType(std::string("the host value type ") + type.name()));
     const std::int32_t index = add(OBJ_TYPE::Value);
     valueMap.emplace(value.get(), index);
     cache[static_cast<std::size_t>(index)].value = HostValue{std::move(value), type};
@@ -182,7 +191,7 @@ void ObjectCache::pushValue(lua_State* L, std::shared_ptr<void> value, std::type
 }
 
 void* ObjectCache::valueAt(lua_State* L, int index, std::type_index type) {
-    Slot* slot = slotOf(L, index);
+    ObjSlot* slot = slotOf(L, index);
     return slot && slot->objType == OBJ_TYPE::Value && slot->value.type == type ? slot->value.value.get()
                                                                                 : nullptr;
 }
@@ -210,15 +219,23 @@ const ObjectCache::Metatable* ObjectCache::metatableFor(std::type_index type) co
 
 void ObjectCache::gc(std::int32_t index) {
     if (index <= 0 || static_cast<std::size_t>(index) >= cache.size()) return;
-    Slot& slot = cache[static_cast<std::size_t>(index)];
+    ObjSlot& slot = cache[static_cast<std::size_t>(index)];
     if (slot.freeslot != -1) return;
     switch (slot.objType) {
         case OBJ_TYPE::KilnObj:
             if (auto found = objMap.find(slot.objectId); found != objMap.end() && found->second == index)
                 objMap.erase(found);
             break;
-        case OBJ_TYPE::ScenoWrapper: goWrapperMap.erase(slot.wrapper->instID); break;
-        case OBJ_TYPE::Value: valueMap.erase(slot.value.value.get()); break;
+        case OBJ_TYPE::ScenoWrapper:
+            if (auto found = goWrapperMap.find(slot.wrapper->instID);
+                found != goWrapperMap.end() && found->second == index)
+                goWrapperMap.erase(found);
+            break;
+        case OBJ_TYPE::Value:
+            if (auto found = valueMap.find(slot.value.value.get());
+                found != valueMap.end() && found->second == index)
+                valueMap.erase(found);
+            break;
         case OBJ_TYPE::none: break;
     }
     free(index);
@@ -251,34 +268,37 @@ bool ObjectCache::isAlive(lua_State* L, std::int32_t index) {
     return pluaX_is_obj_alive(L, index, udCacheRef) != 0;
 }
 
-void ObjectCache::examine(lua_State* L, std::int32_t index, std::vector<std::int32_t>& collected) {
-    Slot& slot = cache[static_cast<std::size_t>(index)];
+void ObjectCache::examine(lua_State* L, std::int32_t index) {
+    ObjSlot& slot = cache[static_cast<std::size_t>(index)];
     if (slot.freeslot != -1) return;
     if (!isAlive(L, index)) {
-        collected.push_back(index);
+        toRemove.push_back(index);
         return;
     }
     const bool dead = (slot.objType == OBJ_TYPE::ScenoWrapper && !slot.wrapper->go) ||
                       (slot.objType == OBJ_TYPE::KilnObj && !slot.object);
     if (dead) {
         destroyHandle(L, index);
-        collected.push_back(index);
+        toRemove.push_back(index);
     }
 }
 
+void ObjectCache::removeCollected() {
+    for (std::int32_t index : toRemove) gc(index);
+    toRemove.clear();
+}
+
 void ObjectCache::gcOneStep(lua_State* L) {
-    std::vector<std::int32_t> collected;
-    for (int examined = 0; examined < 299 && static_cast<std::size_t>(gcStepIdx) < cache.size(); ++examined)
-        examine(L, gcStepIdx++, collected);
-    for (std::int32_t index : collected) gc(index);
+    for (int examined = 0; examined < GC_STEP_CNT - 1 && static_cast<std::size_t>(gcStepIdx) < cache.size();
+         ++examined)
+        examine(L, gcStepIdx++);
+    removeCollected();
     if (static_cast<std::size_t>(gcStepIdx) >= cache.size()) gcStepIdx = 0;
 }
 
 void ObjectCache::gcAll(lua_State* L) {
-    std::vector<std::int32_t> collected;
-    for (std::size_t index = 1; index < cache.size(); ++index)
-        examine(L, static_cast<std::int32_t>(index), collected);
-    for (std::int32_t index : collected) gc(index);
+    for (std::size_t index = 1; index < cache.size(); ++index) examine(L, static_cast<std::int32_t>(index));
+    removeCollected();
     gcStepIdx = 1;
 }
 

@@ -53,7 +53,7 @@ public:
     enum class OBJ_TYPE { none = 0, ScenoWrapper = 1, KilnObj = 2, Value = 3 };
 
     /// What a handle leads to.
-    struct Slot {
+    struct ObjSlot {
         std::int32_t freeslot = 0;  ///< -1 while occupied, else the next free slot (0 ends the chain).
         OBJ_TYPE objType = OBJ_TYPE::none;
         kiln::Ref<kiln::Object> object;         ///< KilnObj.
@@ -80,22 +80,22 @@ public:
 
     // ---- reading ----
     /// The slot of the handle at stack position `index`, or null when the value is no live handle.
-    Slot* slotOf(lua_State* L, int index) {
+    ObjSlot* slotOf(lua_State* L, int index) {
         const int handle = vq::HandleSlot(L, index);
         if (handle <= 0 || static_cast<std::size_t>(handle) >= cache.size()) return nullptr;
-        Slot& slot = cache[static_cast<std::size_t>(handle)];
+        ObjSlot& slot = cache[static_cast<std::size_t>(handle)];
         return slot.freeslot == -1 ? &slot : nullptr;
     }
     /// The engine object, scene object wrapper or host value of the handle at `index`, or null.
     kiln::Object* objectAt(lua_State* L, int index) {
-        Slot* slot = slotOf(L, index);
+        ObjSlot* slot = slotOf(L, index);
         if (!slot) return nullptr;
         if (slot->objType == OBJ_TYPE::KilnObj) return slot->object.Raw();
         if (slot->objType == OBJ_TYPE::ScenoWrapper) return slot->wrapper->go.Raw();
         return nullptr;
     }
     ScenoWrapper* wrapperAt(lua_State* L, int index) {
-        Slot* slot = slotOf(L, index);
+        ObjSlot* slot = slotOf(L, index);
         return slot && slot->objType == OBJ_TYPE::ScenoWrapper ? slot->wrapper.get() : nullptr;
     }
     void* valueAt(lua_State* L, int index, std::type_index type);
@@ -113,6 +113,8 @@ public:
     const Metatable* metatableFor(std::type_index type) const;
 
     // ---- release ----
+    /// A release step examines one slot fewer than this.
+    static constexpr int GC_STEP_CNT = 300;
     /// The finaliser of a handle collected by the VM.
     void gc(std::int32_t index);
     /// Releases the slot of an engine object / wrapper; returns its index or -1.
@@ -136,15 +138,17 @@ private:
     /// Pushes the cached handle of a slot, or makes one.
     void pushSlot(lua_State* L, std::int32_t index, const Metatable* metatable);
     bool isAlive(lua_State* L, std::int32_t index);
-    void examine(lua_State* L, std::int32_t index, std::vector<std::int32_t>& collected);
+    void examine(lua_State* L, std::int32_t index);
+    void removeCollected();
 
-    std::vector<Slot> cache;                                 ///< Slot 0 is the head of the free list.
+    std::vector<ObjSlot> cache;                              ///< Slot 0 is the head of the free list.
     std::unordered_map<std::int32_t, std::int32_t> objMap;   ///< Engine object by instance id → slot.
     std::unordered_map<const void*, std::int32_t> valueMap;  ///< Host value by address → slot.
     std::unordered_map<std::int32_t, std::int32_t> goWrapperMap;
     std::unordered_map<std::type_index, Metatable> metatables;
-    int udCacheRef;  ///< The weak-valued table: slot index → handle.
-    int mtCacheRef;  ///< The table of type metatables, by Metatable::index.
+    std::vector<std::int32_t> toRemove;  ///< Slots collected by a release pass; kept for its capacity.
+    int udCacheRef;                      ///< The weak-valued table: slot index → handle.
+    int mtCacheRef;                      ///< The table of type metatables, by Metatable::index.
 };
 
 }  // namespace hbr

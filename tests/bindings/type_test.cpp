@@ -82,6 +82,14 @@ TEST_F(BindingTest, LookUpFailuresAreScriptErrorsWithTheirTexts) {
               "error: [string \"g.ReadOnlyPercent = 1\"]:1: property ReadOnlyPercent is read only");
     EXPECT_EQ(Run("return g.Turn"), "error: [string \"return g.Turn\"]:1: Can not find Turn")
         << "a child's members are not on the parent";
+
+    // A method is no property: writing its name finds no property along the chain, also once a child
+    // has looked the inherited method up.
+    Global("d", (new kiln::Sceno("d"))->AddComponent<Dial>());
+    EXPECT_EQ(Run("g.Add = 1"), "error: [string \"g.Add = 1\"]:1: can not find Add");
+    EXPECT_EQ(Run("local add = d.Add d.Add = 1"),
+              "error: [string \"local add = d.Add d.Add = 1\"]:1: can not find Add");
+    EXPECT_EQ(Run("d.Percent = 2 return d.Percent, d:Add(1, 1)"), "2.0 2");
 }
 
 TEST_F(BindingTest, BadArgumentsAreReportedAndTheCallGoesOnOrReturnsNothing) {

@@ -84,10 +84,28 @@ int Index(lua_State* L) {
     return 1;
 }
 
+/// Looks `k` (at 2) up as a property along the chain of the table of upvalue 1: members that are no
+/// property are passed over. Leaves the property entry on the stack, or nothing and returns false.
+bool FindProperty(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    for (;;) {
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, -2) == LUA_TTABLE) {
+            lua_remove(L, -2);
+            return true;
+        }
+        lua_pop(L, 1);
+        lua_pushliteral(L, "__parent");
+        if (lua_rawget(L, -2) != LUA_TTABLE) {
+            lua_pop(L, 2);
+            return false;
+        }
+        lua_remove(L, -2);
+    }
+}
+
 int NewIndex(lua_State* L) {
-    if (!FindMember(L)) return luaL_error(L, "can not find %s", KeyText(L, 2).c_str());
-    if (lua_type(L, -1) != LUA_TTABLE)
-        return luaL_error(L, "attempt to index a %s value", luaL_typename(L, -1));
+    if (!FindProperty(L)) return luaL_error(L, "can not find %s", KeyText(L, 2).c_str());
     if (lua_rawgeti(L, -1, 2) == LUA_TNIL)
         return luaL_error(L, "property %s is read only", KeyText(L, 2).c_str());
     if (lua_CFunction setter = lua_tocfunction(L, -1)) {
@@ -144,7 +162,7 @@ std::string ValueTypeName(std::type_index type) {
 /// The text of a handle's object.
 std::string ObjectText(lua_State* L, int index) {
     ObjectCache* cache = ObjectCache::get(L);
-    ObjectCache::Slot* slot = cache ? cache->slotOf(L, index) : nullptr;
+    ObjectCache::ObjSlot* slot = cache ? cache->slotOf(L, index) : nullptr;
     if (!slot) return "null";
     switch (slot->objType) {
         case ObjectCache::OBJ_TYPE::ScenoWrapper:
@@ -181,7 +199,7 @@ int BaseToString(lua_State* L) {
 
 int BaseGetHashCode(lua_State* L) {
     ObjectCache* cache = ObjectCache::get(L);
-    ObjectCache::Slot* slot = cache ? cache->slotOf(L, 1) : nullptr;
+    ObjectCache::ObjSlot* slot = cache ? cache->slotOf(L, 1) : nullptr;
     lua_Integer hash = 0;
     if (slot && slot->objType == ObjectCache::OBJ_TYPE::KilnObj) hash = slot->objectId;
     if (slot && slot->objType == ObjectCache::OBJ_TYPE::ScenoWrapper) hash = slot->wrapper->instID;
@@ -199,7 +217,7 @@ int BaseEquals(lua_State* L) {
 
 int BaseGetType(lua_State* L) {
     ObjectCache* cache = ObjectCache::get(L);
-    ObjectCache::Slot* slot = cache ? cache->slotOf(L, 1) : nullptr;
+    ObjectCache::ObjSlot* slot = cache ? cache->slotOf(L, 1) : nullptr;
     if (!slot) return 0;
     if (slot->objType == ObjectCache::OBJ_TYPE::ScenoWrapper) {
         LuaObject::pushTypeTable(L, typeid(ScenoWrapper));
@@ -392,7 +410,7 @@ const char* LuaTypeConstantName(int type) {
 
 std::string ShortTypeName(lua_State* L, int index) {
     if (ObjectCache* cache = ObjectCache::get(L)) {
-        if (ObjectCache::Slot* slot = cache->slotOf(L, index)) {
+        if (ObjectCache::ObjSlot* slot = cache->slotOf(L, index)) {
             if (slot->objType == ObjectCache::OBJ_TYPE::KilnObj && slot->object)
                 return slot->object->Type().Name();
             if (slot->objType == ObjectCache::OBJ_TYPE::ScenoWrapper) return "ScenoWrapper";

@@ -291,7 +291,7 @@ struct Value<kiln::Ref<T>> {
 template <class T>
 struct Value<std::shared_ptr<T>> {
     static std::shared_ptr<T> Read(lua_State* L, int index) {
-        ObjectCache::Slot* slot = lua_isnoneornil(L, index) ? nullptr : CacheOf(L).slotOf(L, index);
+        ObjectCache::ObjSlot* slot = lua_isnoneornil(L, index) ? nullptr : CacheOf(L).slotOf(L, index);
         if (slot && slot->objType == ObjectCache::OBJ_TYPE::Value && slot->value.type == typeid(T))
             return std::static_pointer_cast<T>(slot->value.value);
         if (!lua_isnoneornil(L, index))
