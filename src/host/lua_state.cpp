@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -17,6 +18,7 @@
 #include "native/kiln_vq.h"
 #include "services/global/hbr_global.h"
 #include "services/log.h"
+#include "services/lua_utils.h"
 
 namespace hbr {
 namespace {
@@ -210,16 +212,19 @@ int Panic(lua_State* L) {
     return 0;
 }
 
-/// Statistics texts go to one file per minute in the data folder.
+/// Statistics texts go to one file per minute in the data folder. The text comes from native code,
+/// which a failure must not cross: it is logged.
 void AppendStatistics(std::string_view text) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     const std::string file = fmt::format("stat_{}_{}_{}_{}_{}_{}", local.tm_year + 1900, local.tm_mon + 1,
                                          local.tm_mday, local.tm_hour, local.tm_min, ".txt");
-    std::ofstream out(std::filesystem::path(kiln::Application::persistentDataPath()) / file,
-                      std::ios::binary | std::ios::app);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    try {
+        LuaUtils::AppendFile(file, text);
+    } catch (const std::exception& error) {
+        Log::KilnError(error.what());
+    }
 }
 
 }  // namespace
@@ -253,6 +258,11 @@ LuaState::LuaState(const Setup& setup) : mainThread(std::this_thread::get_id()) 
 
 LuaState::~LuaState() {
     Close();
+    // Close leaves a state that is not the main one open; nothing reaches its VM once this is gone.
+    if (state) {
+        ObjectCache::drop(state);
+        lua_close(std::exchange(state, nullptr));
+    }
     States& states = AllStates();
     std::erase_if(states.statemap, [this](const auto& entry) { return entry.second == this; });
     if (states.main == this) states.main = nullptr;

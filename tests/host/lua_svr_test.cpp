@@ -2,7 +2,9 @@
 
 #include <lua.hpp>
 
+#include "kiln/core/application.h"
 #include "kiln/core/object.h"
+#include "native/vm_context.h"
 #include "script_host_fixture.h"
 
 namespace hbr::test {
@@ -262,6 +264,34 @@ TEST_F(PackedScripts, ABrokenChainIsLoggedAndTheHostRunsOn) {
             EXPECT_TRUE(Has(text, "Invalid patch file version "));
         }
     }
+}
+
+TEST_F(ScriptHost, ASecondStateClosesWithItsWrapperAndStatisticsGoToTheMinutesFile) {
+    HbrGlobal::State().IsPackedScript = false;
+    kiln::Application::SetPersistentDataPath(folder.Path().string());
+    auto first = std::make_unique<LuaState>(LuaState::Setup{});
+    auto second = std::make_unique<LuaState>(LuaState::Setup{});
+    EXPECT_EQ(LuaState::main(), first.get());
+    // The statistics sink of a VM, as the game's statistics module would call it.
+    vq::Context(second->L()).statLog("a line\n");
+    vq::Context(first->L()).statLog("another\n");
+    second.reset();  // Its VM is freed with it, though only the first state's Close closes.
+    EXPECT_EQ(LuaState::main(), first.get());
+    EXPECT_TRUE(first->doString("x = 1"));
+    first->Close();
+    EXPECT_EQ(LuaState::main(), nullptr);
+
+    std::string statistics;
+    for (const auto& entry : std::filesystem::directory_iterator(kiln::Application::persistentDataPath())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("stat_") && name.ends_with("_.txt")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            statistics.append(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    // Both lines, in one file unless the minute turned between them.
+    EXPECT_EQ(statistics.size(), 15u) << statistics;
+    EXPECT_TRUE(Has(statistics, "a line\n") && Has(statistics, "another\n")) << statistics;
 }
 
 /// The VM is reached from a worker thread.
