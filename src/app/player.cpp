@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "bindings/core/lua_object.h"
 #include "bindings/engine/registrations.h"
+#include "bindings/host/lua_hbr_error_handler.h"
 #include "bindings/host/lua_luasvr.h"
 #include "bindings/services/registrations.h"
 #include "host/error_handler.h"
@@ -82,7 +83,8 @@ void SetUpScripts(const SettingsFile& settings) {
     scripts.registrations.init = {&bindings::LuaObject::init};
     scripts.registrations.manually = {&bindings::BindEngineObjects};
     for (auto reg : bindings::ServicesBindings) scripts.registrations.manually.push_back(reg);
-    scripts.registrations.kiln = {&bindings::BindKiln};
+    // The system's own types follow the engine's.
+    scripts.registrations.kiln = {&bindings::BindKiln, &bindings::Lua_hbr_ErrorHandler::reg};
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "bindings/host/lua_hbr_error_handler.h"
 #include "host/error_handler.h"
 #include "kiln/core/component.h"
 #include "kiln/core/engine.h"
@@ -172,6 +173,26 @@ TEST_F(ScriptHost, ThePanelHidesOnTheThirdClickAndReportsWithoutAStage) {
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_FALSE(handler->isBgClicked());
     EXPECT_EQ(Count(LogText(), "\tLog\tclicked"), 3);
+}
+
+TEST_F(ScriptHost, ScriptsReachThePanelThroughItsInstance) {
+    ScriptServerSettings::Get().registrations.kiln = {&bindings::BindKiln,
+                                                      &bindings::Lua_hbr_ErrorHandler::reg};
+    auto* handler = kiln::New<kiln::Sceno>("ErrorHandler").Raw()->AddComponent<ErrorHandler>();
+    handler->clickCnt = 3;
+    DeveloperScripts({{"main.lua", R"(
+function hbr_lua_init()
+    local panel = hbr.ErrorHandler.Inst
+    log('panel', panel == hbr.ErrorHandler.Inst, panel.isBgClicked, panel:GetType() == hbr.ErrorHandler)
+    panel:SetErrorMsg('from the scripts')
+    log('reported', pcall(function() panel.isBgClicked = false end))
+end
+)"}});
+    Stage();
+    Frames(1);
+    const std::string text = LogText();
+    EXPECT_NE(text.find("[LOG] -> panel    true    true    true"), std::string::npos) << text;
+    EXPECT_NE(text.find("[LOG] -> reported    false"), std::string::npos) << "isBgClicked is read only";
 }
 
 TEST_F(ScriptHost, InputFocusIsClearedOnlyByTheFocusedField) {
