@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "host/running_instance.h"
+#include "kiln/core/log_stream.h"
 #include "kiln/core/scene.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/transform.h"
@@ -18,7 +19,9 @@ void ErrorHandler::SetErrorMsg(const std::string& msg) {
     try {
         Service::HttpSrv::SendSthToSvr("RUNTIME_ERROR", msg);
     } catch (const std::exception& error) {
-        Log::Line(fmt::format("<color=red>{0}:{1}</color>", error.what(), "no stack"));
+        // The stack text is the place that caught the failure.
+        Log::Line(fmt::format("<color=red>{0}:{1}</color>", error.what(),
+                              kiln::StackText(std::source_location::current())));
     }
 }
 
