@@ -83,12 +83,12 @@ TEST_F(BindingTest, LookUpFailuresAreScriptErrorsWithTheirTexts) {
     EXPECT_EQ(Run("return g.Turn"), "error: [string \"return g.Turn\"]:1: Can not find Turn")
         << "a child's members are not on the parent";
 
-    // A method is no property: writing its name finds no property along the chain, also once a child
-    // has looked the inherited method up.
+    // Assigning to a method's name fails as indexing a function value does, also once a child has
+    // looked the inherited method up.
     Global("d", (new kiln::Sceno("d"))->AddComponent<Dial>());
-    EXPECT_EQ(Run("g.Add = 1"), "error: [string \"g.Add = 1\"]:1: can not find Add");
+    EXPECT_EQ(Run("g.Add = 1"), "error: [string \"g.Add = 1\"]:1: attempt to index a function value");
     EXPECT_EQ(Run("local add = d.Add d.Add = 1"),
-              "error: [string \"local add = d.Add d.Add = 1\"]:1: can not find Add");
+              "error: [string \"local add = d.Add d.Add = 1\"]:1: attempt to index a function value");
     EXPECT_EQ(Run("d.Percent = 2 return d.Percent, d:Add(1, 1)"), "2.0 2");
 }
 

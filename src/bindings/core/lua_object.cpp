@@ -84,28 +84,11 @@ int Index(lua_State* L) {
     return 1;
 }
 
-/// Looks `k` (at 2) up as a property along the chain of the table of upvalue 1: members that are no
-/// property are passed over. Leaves the property entry on the stack, or nothing and returns false.
-bool FindProperty(lua_State* L) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    for (;;) {
-        lua_pushvalue(L, 2);
-        if (lua_rawget(L, -2) == LUA_TTABLE) {
-            lua_remove(L, -2);
-            return true;
-        }
-        lua_pop(L, 1);
-        lua_pushliteral(L, "__parent");
-        if (lua_rawget(L, -2) != LUA_TTABLE) {
-            lua_pop(L, 2);
-            return false;
-        }
-        lua_remove(L, -2);
-    }
-}
-
 int NewIndex(lua_State* L) {
-    if (!FindProperty(L)) return luaL_error(L, "can not find %s", KeyText(L, 2).c_str());
+    if (!FindMember(L)) return luaL_error(L, "can not find %s", KeyText(L, 2).c_str());
+    // A function member is no property pair: assigning to it fails as indexing a function value does.
+    if (lua_type(L, -1) != LUA_TTABLE)
+        return luaL_error(L, "attempt to index a %s value", luaL_typename(L, -1));
     if (lua_rawgeti(L, -1, 2) == LUA_TNIL)
         return luaL_error(L, "property %s is read only", KeyText(L, 2).c_str());
     if (lua_CFunction setter = lua_tocfunction(L, -1)) {
