@@ -42,6 +42,10 @@ HBR_REGISTRATION(ScriptComponent);
 /// Physics, RaycastHit, Collider and CharacterController; after BindEngineObjects.
 void BindPhysics(lua_State* L);
 
+/// Animation, AnimationState, AnimationClip, AnimationCurve, Animator and their enumerations; after
+/// BindEngineObjects.
+void BindAnimation(lua_State* L);
+
 /// The five in their fixed order: Vector2, Vector3, Object, Sceno, Behaviour.
 void BindEngineObjects(lua_State* L);
 
