@@ -13,6 +13,8 @@
 #include "host/error_handler.h"
 #include "host/lua_svr.h"
 #include "host/register_types.h"
+#include "kiln/anim/animation.h"
+#include "kiln/anim/clip.h"
 #include "kiln/core/application.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/log_stream.h"
@@ -157,6 +159,7 @@ void Player::Start() {
     kiln::RegisterRenderTypes();
     RegisterServicesTypes();
     kiln::RegisterPhysicsTypes();
+    kiln::RegisterAnimationTypes();
     RegisterHostTypes();
     SetUpScripts(settings);
     if (auto server = settings.Get("developerServer")) HbrGlobal::SetDeveloperServer(*server);
@@ -171,7 +174,13 @@ void Player::Start() {
     kiln::Scenes::SetReader([](std::string_view name) {
         return kiln::io::CurrentPackage().Read("scenes/" + std::string(name) + ".scene");
     });
-    kiln::Scenes::SetAssetResolver(&kiln::RenderAssets::Resolve);
+    // Until the resource manager serves assets, scenes take clips and drawing assets from the package.
+    kiln::ClipAssets::SetReader(
+        [](std::string_view path) { return kiln::io::CurrentPackage().Read(std::string(path)); });
+    kiln::Scenes::SetAssetResolver([](std::string_view path, const kiln::TypeInfo& type) {
+        if (kiln::Ref<kiln::Object> clip = kiln::ClipAssets::Resolve(path, type)) return clip;
+        return kiln::RenderAssets::Resolve(path, type);
+    });
     kiln::Scenes::SetTemplateReader([](std::string_view path) {
         return kiln::io::CurrentPackage().Read("resources/" + std::string(path) + ".template");
     });

@@ -104,6 +104,8 @@ constexpr Registration engineRegistrations[] = {
     &Lua_KilnEngine_ScriptComponent::reg,
     // 3D physics.
     &BindPhysics,
+    // Animation.
+    &BindAnimation,
 };
 
 }  // namespace
