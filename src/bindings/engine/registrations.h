@@ -46,6 +46,9 @@ void BindPhysics(lua_State* L);
 /// BindEngineObjects.
 void BindAnimation(lua_State* L);
 
+/// AudioClip, AudioSource, AudioListener and AudioSettings; after BindEngineObjects.
+void BindAudio(lua_State* L);
+
 /// The five in their fixed order: Vector2, Vector3, Object, Sceno, Behaviour.
 void BindEngineObjects(lua_State* L);
 

@@ -1,11 +1,11 @@
 #include "kiln/audio/audio.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+
+#include <SDL.h>
 
 #include "kiln/core/engine.h"
 #include "kiln/core/log_stream.h"
@@ -48,6 +48,14 @@ namespace {
 
 constexpr int SilentRate = 48000;
 constexpr int SilentBlock = 1024;
+
+/// Stops a voice and forgets it: the mixer frees it once it has ended.
+void LetGo(Voice*& voice) {
+    if (!voice) return;
+    voice->stop.store(true, std::memory_order_relaxed);
+    voice->owner = nullptr;
+    voice = nullptr;
+}
 
 float Clamp01(float value) {
     return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
@@ -142,11 +150,7 @@ void AudioSource::OnDisable() {
 
 void AudioSource::SetClip(Ref<AudioClip> value) {
     if (value == clipValue) return;
-    if (voice) {
-        voice->stop.store(true, std::memory_order_relaxed);
-        voice->owner = nullptr;
-        voice = nullptr;
-    }
+    LetGo(voice);
     paused = false;
     stoppedTime = 0;
     clipValue = std::move(value);
@@ -195,11 +199,7 @@ void AudioSource::UpdateVoices() {
 
 void AudioSource::Begin(double offset, std::int64_t startFrame) {
     if (!clipValue) return;
-    if (voice) {
-        voice->stop.store(true, std::memory_order_relaxed);
-        voice->owner = nullptr;
-        voice = nullptr;
-    }
+    LetGo(voice);
     paused = false;
     stoppedTime = 0;
     voice = AudioSystem::Get().mix().Start(clipValue->Data(), offset, startFrame);
@@ -235,17 +235,10 @@ void AudioSource::PlayScheduled(double time) {
 }
 
 void AudioSource::Stop() {
-    for (Voice* playing : shots) {
-        playing->stop.store(true, std::memory_order_relaxed);
-        playing->owner = nullptr;
-    }
+    for (Voice* playing : shots) LetGo(playing);
     shots.clear();
     shotGains.clear();
-    if (voice) {
-        voice->stop.store(true, std::memory_order_relaxed);
-        voice->owner = nullptr;
-        voice = nullptr;
-    }
+    LetGo(voice);
     paused = false;
     stoppedTime = 0;
 }

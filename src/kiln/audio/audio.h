@@ -86,10 +86,10 @@ private:
     bool muteValue = false;
     bool playOnAwakeValue = true;
 
-    Voice* voice = nullptr;      ///< The clip of its own, while it plays.
-    std::vector<Voice*> shots;   ///< One-shots still playing.
+    Voice* voice = nullptr;     ///< The clip of its own, while it plays.
+    std::vector<Voice*> shots;  ///< One-shots still playing.
     std::vector<float> shotGains;
-    float stoppedTime = 0;       ///< Where the next Play starts.
+    float stoppedTime = 0;  ///< Where the next Play starts.
     bool paused = false;
 };
 

@@ -146,7 +146,8 @@ std::shared_ptr<ClipData> DecodeVorbis(std::string_view bytes, std::string_view 
         clip->samples.insert(clip->samples.end(), block.begin(),
                              block.begin() + static_cast<std::ptrdiff_t>(frames) * info.channels);
     }
-    if (const int failed = stb_vorbis_get_error(stream); failed != VORBIS__no_error && failed != VORBIS_unexpected_eof)
+    if (const int failed = stb_vorbis_get_error(stream);
+        failed != VORBIS__no_error && failed != VORBIS_unexpected_eof)
         Fail(name, "the stream is damaged (error " + std::to_string(failed) + ")");
     if (clip->samples.empty()) Fail(name, "there are no samples");
     for (float& value : clip->samples) value = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;

@@ -115,8 +115,8 @@ bool Mixer::MixVoice(Voice& voice, float* out, int frames, std::int64_t blockSta
     if (skip == frames) return true;
 
     const bool loop = voice.loop.load(std::memory_order_relaxed);
-    const double step =
-        static_cast<double>(clip.frequency) / rate * std::max(voice.pitch.load(std::memory_order_relaxed), 0.0f);
+    const double step = static_cast<double>(clip.frequency) / rate *
+                        std::max(voice.pitch.load(std::memory_order_relaxed), 0.0f);
     // A changed gain is ramped over the block, so that a volume change does not click.
     const float from = voice.lastGain < 0 ? target : voice.lastGain;
     const float rampStep = (target - from) / static_cast<float>(frames - skip);

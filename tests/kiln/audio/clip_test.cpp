@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "audio_fixture.h"
 #include "core_fixture.h"
@@ -43,8 +43,8 @@ TEST_F(AudioClipTest, WavOfEverySampleSizeDecodesToTheSameLevels) {
         {32, 3, FloatBits(0.5f), FloatBits(-0.25f), 0},
     };
     for (const auto& c : cases) {
-        const auto clip = AudioClip::Decode(test::Wav(2, 8000, c.bits, {c.half, c.minusQuarter, c.zero, c.zero}, c.encoding),
-                                            "levels.wav");
+        const auto clip = AudioClip::Decode(
+            test::Wav(2, 8000, c.bits, {c.half, c.minusQuarter, c.zero, c.zero}, c.encoding), "levels.wav");
         EXPECT_EQ(clip->channels(), 2) << c.bits;
         EXPECT_EQ(clip->frequency(), 8000) << c.bits;
         EXPECT_EQ(clip->samples(), 2) << c.bits;
@@ -60,7 +60,9 @@ TEST_F(AudioClipTest, WavOfEverySampleSizeDecodesToTheSameLevels) {
 TEST_F(AudioClipTest, ChunksBeforeAndBetweenAreSkippedWithTheirPadding) {
     std::string wav = test::SteadyWav(22050, 3, 8192);
     // A "LIST" chunk of odd size (padded by one byte) between the format and the samples.
-    wav.insert(36, std::string("LIST\x03\x00\x00\x00" "abc\x00", 12));
+    wav.insert(36, std::string("LIST\x03\x00\x00\x00"
+                               "abc\x00",
+                               12));
     const auto clip = AudioClip::Decode(wav, "tagged.wav");
     EXPECT_EQ(clip->samples(), 3);
     EXPECT_FLOAT_EQ(clip->Data()->samples[2], 0.25f);
@@ -95,7 +97,8 @@ TEST_F(AudioClipTest, ABrokenSoundIsAnErrorThatNamesTheFile) {
     std::string ogg = test::ToneOgg();
     ogg.resize(200);  // Cut inside the headers.
     std::string oggDamaged = test::ToneOgg();
-    for (std::size_t i = 120; i < oggDamaged.size(); i += 7) oggDamaged[i] = static_cast<char>(~oggDamaged[i]);
+    for (std::size_t i = 120; i < oggDamaged.size(); i += 7)
+        oggDamaged[i] = static_cast<char>(~oggDamaged[i]);
     const struct {
         const char* what;
         std::string bytes;

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "kiln/audio/mixer.h"
 
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
-#include "kiln/audio/mixer.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -94,9 +94,8 @@ TEST(Mixer, AScheduledVoiceStartsOnItsFrameAndEndedVoicesAreCollected) {
     later->owner = &owner;
     mixer.Publish();
     EXPECT_EQ(Render(mixer, 4), (std::vector<float>{0, 0, 0, 0.5f}));
-    mixer.Collect(+[](void* who, Voice* voice) {
-        FAIL() << "collected while playing: " << who << " " << voice;
-    });
+    mixer.Collect(
+        +[](void* who, Voice* voice) { FAIL() << "collected while playing: " << who << " " << voice; });
     EXPECT_EQ(mixer.VoiceCount(), 1u);
     EXPECT_EQ(Render(mixer, 2), (std::vector<float>{0.5f, 0}));
     static std::vector<Voice*>* seen;

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "audio_fixture.h"
 #include "core_fixture.h"
