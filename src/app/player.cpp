@@ -15,6 +15,7 @@
 #include "host/register_types.h"
 #include "kiln/anim/animation.h"
 #include "kiln/anim/clip.h"
+#include "kiln/audio/audio_clip.h"
 #include "kiln/core/application.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/log_stream.h"
@@ -160,6 +161,7 @@ void Player::Start() {
     RegisterServicesTypes();
     kiln::RegisterPhysicsTypes();
     kiln::RegisterAnimationTypes();
+    kiln::RegisterAudioTypes();
     RegisterHostTypes();
     SetUpScripts(settings);
     if (auto server = settings.Get("developerServer")) HbrGlobal::SetDeveloperServer(*server);
@@ -177,8 +179,11 @@ void Player::Start() {
     // Until the resource manager serves assets, scenes take clips and drawing assets from the package.
     kiln::ClipAssets::SetReader(
         [](std::string_view path) { return kiln::io::CurrentPackage().Read(std::string(path)); });
+    kiln::AudioClips::SetReader(
+        [](std::string_view path) { return kiln::io::CurrentPackage().Read(std::string(path)); });
     kiln::Scenes::SetAssetResolver([](std::string_view path, const kiln::TypeInfo& type) {
         if (kiln::Ref<kiln::Object> clip = kiln::ClipAssets::Resolve(path, type)) return clip;
+        if (kiln::Ref<kiln::Object> sound = kiln::AudioClips::Resolve(path, type)) return sound;
         return kiln::RenderAssets::Resolve(path, type);
     });
     kiln::Scenes::SetTemplateReader([](std::string_view path) {

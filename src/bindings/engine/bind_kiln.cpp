@@ -106,6 +106,8 @@ constexpr Registration engineRegistrations[] = {
     &BindPhysics,
     // Animation.
     &BindAnimation,
+    // Audio.
+    &BindAudio,
 };
 
 }  // namespace
