@@ -54,6 +54,8 @@ public:
     void Push(lua_State* L) const;
     /// The VM, or null.
     lua_State* State() const { return life ? life->State() : nullptr; }
+    /// Whether the calling thread is the one its VM runs on (false when empty).
+    bool OnVmThread() const { return life && life->IsMainThread(); }
 
 private:
     std::shared_ptr<VmLife> life;

@@ -25,6 +25,10 @@ public:
     int Count(std::optional<int> extra) { return 10 + extra.value_or(0); }
     bool Flag(bool value) { return value; }
     int Number(int value) { return value; }
+    std::string Pick(int) { return "number"; }
+    std::string Pick(std::string_view) { return "text"; }
+    void Store(int value) { stored = value; }
+    int stored = 0;
     float percent = 0;
     int level = 3;
 };
@@ -37,6 +41,12 @@ public:
 std::string Greet(std::string_view name) {
     return "hello " + std::string(name);
 }
+
+/// A type whose declared parent has no registration.
+class Orphan : public Gauge {
+public:
+    int Own() { return 1; }
+};
 
 class BindingTest : public test::VmTest {
 protected:
@@ -55,6 +65,9 @@ protected:
             .Method<&Gauge::Count>("Count")
             .Method<&Gauge::Flag>("Flag")
             .Method<&Gauge::Number>("Number")
+            .Method<static_cast<std::string (Gauge::*)(int)>(&Gauge::Pick),
+                    static_cast<std::string (Gauge::*)(std::string_view)>(&Gauge::Pick)>("Pick")
+            .Property<nullptr, &Gauge::Store>("WriteOnly")
             .Static<&Greet>("Greet")
             .Finish(Constructor::Default);
         Type<Dial>(L, "test.Dial").Method<&Dial::Turn>("Turn").Finish<Gauge>();
@@ -86,10 +99,36 @@ TEST_F(BindingTest, LookUpFailuresAreScriptErrorsWithTheirTexts) {
     // Assigning to a method's name fails as indexing a function value does, also once a child has
     // looked the inherited method up.
     Global("d", (new kiln::Sceno("d"))->AddComponent<Dial>());
-    EXPECT_EQ(Run("g.Add = 1"), "error: [string \"g.Add = 1\"]:1: attempt to index a function value");
     EXPECT_EQ(Run("local add = d.Add d.Add = 1"),
               "error: [string \"local add = d.Add d.Add = 1\"]:1: attempt to index a function value");
     EXPECT_EQ(Run("d.Percent = 2 return d.Percent, d:Add(1, 1)"), "2.0 2");
+    EXPECT_EQ(Run("g.WriteOnly = 4 return g.Percent"), "0.0");
+    EXPECT_EQ(Run("return g.WriteOnly"),
+              "error: [string \"return g.WriteOnly\"]:1: property WriteOnly is write only");
+    EXPECT_EQ(Run("g.Add = 1"), "error: [string \"g.Add = 1\"]:1: attempt to index a function value");
+    // The tables' own texts are no members: reading passes over them, assigning finds no setter.
+    EXPECT_EQ(Run("return g.__typename"),
+              "error: [string \"return g.__typename\"]:1: Can not find __typename");
+    EXPECT_EQ(Run("g.__typename = 'x'"),
+              "error: [string \"g.__typename = 'x'\"]:1: property __typename is read only");
+}
+
+TEST_F(BindingTest, InheritedMembersStayTheParentsAndAnUnregisteredParentLinksNothing) {
+    auto* object = new kiln::Sceno("d");
+    Global("d", object->AddComponent<Dial>());
+    Global("g", object->AddComponent<Gauge>());
+    EXPECT_EQ(Run("d.Percent = 2 d.Percent = d.Percent + 1 return d.Percent, d:ToString(), g.Percent"),
+              "3.0 d (Dial) 0.0")
+        << "a remembered inherited property reads and writes the object it is used on";
+    EXPECT_EQ(Run("return tostring(test.Dial.Greet)"), Run("return tostring(test.Gauge.Greet)"))
+        << "static members are inherited too";
+
+    kiln::Types::Register<Orphan, Gauge>();
+    struct Unregistered {};
+    Type<Orphan>(L, "test.Orphan").Method<&Orphan::Own>("Own").Finish<Unregistered>();
+    Global("o", object->AddComponent<Orphan>());
+    EXPECT_EQ(Run("return o:Own()"), "1");
+    EXPECT_EQ(Run("return o.ToString"), "error: [string \"return o.ToString\"]:1: Can not find ToString");
 }
 
 TEST_F(BindingTest, BadArgumentsAreReportedAndTheCallGoesOnOrReturnsNothing) {
@@ -101,10 +140,14 @@ TEST_F(BindingTest, BadArgumentsAreReportedAndTheCallGoesOnOrReturnsNothing) {
     for (const auto& [chunk, expected] : cases) EXPECT_EQ(Run(chunk), expected) << chunk;
     EXPECT_EQ(Run("return g:Add(1, 2, 3)"), "nil");
     EXPECT_EQ(Run("return g.Number(5)"), "nil") << "a dot instead of a colon";
+    EXPECT_EQ(Run("return g:Count(1, 2)"), "nil") << "an optional argument too many fits no form";
+    EXPECT_EQ(Run("return g:Pick(1), g:Pick('a'), g:Pick(nil)"), "number text text")
+        << "nil matches a text, not a number";
+    EXPECT_EQ(Run("return g:Pick(true)"), "nil");
 
     EXPECT_EQ(Logged("checktype Failed -> stack type:LUA_TNIL,excetp:LUA_TBOOLEAN"), 1);
     EXPECT_EQ(Logged("checktype Failed -> stack type:LUA_TNUMBER,excetp:LUA_TBOOLEAN"), 1);
-    EXPECT_EQ(Logged("No matched override function to call"), 1);
+    EXPECT_EQ(Logged("No matched override function to call"), 3);
     EXPECT_EQ(Logged("expect self, but get null"), 1);
     EXPECT_GE(Logged("stack traceback"), 4) << "reports carry a traceback";
 }

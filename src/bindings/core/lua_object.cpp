@@ -42,13 +42,19 @@ std::string KeyText(lua_State* L, int index) {
     return key;
 }
 
+/// Whether a raw value of a type or instance table stops a look-up. Reading stops only at a member (a
+/// function or a property pair) and passes over the tables' own texts; assigning stops at any value.
+bool Stops(int type, bool reading) {
+    return reading ? type == LUA_TFUNCTION || type == LUA_TTABLE : type != LUA_TNIL;
+}
+
 /// Looks `k` (at 2) up in the table of upvalue 1 and then along its parents; leaves the member on the
 /// stack, or nothing and returns false. What a parent supplies is stored in the table itself, so that
 /// the next look-up of the name is one raw read: registration is complete by the first look-up, and
 /// an own member always sits in the table before any inherited one could.
-bool FindMember(lua_State* L) {
+bool FindMember(lua_State* L, bool reading) {
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return true;
+    if (Stops(lua_rawget(L, lua_upvalueindex(1)), reading)) return true;
     lua_pop(L, 1);
     lua_pushvalue(L, lua_upvalueindex(1));
     for (;;) {
@@ -59,11 +65,15 @@ bool FindMember(lua_State* L) {
         }
         lua_remove(L, -2);
         lua_pushvalue(L, 2);
-        if (lua_rawget(L, -2) != LUA_TNIL) {
+        const int type = lua_rawget(L, -2);
+        if (Stops(type, reading)) {
             lua_remove(L, -2);
-            lua_pushvalue(L, 2);
-            lua_pushvalue(L, -2);
-            lua_rawset(L, lua_upvalueindex(1));
+            // Members are remembered; a parent's own texts are not.
+            if (type == LUA_TFUNCTION || type == LUA_TTABLE) {
+                lua_pushvalue(L, 2);
+                lua_pushvalue(L, -2);
+                lua_rawset(L, lua_upvalueindex(1));
+            }
             return true;
         }
         lua_pop(L, 1);
@@ -71,7 +81,7 @@ bool FindMember(lua_State* L) {
 }
 
 int Index(lua_State* L) {
-    if (!FindMember(L)) return luaL_error(L, "Can not find %s", KeyText(L, 2).c_str());
+    if (!FindMember(L, true)) return luaL_error(L, "Can not find %s", KeyText(L, 2).c_str());
     if (lua_type(L, -1) != LUA_TTABLE) return 1;  // A function or a constant.
     if (lua_rawgeti(L, -1, 1) == LUA_TNIL)
         return luaL_error(L, "property %s is write only", KeyText(L, 2).c_str());
@@ -85,11 +95,11 @@ int Index(lua_State* L) {
 }
 
 int NewIndex(lua_State* L) {
-    if (!FindMember(L)) return luaL_error(L, "can not find %s", KeyText(L, 2).c_str());
-    // A function member is no property pair: assigning to it fails as indexing a function value does.
-    if (lua_type(L, -1) != LUA_TTABLE)
+    if (!FindMember(L, false)) return luaL_error(L, "can not find %s", KeyText(L, 2).c_str());
+    if (lua_type(L, -1) == LUA_TFUNCTION)
         return luaL_error(L, "attempt to index a %s value", luaL_typename(L, -1));
-    if (lua_rawgeti(L, -1, 2) == LUA_TNIL)
+    // A text of the table itself has no setter either.
+    if (lua_type(L, -1) != LUA_TTABLE || lua_rawgeti(L, -1, 2) == LUA_TNIL)
         return luaL_error(L, "property %s is read only", KeyText(L, 2).c_str());
     if (lua_CFunction setter = lua_tocfunction(L, -1)) {
         lua_copy(L, 3, 2);  // The setter sees the handle at 1 and the value at 2.
@@ -294,8 +304,9 @@ void LuaObject::createTypeMetatable(lua_State* L, lua_CFunction constructor, std
     paths.byType.insert_or_assign(self, std::string(path));
     paths.byPath.insert_or_assign(std::string(path), self);
 
-    // The parent's tables, found by name: a parent registered later stays unlinked.
-    bool linked = false;
+    // The parent's tables, found by name. A parent that has no registration in this VM (yet) leaves
+    // the link empty: the handles reach only their own members. A type registered without a parent
+    // ends its instance chain in the base object table.
     if (parent) {
         const std::string parentPath = PathOf(*parent);
         if (!parentPath.empty()) {
@@ -304,13 +315,11 @@ void LuaObject::createTypeMetatable(lua_State* L, lua_CFunction constructor, std
             if (lua_istable(L, -1) && lua_istable(L, -2)) {
                 lua_setfield(L, s, "__parent");
                 lua_setfield(L, i, "__parent");
-                linked = true;
             } else {
                 lua_pop(L, 2);
             }
         }
-    }
-    if (!linked) {
+    } else {
         lua_getfield(L, LUA_REGISTRYINDEX, baseObjectKey);
         lua_setfield(L, i, "__parent");
     }
@@ -428,7 +437,10 @@ TypeArg ReadTypeArg(lua_State* L, int index) {
 namespace hbr::bindings::detail {
 
 int Report(lua_State* L, const std::exception& error) {
-    LuaAux::pluaL_error(L, kiln::Types::PlainName(typeid(error)) + ": " + error.what());
+    if (dynamic_cast<const NoMatchedOverride*>(&error))
+        LuaAux::pluaL_error(L, error.what());
+    else
+        LuaAux::pluaL_error(L, kiln::Types::PlainName(typeid(error)) + ": " + error.what());
     return 0;
 }
 

@@ -32,8 +32,9 @@ public:
     /// With an enumeration table on the stack: an integer constant.
     static void addMember(lua_State* L, lua_Integer value, const char* name);
 
-    /// With T, S, I on the stack: links the parent (registered earlier, or the base object table when
-    /// `parent` is empty), completes I and S, registers both for `self`, and pops all three.
+    /// With T, S, I on the stack: links the parent (which must be registered earlier, else the link
+    /// stays empty; the base object table when `parent` is null), completes I and S, registers both for
+    /// `self`, and pops all three.
     /// `constructor` is T's `__call` (null: the refusing function).
     static void createTypeMetatable(lua_State* L, lua_CFunction constructor, std::type_index self,
                                     std::string_view path, const std::type_index* parent);

@@ -41,6 +41,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The text reported when no form of a member fits the arguments given.
+inline constexpr const char* noMatchedOverride = "No matched override function to call";
+
+/// No form of a member fits the arguments: reported as its bare text, and the function returns nothing.
+class NoMatchedOverride : public BindingError {
+public:
+    NoMatchedOverride() : BindingError(noMatchedOverride) {}
+};
+
 /// An out-parameter: reads nothing, and its value is pushed after the return value.
 template <class T>
 struct Out {
@@ -219,7 +228,11 @@ struct Value<std::string_view> {
         const char* text = lua_tolstring(L, index, &length);
         return {text, length};
     }
-    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TSTRING; }
+    /// Nil matches every parameter of a reference type: texts, tables, functions, lists and objects.
+    static bool Matches(lua_State* L, int index) {
+        const int type = lua_type(L, index);
+        return type == LUA_TSTRING || type == LUA_TNIL;
+    }
     static int Push(lua_State* L, std::string_view value) {
         lua_pushlstring(L, value.data(), value.size());
         return 1;
@@ -256,7 +269,7 @@ struct Value<std::vector<std::uint8_t>> {
         std::string_view bytes = Value<std::string_view>::Read(L, index);
         return {bytes.begin(), bytes.end()};
     }
-    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TSTRING; }
+    static bool Matches(lua_State* L, int index) { return Value<std::string_view>::Matches(L, index); }
     static int Push(lua_State* L, const std::vector<std::uint8_t>& value) {
         lua_pushlstring(L, reinterpret_cast<const char*>(value.data()), value.size());
         return 1;
@@ -314,7 +327,9 @@ struct Value<LuaFunction> {
     static LuaFunction Read(lua_State* L, int index) {
         return lua_type(L, index) == LUA_TFUNCTION ? LuaFunction(L, index) : LuaFunction();
     }
-    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TFUNCTION; }
+    static bool Matches(lua_State* L, int index) {
+        return lua_type(L, index) == LUA_TFUNCTION || lua_isnil(L, index);
+    }
     static int Push(lua_State* L, const LuaFunction& value) {
         value.Push(L);
         return 1;
@@ -326,7 +341,9 @@ struct Value<LuaTable> {
     static LuaTable Read(lua_State* L, int index) {
         return lua_type(L, index) == LUA_TTABLE ? LuaTable(L, index) : LuaTable();
     }
-    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TTABLE; }
+    static bool Matches(lua_State* L, int index) {
+        return lua_type(L, index) == LUA_TTABLE || lua_isnil(L, index);
+    }
     static int Push(lua_State* L, const LuaTable& value) {
         value.Push(L);
         return 1;
@@ -347,7 +364,8 @@ template <>
 struct Value<TypeArg> {
     static TypeArg Read(lua_State* L, int index) { return ReadTypeArg(L, index); }
     static bool Matches(lua_State* L, int index) {
-        return lua_type(L, index) == LUA_TTABLE || lua_type(L, index) == LUA_TSTRING;
+        const int type = lua_type(L, index);
+        return type == LUA_TTABLE || type == LUA_TSTRING || type == LUA_TNIL;
     }
 };
 
@@ -386,7 +404,9 @@ struct Value<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>>
         }
         return list;
     }
-    static bool Matches(lua_State* L, int index) { return lua_type(L, index) == LUA_TTABLE; }
+    static bool Matches(lua_State* L, int index) {
+        return lua_type(L, index) == LUA_TTABLE || lua_isnil(L, index);
+    }
     static int Push(lua_State* L, const std::vector<T>& list) {
         lua_createtable(L, static_cast<int>(list.size()), 0);
         for (std::size_t i = 0; i < list.size(); ++i) {

@@ -10,9 +10,11 @@
 // member's C++ signature. A member is a member function of the type (or of a base), or a free function
 // whose first parameter is the object (an extension member); a static member is a free function.
 // Parameters may be Out<T> (pushed after the return value), std::optional<T> (optional trailing
-// arguments), Varargs (the rest), LuaFunction, LuaTable, LuaAny, TypeArg, lists, engine objects and host
-// values (see marshal.h). Several functions under one name are overloads, chosen by argument count and
-// then by the types of the arguments.
+// arguments), Varargs (the rest), LuaFunction, LuaTable, LuaAny, TypeArg, lists, engine objects, host
+// values (see marshal.h) and delegates, std::function, that call a script function (see callback.h).
+// Several functions under one name are overloads, chosen by argument count and then by the types of the
+// arguments; a function with optional arguments stands for the forms with and without them, so another
+// count of arguments fits none of its forms.
 
 #include <array>
 #include <functional>
@@ -24,6 +26,7 @@
 
 #include <lua.hpp>
 
+#include "bindings/core/callback.h"
 #include "bindings/core/lua_object.h"
 #include "bindings/core/marshal.h"
 
@@ -111,6 +114,7 @@ template <class Tuple>
 struct Arity;
 template <class... P>
 struct Arity<std::tuple<P...>> {
+    static constexpr bool optional = (Parameter<P>::isOptional || ... || false);
     static constexpr int max = ((Parameter<P>::isVarargs ? 1000 : Parameter<P>::consumes) + ... + 0);
     /// Trailing optional parameters (and Varargs) may be left out.
     static constexpr int min = [] {
@@ -295,6 +299,12 @@ template <bool instance, auto... F>
 int Function(lua_State* L) {
     try {
         if constexpr (sizeof...(F) == 1) {
+            if constexpr (Arity<typename Arguments<F..., instance>::type>::optional) {
+                if (!(Fits<F, instance>(L) && ...)) {
+                    LuaAux::pluaL_error(L, noMatchedOverride);
+                    return 0;
+                }
+            }
             return Invoke<F..., instance>(L);
         } else {
             const int fitting = (int(Fits<F, instance>(L)) + ...);
@@ -305,7 +315,7 @@ int Function(lua_State* L) {
             };
             (attempt.template operator()<F>(), ...);
             if (result >= 0) return result;
-            LuaAux::pluaL_error(L, "No matched override function to call");
+            LuaAux::pluaL_error(L, noMatchedOverride);
             return 0;
         }
     } catch (const std::exception& error) {
