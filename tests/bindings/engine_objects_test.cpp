@@ -138,7 +138,10 @@ TEST_F(EngineObjectsTest, DestroyTakesTheLastArgumentAndIsAliveFollowsTheObject)
     kiln::DestroyImmediate(a);
     EXPECT_EQ(Run("return IsAlive(a), IsAlive(nil), IsAlive(3), KilnEngine.Sceno.Find('a')"),
               "false false false nil");
+    EXPECT_EQ(Run("return IsAlive(KilnEngine.Vector3(1, 2, 3))"), "false");
     EXPECT_EQ(Logged("unknown type is alive\tnumber"), 1);
+    EXPECT_EQ(Logged("unknown type is alive\tVector3"), 1) << "a value handle is no engine object";
+    EXPECT_EQ(Logged("unknown type is alive"), 2) << "dead and released handles are only dead";
 }
 
 TEST_F(EngineObjectsTest, DestroyingAComponentHandleOnlyReleasesIt) {
@@ -174,6 +177,8 @@ TEST_F(EngineObjectsTest, InstantiateCopiesSceneObjectsAndComponents) {
     Global("o", object);
     EXPECT_EQ(Run("local c = Instantiate(o) return c.name, c ~= o"), "orig (Clone) true");
     EXPECT_EQ(Run("local c = KilnEngine.Object.Instantiate(g) return c ~= g, c.sceno ~= o"), "true true");
+    EXPECT_EQ(Run("local c = o:Copy() return c.name, c ~= o, c:GetComponent('Gauge') ~= nil"),
+              "orig (Clone) true true");
     EXPECT_EQ(Run("return Instantiate(5)"), "nil");
     EXPECT_EQ(Run("return Instantiate(nil)"), "nil");
     EXPECT_EQ(Logged("<color=red>------2342342342342342342424242342342</color>number"), 1);
@@ -193,13 +198,15 @@ TEST_F(EngineObjectsTest, BehavioursReachTheirObjectAndItsComponents) {
               "true 1 true");
     EXPECT_EQ(Run("local t = {1, 2, 3} g:GetComponents('Gauge', t) return #t, t[1] == g"), "1 true");
     EXPECT_EQ(Run("return g:GetComponent(7)"), "nil");
+    EXPECT_EQ(Run("return g:GetComponentsInChildren('Gauge', true, 1)"), "nil");
     EXPECT_EQ(Run("return KilnEngine.Object.op_Equality"), "error: [string \"return "
                                                            "KilnEngine.Object.op_Equality\"]:1: Can not "
                                                            "find op_Equality");
     kiln::DestroyImmediate(gauge);
     Global("none", nullptr);
     EXPECT_EQ(Run("return g.name"), "nil");
-    EXPECT_EQ(Logged("No matched override function to call"), 1);
+    EXPECT_EQ(Logged("No matched override function to call"), 2);
+    EXPECT_EQ(Logged("NoMatchedOverride"), 0) << "reported as its bare text";
 }
 
 TEST_F(EngineObjectsTest, VectorHandlesSetAndUnpackInPlace) {

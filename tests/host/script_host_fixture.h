@@ -30,7 +30,7 @@ protected:
         RegisterHostTypes();
         ScriptServerSettings& settings = ScriptServerSettings::Get();
         settings.registrations.init = {&bindings::LuaObject::init};
-        settings.registrations.manually = {&bindings::BindEngineObjects, &bindings::Lua_LuaSvr::reg};
+        settings.registrations.manually = {&bindings::BindEngineObjects, &bindings::Lua_Tarn_LuaSvr::reg};
         log.emplace();
     }
     void TearDown() override {

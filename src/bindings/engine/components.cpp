@@ -87,7 +87,7 @@ namespace component {
 namespace {
 
 const TypeArg& Given(const TypeArg& type) {
-    if (!type.type && type.name.empty()) throw BindingError("No matched override function to call");
+    if (!type.type && type.name.empty()) throw NoMatchedOverride();
     return type;
 }
 
@@ -126,7 +126,7 @@ std::vector<kiln::Component*> GetComponents(kiln::Component& self, TypeArg type)
     return ComponentsOf(self.sceno(), Given(type));
 }
 void GetComponentsInto(kiln::Component& self, TypeArg type, Varargs list) {
-    if (list.Count() != 1) throw BindingError("No matched override function to call");
+    if (list.Count() != 1) throw NoMatchedOverride();
     FillList(list.State(), list.At(0), ComponentsOf(self.sceno(), Given(type)));
 }
 

@@ -78,9 +78,12 @@ int IsAlive(lua_State* L) {
             alive = wrapper->go && !wrapper->go->IsDestroying();
         } else if (CacheOf(L).objectAt(L, 1)) {
             alive = LiveObjectAt(L, 1) != nullptr;
-        } else if (!lua_isnoneornil(L, 1) && !IsHandle(L, 1)) {
-            // A released handle is a dead object, not an unknown value.
-            LuaAux::pluaX_log(L, "unknown type is alive\t" + ShortTypeName(L, 1));
+        } else if (!lua_isnoneornil(L, 1)) {
+            // A released handle, or one whose engine object is gone, is a dead object; a value handle
+            // (a boxed vector, a list) is of an unknown type, as any other script value.
+            const ObjectCache::Slot* slot = CacheOf(L).slotOf(L, 1);
+            const bool dead = slot ? slot->objType == ObjectCache::OBJ_TYPE::KilnObj : IsHandle(L, 1);
+            if (!dead) LuaAux::pluaX_log(L, "unknown type is alive\t" + ShortTypeName(L, 1));
         }
         lua_pushboolean(L, alive);
         return 1;

@@ -11,6 +11,8 @@
 #include "bindings/engine/components.h"
 #include "bindings/engine/registrations.h"
 #include "host/lua_bind_utils.h"
+#include "kiln/core/process_state.h"
+#include "kiln/core/scene.h"
 #include "kiln/core/sceno.h"
 
 namespace hbr::bindings {
@@ -154,7 +156,7 @@ std::vector<kiln::Component*> GetComponents(Sceno& self, TypeArg type) {
 }
 /// The list form: fills the table given after the type.
 void GetComponentsInto(Sceno& self, TypeArg type, Varargs list) {
-    if (list.Count() != 1) throw BindingError("No matched override function to call");
+    if (list.Count() != 1) throw NoMatchedOverride();
     FillList(list.State(), list.At(0), ComponentsOf(self, type));
 }
 std::vector<kiln::Component*> GetComponentsInChildren(Sceno& self, TypeArg type,
@@ -258,15 +260,26 @@ int GetLayer(Sceno& self) {
     return self.layer();
 }
 
+/// The work stack of the recursive walks, shared by all of them and kept between walks so that a walk
+/// allocates nothing once it has grown.
+struct WalkStack {
+    std::vector<Transform*> transforms;
+};
+
 /// Visits the start first, then its descendants depth first, last child first; stops when `visit`
-/// answers true and returns that transform.
+/// answers true and returns that transform. `visit` starts no other walk.
 template <class Visit>
 Transform* Walk(Transform& start, Visit&& visit) {
-    std::vector<Transform*> stack{&start};
+    std::vector<Transform*>& stack = kiln::ProcessState<WalkStack>::Get().transforms;
+    stack.clear();
+    stack.push_back(&start);
     while (!stack.empty()) {
         Transform* at = stack.back();
         stack.pop_back();
-        if (visit(*at)) return at;
+        if (visit(*at)) {
+            stack.clear();
+            return at;
+        }
         for (Transform* child : at->Children()) stack.push_back(child);
     }
     return nullptr;
@@ -289,6 +302,11 @@ void AlignToChild(Transform& self, Transform& target, std::string_view path) {
     self.SetParent(&ChildAt(target, path), true);
     ResetToOrigin(self);
     self.SetParent(nullptr, true);
+}
+
+/// A copy of the object, made as the engine copies a scene object.
+Sceno* Copy(Sceno& self) {
+    return kiln::Instantiate(self);
 }
 
 void SetParentChild(Transform& self, Transform& target, std::string_view path) {
@@ -750,6 +768,7 @@ void Lua_KilnEngine_Sceno::reg(lua_State* L) {
         .Method<&GetLayer>("GetLayer")
         .Method<&SetLayerRecursive>("SetLayerRecursive")
         .Method<&FindChildRecursively>("FindChildRecursively")
+        .Method<&Copy>("Copy")
         .Method<&AlignToChild>("AlignToChild")
         .Method<&SetParentChild>("SetParentChild");
     // The transform group: the engine-style functions, the hand-written ones, then the properties.

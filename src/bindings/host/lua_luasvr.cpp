@@ -5,7 +5,7 @@
 
 namespace hbr::bindings {
 
-void Lua_LuaSvr::reg(lua_State* L) {
+void Lua_Tarn_LuaSvr::reg(lua_State* L) {
     Type<LuaSvr>(L, "Tarn.LuaSvr")
         .Method<&LuaSvr::gc>("gc")
         .Method<&LuaSvr::gcOneStep>("gc_one_step")

@@ -6,7 +6,7 @@
 
 namespace hbr::bindings {
 
-struct Lua_LuaSvr {
+struct Lua_Tarn_LuaSvr {
     static void reg(lua_State* L);
 };
 

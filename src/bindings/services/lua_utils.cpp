@@ -177,8 +177,8 @@ void DeleteDirectory(std::string path, bool recursive) {
 
 }  // namespace
 
-void Lua_Utils::reg(lua_State* L) {
-    Type<Lua_Utils>(L, "hbr.Utils")
+void Lua_hbr_Utils::reg(lua_State* L) {
+    Type<Lua_hbr_Utils>(L, "hbr.Utils")
         .Static<&is_file_exist>("is_file_exist")
         .Raw("read_file", &read_file, false)
         .Raw("read_file2", &read_file2, false)

@@ -25,7 +25,7 @@ struct Lua_hbr_Service_HttpSrv {
 };
 
 /// "hbr.Utils": files, times and small device helpers.
-struct Lua_Utils {
+struct Lua_hbr_Utils {
     static void reg(lua_State* L);
 };
 
@@ -34,7 +34,7 @@ struct Lua_Utils {
 /// between those and HTTP; each arrives with the part of the host that it binds.
 inline constexpr void (*ServicesBindings[])(lua_State*) = {
     &Lua_hbr_EventCenter::reg, &Lua_hbr_Global::reg, &Lua_hbr_Service_HttpSrv::reg,
-    &Lua_LuaSvr::reg,          &Lua_Utils::reg,
+    &Lua_Tarn_LuaSvr::reg,     &Lua_hbr_Utils::reg,
 };
 
 }  // namespace hbr::bindings
