@@ -44,29 +44,32 @@ std::string KeyText(lua_State* L, int index) {
 
 /// Whether a raw value of a type or instance table stops a look-up. Reading stops only at a member (a
 /// function or a property pair) and passes over the tables' own texts; assigning stops at any value.
-bool Stops(int type, bool reading) {
-    return reading ? type == LUA_TFUNCTION || type == LUA_TTABLE : type != LUA_TNIL;
+template <bool reading>
+bool Stops(int type) {
+    if constexpr (reading)
+        return type == LUA_TFUNCTION || type == LUA_TTABLE;
+    else
+        return type != LUA_TNIL;
 }
 
-/// Looks `k` (at 2) up in the table of upvalue 1 and then along its parents; leaves the member on the
-/// stack, or nothing and returns false. What a parent supplies is stored in the table itself, so that
-/// the next look-up of the name is one raw read: registration is complete by the first look-up, and
-/// an own member always sits in the table before any inherited one could.
-bool FindMember(lua_State* L, bool reading) {
-    lua_pushvalue(L, 2);
-    if (Stops(lua_rawget(L, lua_upvalueindex(1)), reading)) return true;
-    lua_pop(L, 1);
+/// Looks `k` (at 2) up along the parents of the table of upvalue 1, which does not hold it; leaves the
+/// value found on the stack and returns its type, or leaves nothing and returns LUA_TNONE. A member that
+/// a parent supplies is stored in the table itself, so that the next look-up of the name is one raw
+/// read: registration is complete by the first look-up, and an own member always sits in the table
+/// before any inherited one could.
+template <bool reading>
+int FindInherited(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     for (;;) {
         lua_pushliteral(L, "__parent");
         if (lua_rawget(L, -2) != LUA_TTABLE) {
             lua_pop(L, 2);
-            return false;
+            return LUA_TNONE;
         }
         lua_remove(L, -2);
         lua_pushvalue(L, 2);
         const int type = lua_rawget(L, -2);
-        if (Stops(type, reading)) {
+        if (Stops<reading>(type)) {
             lua_remove(L, -2);
             // Members are remembered; a parent's own texts are not.
             if (type == LUA_TFUNCTION || type == LUA_TTABLE) {
@@ -74,15 +77,26 @@ bool FindMember(lua_State* L, bool reading) {
                 lua_pushvalue(L, -2);
                 lua_rawset(L, lua_upvalueindex(1));
             }
-            return true;
+            return type;
         }
         lua_pop(L, 1);
     }
 }
 
+/// Looks `k` (at 2) up in the table of upvalue 1, then along its parents.
+template <bool reading>
+int FindMember(lua_State* L) {
+    lua_pushvalue(L, 2);
+    const int type = lua_rawget(L, lua_upvalueindex(1));
+    if (Stops<reading>(type)) return type;
+    lua_pop(L, 1);
+    return FindInherited<reading>(L);
+}
+
 int Index(lua_State* L) {
-    if (!FindMember(L, true)) return luaL_error(L, "Can not find %s", KeyText(L, 2).c_str());
-    if (lua_type(L, -1) != LUA_TTABLE) return 1;  // A function or a constant.
+    const int type = FindMember<true>(L);
+    if (type == LUA_TFUNCTION) return 1;
+    if (type == LUA_TNONE) return luaL_error(L, "Can not find %s", KeyText(L, 2).c_str());
     if (lua_rawgeti(L, -1, 1) == LUA_TNIL)
         return luaL_error(L, "property %s is write only", KeyText(L, 2).c_str());
     if (lua_CFunction getter = lua_tocfunction(L, -1)) {
@@ -95,11 +109,11 @@ int Index(lua_State* L) {
 }
 
 int NewIndex(lua_State* L) {
-    if (!FindMember(L, false)) return luaL_error(L, "can not find %s", KeyText(L, 2).c_str());
-    if (lua_type(L, -1) == LUA_TFUNCTION)
-        return luaL_error(L, "attempt to index a %s value", luaL_typename(L, -1));
+    const int type = FindMember<false>(L);
+    if (type == LUA_TNONE) return luaL_error(L, "can not find %s", KeyText(L, 2).c_str());
+    if (type == LUA_TFUNCTION) return luaL_error(L, "attempt to index a %s value", luaL_typename(L, -1));
     // A text of the table itself has no setter either.
-    if (lua_type(L, -1) != LUA_TTABLE || lua_rawgeti(L, -1, 2) == LUA_TNIL)
+    if (type != LUA_TTABLE || lua_rawgeti(L, -1, 2) == LUA_TNIL)
         return luaL_error(L, "property %s is read only", KeyText(L, 2).c_str());
     if (lua_CFunction setter = lua_tocfunction(L, -1)) {
         lua_copy(L, 3, 2);  // The setter sees the handle at 1 and the value at 2.
