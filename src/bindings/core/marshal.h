@@ -6,6 +6,8 @@
 // Reads follow the script interface's rules: numbers that do not fit read as 0, a non-boolean where a
 // boolean is expected is reported and read by truthiness, an object of the wrong class is reported and
 // reads as none; only bad vectors (and rotations) end the call. Nothing here raises a script error.
+// When overloads are chosen, nil matches every parameter of a reference kind (texts, byte arrays,
+// tables, functions, types, lists, objects and delegates) and no value kind (numbers, booleans, vectors).
 //
 // Vectors, rectangles and colours cross as the native library's vector values (plain tables with a
 // metatable per kind); reading one allocates nothing. Rotations cross as handles of a boxed quaternion:
