@@ -2,7 +2,10 @@
 // rect transform are one handle; members work on whichever of the three they name. Many members also
 // have a flat form that takes and returns plain numbers, so that hot script paths make no vectors.
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +17,11 @@
 #include "kiln/core/process_state.h"
 #include "kiln/core/scene.h"
 #include "kiln/core/sceno.h"
+#include "kiln/physics/physics.h"
+#include "kiln/render/mesh.h"
+#include "kiln/render/renderer.h"
+#include "kiln/render/shader.h"
+#include "services/lua_utils.h"
 
 namespace hbr::bindings {
 namespace {
@@ -302,6 +310,87 @@ void AlignToChild(Transform& self, Transform& target, std::string_view path) {
     self.SetParent(&ChildAt(target, path), true);
     ResetToOrigin(self);
     self.SetParent(nullptr, true);
+}
+
+/// The components of type T in the object and its descendants, depth first; those of inactive objects
+/// only with `includeInactive`.
+template <class T>
+void CollectInChildren(const Sceno& object, bool includeInactive, std::vector<T*>& found) {
+    if (!includeInactive && !object.activeInHierarchy()) return;
+    for (kiln::Component* component : object.Components())
+        if (auto* match = dynamic_cast<T*>(component)) found.push_back(match);
+    for (Transform* child : object.transform().Children())
+        CollectInChildren(*child->Owner(), includeInactive, found);
+}
+template <class T>
+std::vector<T*> InChildren(const Sceno& object, bool includeInactive) {
+    std::vector<T*> found;
+    CollectInChildren(object, includeInactive, found);
+    return found;
+}
+
+std::vector<kiln::Collider*> GetAllCollidersInChildren(Sceno& self) {
+    return InChildren<kiln::Collider>(self, true);
+}
+
+void SetSortingOrder(Sceno& self, int sortingLayerID, int order) {
+    for (kiln::Renderer* renderer : InChildren<kiln::Renderer>(self, false)) {
+        renderer->SetSortingLayerID(sortingLayerID);
+        renderer->SetSortingOrder(order);
+    }
+}
+
+void ApplyRenderOrder(Sceno& self, std::string_view sortingLayerName, int order) {
+    for (kiln::Renderer* renderer : InChildren<kiln::Renderer>(self, false)) {
+        renderer->SetSortingLayerName(sortingLayerName);
+        renderer->SetSortingOrder(order);
+    }
+}
+
+/// Puts every renderer of the object and its descendants on a sorting layer. With `relative`, the
+/// orders keep their steps and the lowest becomes `order`; orders above `wrap` first wrap round it.
+void SetUIEffectLayer(Sceno& self, std::string_view sortingLayerName, std::optional<int> order,
+                      std::optional<bool> relative, std::optional<int> wrap) {
+    const std::vector<kiln::Renderer*> renderers = InChildren<kiln::Renderer>(self, true);
+    if (renderers.empty()) return;
+    const int target = order.value_or(-1);
+    if (!relative.value_or(false) || target == -1) {
+        for (kiln::Renderer* renderer : renderers) {
+            renderer->SetSortingLayerName(sortingLayerName);
+            if (target != -1) renderer->SetSortingOrder(target);
+        }
+        return;
+    }
+    const int wrapAt = wrap.value_or(0);
+    int lowest = std::numeric_limits<int>::max();
+    for (kiln::Renderer* renderer : renderers) {
+        renderer->SetSortingLayerName(sortingLayerName);
+        if (wrapAt > 0 && renderer->sortingOrder() > wrapAt)
+            renderer->SetSortingOrder((renderer->sortingOrder() - 1) % wrapAt);
+        lowest = std::min(lowest, renderer->sortingOrder());
+    }
+    if (const int shift = target - lowest; shift != 0)
+        for (kiln::Renderer* renderer : renderers)
+            renderer->SetSortingOrder(renderer->sortingOrder() + shift);
+}
+
+/// Sets a colour on each renderer's own material instances (made on first use), 0xRRGGBBAA.
+void SetMaterialColor(Sceno& self, std::string_view property, std::uint32_t colour) {
+    const kiln::Color value = LuaUtils::UintToColor(colour);
+    for (kiln::Renderer* renderer : InChildren<kiln::Renderer>(self, false)) {
+        for (const kiln::Ref<kiln::Material>& material : renderer->Materials())
+            if (material) material->SetColor(property, value);
+    }
+}
+
+/// Sets a float on the shared material of the child's renderer, which every user of it sees.
+void SetChildMaterialParam(Transform& self, std::string_view path, std::string_view property, float value) {
+    Sceno& child = *ChildAt(self, path).Owner();
+    auto* renderer = child.GetComponent<kiln::Renderer>();
+    if (!renderer) throw kiln::NullReference(child.Name() + " has no renderer");
+    kiln::Material* material = renderer->sharedMaterial();
+    if (!material) throw kiln::NullReference("the renderer of " + child.Name() + " has no material");
+    material->SetFloat(property, value);
 }
 
 /// A copy of the object, made as the engine copies a scene object.
@@ -771,6 +860,12 @@ void Lua_KilnEngine_Sceno::reg(lua_State* L) {
         .Method<&Copy>("Copy")
         .Method<&AlignToChild>("AlignToChild")
         .Method<&SetParentChild>("SetParentChild");
+    type.Method<&GetAllCollidersInChildren>("GetAllCollidersInChildren")
+        .Method<&SetSortingOrder>("SetSortingOrder")
+        .Method<&ApplyRenderOrder>("ApplyRenderOrder")
+        .Method<&SetUIEffectLayer>("SetUIEffectLayer")
+        .Method<&SetMaterialColor>("SetMaterialColor")
+        .Method<&SetChildMaterialParam>("SetChildMaterialParam");
     // The transform group: the engine-style functions, the hand-written ones, then the properties.
     type.Method<&SetParent>("SetParent")
         .Method<&Translate, &TranslateIn, &TranslateRelative, &TranslateXYZ, &TranslateXYZIn,
