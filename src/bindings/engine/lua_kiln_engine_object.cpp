@@ -81,7 +81,7 @@ int IsAlive(lua_State* L) {
         } else if (!lua_isnoneornil(L, 1)) {
             // A released handle, or one whose engine object is gone, is a dead object; a value handle
             // (a boxed vector, a list) is of an unknown type, as any other script value.
-            const ObjectCache::Slot* slot = CacheOf(L).slotOf(L, 1);
+            const ObjectCache::ObjSlot* slot = CacheOf(L).slotOf(L, 1);
             const bool dead = slot ? slot->objType == ObjectCache::OBJ_TYPE::KilnObj : IsHandle(L, 1);
             if (!dead) LuaAux::pluaX_log(L, "unknown type is alive\t" + ShortTypeName(L, 1));
         }
