@@ -69,22 +69,42 @@ void GameStat::OnUnloadResDone() {
     kiln::Scenes::LoadScene(*level);
 }
 
-void GameStat::DoAutoLogin() { V().autoLogin(); }
+void GameStat::DoAutoLogin() {
+    V().autoLogin();
+}
 void GameStat::CallWebView(const Text& t, std::int32_t f, std::int32_t tf, const Text& a, const Text& c) {
     V().callWebView(t, f, tf, a, c);
 }
-void GameStat::ClearLocalPushMsg() { V().clearLocalPushMsg(); }
-void GameStat::LocalPushClearAll() { V().clearLocalPushMsg(); }
-void GameStat::LocalPushClear(std::int32_t id) { V().clearLocalPushMsgById(id); }
-void GameStat::CustomerIm() { V().customerIm(); }
-void GameStat::CustomerService() { V().customerSerivce(); }
-void GameStat::OnDisablePush() { V().disablePush(); }
+void GameStat::ClearLocalPushMsg() {
+    V().clearLocalPushMsg();
+}
+void GameStat::LocalPushClearAll() {
+    V().clearLocalPushMsg();
+}
+void GameStat::LocalPushClear(std::int32_t id) {
+    V().clearLocalPushMsgById(id);
+}
+void GameStat::CustomerIm() {
+    V().customerIm();
+}
+void GameStat::CustomerService() {
+    V().customerSerivce();
+}
+void GameStat::OnDisablePush() {
+    V().disablePush();
+}
 void GameStat::GameStart(const Text& a, const Text& c, const Text& s, const Text& n, const Text& o) {
     V().doGameStart(a, c, s, n, o);
 }
-void GameStat::DoGetImagePath(std::int32_t type, std::int32_t from) { V().doGetImagePath(type, from); }
-void GameStat::DoInvestigation() { V().doInvestigation(); }
-void GameStat::DoOpenRequestReview() { V().doOpenRequestReview(); }
+void GameStat::DoGetImagePath(std::int32_t type, std::int32_t from) {
+    V().doGetImagePath(type, from);
+}
+void GameStat::DoInvestigation() {
+    V().doInvestigation();
+}
+void GameStat::DoOpenRequestReview() {
+    V().doOpenRequestReview();
+}
 void GameStat::DoPay(const Text& n, std::int32_t c, const Text& id, const Text& r, double p, const Text& cp,
                      const Text& d) {
     V().doPay(n, c, id, r, p, cp, d);
@@ -93,37 +113,91 @@ void GameStat::DoPromotingPay(const Text& n, std::int32_t c, const Text& id, con
                               const Text& cp, const Text& d) {
     V().doPromotingPay(n, c, id, r, p, cp, d);
 }
-void GameStat::DoShare(const Text& data) { V().doShare(data); }
-void GameStat::DoStartQRLogin() { V().doStartQRLogin(); }
-void GameStat::DoStartRecord() { V().doStartRecord(); }
-void GameStat::DoStopRecord() { V().doStopRecord(); }
-void GameStat::OnEnablePush() { V().enablePush(); }
-void GameStat::Exit() { V().exit(); }
-void GameStat::FirstView() { V().firstView(); }
-void GameStat::FirstViewLogined() { V().firstViewLogined(); }
-void GameStat::FirstViewPatched() { V().firstViewPatched(); }
-std::int32_t GameStat::GetBattery() { return V().getBattery(); }
-Text GameStat::GetDeviceId() { return V().getDeviceId(); }
-std::int32_t GameStat::GetNetworkType() { return V().getNetworkType(); }
-void GameStat::GetProductsList() { V().getProductsList(); }
-void GameStat::HideLoadingProgress() { V().hideLoadingProgressMsg(); }
-void GameStat::IapOrderFinish(const Text& i, const Text& p) { V().iapOrderFinish(i, p); }
-void GameStat::IapOrderRetry() { V().iapOrderRetry(); }
-bool GameStat::IapOrderStart(const Text& i, const Text& p, std::int32_t s) { return V().iapOrderStart(i, p, s); }
-bool GameStat::IsFloatingBallShow() { return V().isFloatingBallShow(); }
-bool GameStat::IsPushEnable() { return V().isPushEnable(); }
-void GameStat::OpenVendorLogin() { V().login(); }
-void GameStat::VendorLogout() { V().logout(); }
-void GameStat::OpenStoreComment(bool inApp) { V().openStoreComment(inApp); }
-void GameStat::OpenUserCenter() { V().openUserCenter(); }
-void GameStat::OpenWebView(const Text& url) { V().openWebView(url); }
-void GameStat::OnShowPayRuleView() { V().payRuleView(); }
-void GameStat::PlayVideo(const Text& f, std::int32_t s, bool l) { V().playVideo(f, s, l, std::string()); }
-void GameStat::playVideoRect(const Text& f, std::int32_t s, bool l, std::int32_t x, std::int32_t y, std::int32_t w,
-                             std::int32_t h) {
+void GameStat::DoShare(const Text& data) {
+    V().doShare(data);
+}
+void GameStat::DoStartQRLogin() {
+    V().doStartQRLogin();
+}
+void GameStat::DoStartRecord() {
+    V().doStartRecord();
+}
+void GameStat::DoStopRecord() {
+    V().doStopRecord();
+}
+void GameStat::OnEnablePush() {
+    V().enablePush();
+}
+void GameStat::Exit() {
+    V().exit();
+}
+void GameStat::FirstView() {
+    V().firstView();
+}
+void GameStat::FirstViewLogined() {
+    V().firstViewLogined();
+}
+void GameStat::FirstViewPatched() {
+    V().firstViewPatched();
+}
+std::int32_t GameStat::GetBattery() {
+    return V().getBattery();
+}
+Text GameStat::GetDeviceId() {
+    return V().getDeviceId();
+}
+std::int32_t GameStat::GetNetworkType() {
+    return V().getNetworkType();
+}
+void GameStat::GetProductsList() {
+    V().getProductsList();
+}
+void GameStat::HideLoadingProgress() {
+    V().hideLoadingProgressMsg();
+}
+void GameStat::IapOrderFinish(const Text& i, const Text& p) {
+    V().iapOrderFinish(i, p);
+}
+void GameStat::IapOrderRetry() {
+    V().iapOrderRetry();
+}
+bool GameStat::IapOrderStart(const Text& i, const Text& p, std::int32_t s) {
+    return V().iapOrderStart(i, p, s);
+}
+bool GameStat::IsFloatingBallShow() {
+    return V().isFloatingBallShow();
+}
+bool GameStat::IsPushEnable() {
+    return V().isPushEnable();
+}
+void GameStat::OpenVendorLogin() {
+    V().login();
+}
+void GameStat::VendorLogout() {
+    V().logout();
+}
+void GameStat::OpenStoreComment(bool inApp) {
+    V().openStoreComment(inApp);
+}
+void GameStat::OpenUserCenter() {
+    V().openUserCenter();
+}
+void GameStat::OpenWebView(const Text& url) {
+    V().openWebView(url);
+}
+void GameStat::OnShowPayRuleView() {
+    V().payRuleView();
+}
+void GameStat::PlayVideo(const Text& f, std::int32_t s, bool l) {
+    V().playVideo(f, s, l, std::string());
+}
+void GameStat::playVideoRect(const Text& f, std::int32_t s, bool l, std::int32_t x, std::int32_t y,
+                             std::int32_t w, std::int32_t h) {
     V().playVideoRect(f, s, l, x, y, w, h, std::string());
 }
-void GameStat::LogGameEvent(const Text& tag, const Text& json) { V().gameEventLog(tag, json); }
+void GameStat::LogGameEvent(const Text& tag, const Text& json) {
+    V().gameEventLog(tag, json);
+}
 void GameStat::RegLocalPushMsg(std::int32_t id, const Text& t, const Text& c, const Text& d, const Text& h,
                                const Text& m, bool daily) {
     V().regLocalPushMsg(id, t, c, d, h, m, daily);
@@ -132,19 +206,47 @@ void GameStat::RegLocalPushMsgByTimeStamp(std::int32_t id, const Text& t, const 
                                           bool daily) {
     V().regLocalPushMsgByTimeStamp(id, t, c, s, daily);
 }
-void GameStat::SavePictureToGallery(const Text& path) { V().savePictureToGallery(path); }
-void GameStat::SetExtData(const Text& d, const Text& t) { V().setExtData(d, t); }
-void GameStat::SetLoadingProgressMsg(const Text& m) { V().setLoadingProgressMsg(m); }
-void GameStat::SetNetworkStateListener(bool e) { V().setNetworkStateListener(e); }
-void GameStat::SetSubmittal(std::int32_t s) { V().setSubmittal(s); }
-void GameStat::OnShowAgeView(const Text& c, const Text& p, const Text& l) { V().showAgeView(c, p, l); }
-void GameStat::OnShowAgreeView() { V().showAgreeView(); }
-void GameStat::ShowFloatingBall(std::int32_t v, std::int32_t p) { V().showFloatBall(v, p); }
-void GameStat::ShowLoadingProgress(const Text& m) { V().showLoadingProgress(m); }
-void GameStat::StopVideo() { V().stopVideo(); }
-void GameStat::SubmitVendorData(const Text& t, const Text& d) { V().submitExtendData(t, d); }
-void GameStat::WebOrderFinish(const Text& i, const Text& p) { V().webPayOrderFinish(i, p); }
-void GameStat::WebOrderRetry() { V().webPayOrderRetry(); }
-void GameStat::WebOrderStart(const Text& n, const Text& id, const Text& p) { V().webPayOrderStart(n, id, p); }
+void GameStat::SavePictureToGallery(const Text& path) {
+    V().savePictureToGallery(path);
+}
+void GameStat::SetExtData(const Text& d, const Text& t) {
+    V().setExtData(d, t);
+}
+void GameStat::SetLoadingProgressMsg(const Text& m) {
+    V().setLoadingProgressMsg(m);
+}
+void GameStat::SetNetworkStateListener(bool e) {
+    V().setNetworkStateListener(e);
+}
+void GameStat::SetSubmittal(std::int32_t s) {
+    V().setSubmittal(s);
+}
+void GameStat::OnShowAgeView(const Text& c, const Text& p, const Text& l) {
+    V().showAgeView(c, p, l);
+}
+void GameStat::OnShowAgreeView() {
+    V().showAgreeView();
+}
+void GameStat::ShowFloatingBall(std::int32_t v, std::int32_t p) {
+    V().showFloatBall(v, p);
+}
+void GameStat::ShowLoadingProgress(const Text& m) {
+    V().showLoadingProgress(m);
+}
+void GameStat::StopVideo() {
+    V().stopVideo();
+}
+void GameStat::SubmitVendorData(const Text& t, const Text& d) {
+    V().submitExtendData(t, d);
+}
+void GameStat::WebOrderFinish(const Text& i, const Text& p) {
+    V().webPayOrderFinish(i, p);
+}
+void GameStat::WebOrderRetry() {
+    V().webPayOrderRetry();
+}
+void GameStat::WebOrderStart(const Text& n, const Text& id, const Text& p) {
+    V().webPayOrderStart(n, id, p);
+}
 
 }  // namespace hbr

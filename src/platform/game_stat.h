@@ -33,8 +33,8 @@ public:
 
     // ---- forwarded to the vendor ----
     static void DoAutoLogin();
-    static void CallWebView(const Text& title, std::int32_t fullscreen, std::int32_t titleFlag, const Text& action,
-                            const Text& customparams);
+    static void CallWebView(const Text& title, std::int32_t fullscreen, std::int32_t titleFlag,
+                            const Text& action, const Text& customparams);
     static void ClearLocalPushMsg();
     static void LocalPushClearAll();
     static void LocalPushClear(std::int32_t _nPushID);

@@ -1,11 +1,11 @@
 #include "platform/mvsdk_call.h"
 
-#include <dlfcn.h>
-
 #include <array>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+
+#include <dlfcn.h>
 
 #include "kiln/core/log_stream.h"
 #include "kiln/core/process_state.h"

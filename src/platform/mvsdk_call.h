@@ -33,12 +33,12 @@ enum class Entry : int {
 /// The C type and the name of each entry point.
 template <Entry E>
 struct Traits;
-#define HBR_MVSDK_TRAITS(entry, result, params)                \
-    template <>                                                \
-    struct Traits<Entry::entry> {                              \
-        using Fn = HBR_MVSDK_RESULT_##result(*) params;        \
-        static constexpr bool textResult = #result[0] == 'T';  \
-        static constexpr bool boolResult = #result[0] == 'B';  \
+#define HBR_MVSDK_TRAITS(entry, result, params)                 \
+    template <>                                                 \
+    struct Traits<Entry::entry> {                               \
+        using Fn = HBR_MVSDK_RESULT_##result(*) params;         \
+        static constexpr bool textResult = #result[0] == 'T';   \
+        static constexpr bool boolResult = #result[0] == 'B';   \
         static constexpr const char* symbol = "Native_" #entry; \
     };
 HBR_MVSDK_ENTRIES(HBR_MVSDK_TRAITS)
@@ -49,7 +49,7 @@ HBR_MVSDK_ENTRIES(HBR_MVSDK_TRAITS)
         using Fn = void (*)(mvsdk_##entry##_fn);                 \
         static constexpr bool textResult = false;                \
         static constexpr bool boolResult = false;                \
-        static constexpr const char* symbol = "Native_" #reg;      \
+        static constexpr const char* symbol = "Native_" #reg;    \
     };
 HBR_MVSDK_CALLBACKS(HBR_MVSDK_CB_TRAITS)
 #undef HBR_MVSDK_CB_TRAITS
@@ -184,8 +184,8 @@ public:
     static void API_PlayVideo(const Text& file, std::int32_t skip, bool loop, const Text& subtitles) {
         mvsdk::Call<E::PlayVideo>(file, skip, loop, subtitles);
     }
-    static void API_PlayVideoRect(const Text& file, std::int32_t skip, bool loop, std::int32_t x, std::int32_t y,
-                                  std::int32_t w, std::int32_t h, const Text& subtitles) {
+    static void API_PlayVideoRect(const Text& file, std::int32_t skip, bool loop, std::int32_t x,
+                                  std::int32_t y, std::int32_t w, std::int32_t h, const Text& subtitles) {
         mvsdk::Call<E::PlayVideoRect>(file, skip, loop, x, y, w, h, subtitles);
     }
     static void API_StopVideo() { mvsdk::Call<E::StopVideo>(); }
@@ -203,11 +203,15 @@ public:
     static void API_EventLog_GetCharacterList() { mvsdk::Call<E::EventLog_GetCharacterList>(); }
     static void API_EventLog_ClickCreateCharacter() { mvsdk::Call<E::EventLog_ClickCreateCharacter>(); }
     static void API_EventLog_EnterMainScene() { mvsdk::Call<E::EventLog_EnterMainScene>(); }
-    static void API_EventLog_ClickEnterWorld(const Text& server) { mvsdk::Call<E::EventLog_ClickEnterWorld>(server); }
+    static void API_EventLog_ClickEnterWorld(const Text& server) {
+        mvsdk::Call<E::EventLog_ClickEnterWorld>(server);
+    }
     static void API_EventLog_CreateCharacterSucceed(const Text& race, const Text& portrait) {
         mvsdk::Call<E::EventLog_CreateCharacterSucceed>(race, portrait);
     }
-    static void API_EventLog_mvTutorial_begin(const Text& id) { mvsdk::Call<E::EventLog_mvTutorial_begin>(id); }
+    static void API_EventLog_mvTutorial_begin(const Text& id) {
+        mvsdk::Call<E::EventLog_mvTutorial_begin>(id);
+    }
     static void API_EventLog_mvTutorial_complete(const Text& id) {
         mvsdk::Call<E::EventLog_mvTutorial_complete>(id);
     }
@@ -215,7 +219,9 @@ public:
     static void API_EventLog_SpentCredits(std::int32_t gem, const Text& eventId, const Text& itemId) {
         mvsdk::Call<E::EventLog_SpentCredits>(gem, eventId, itemId);
     }
-    static void API_EventLog_purchase_showlist(const Text& from) { mvsdk::Call<E::EventLog_purchase_showlist>(from); }
+    static void API_EventLog_purchase_showlist(const Text& from) {
+        mvsdk::Call<E::EventLog_purchase_showlist>(from);
+    }
     static void API_EventLog_purchase_checkout(float price, const Text& iap, const Text& currency) {
         mvsdk::Call<E::EventLog_purchase_checkout>(price, iap, currency);
     }

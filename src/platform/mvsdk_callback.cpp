@@ -1,8 +1,9 @@
 #include "platform/mvsdk_callback.h"
 
-#include <fmt/format.h>
 #include <mutex>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "kiln/core/log_stream.h"
 #include "platform/mvsdk_call.h"
@@ -42,13 +43,13 @@ void Line(std::string_view text) {
 
 }  // namespace
 
-#define HBR_MVSDK_CALLBACK_ENTRY(reg, entry, op, event, params, args)     \
-    void MVSDKCallBackBase::entry params {                              \
-        try {                                                           \
-            if (auto handler = Current()) handler->op args;             \
-        } catch (...) {                                                 \
-            /* nothing may unwind into the SDK's thread */              \
-        }                                                               \
+#define HBR_MVSDK_CALLBACK_ENTRY(reg, entry, op, event, params, args) \
+    void MVSDKCallBackBase::entry params {                            \
+        try {                                                         \
+            if (auto handler = Current()) handler->op args;           \
+        } catch (...) {                                               \
+            /* nothing may unwind into the SDK's thread */            \
+        }                                                             \
     }
 HBR_MVSDK_CALLBACKS(HBR_MVSDK_CALLBACK_ENTRY)
 #undef HBR_MVSDK_CALLBACK_ENTRY

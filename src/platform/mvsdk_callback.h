@@ -43,7 +43,6 @@ public:
     /// are dropped until another handler is made.
     void Unbind();
 
-protected:
     /// Runs after the handler is bound.
     virtual void Constructed() {}
 };
@@ -58,7 +57,6 @@ public:
     HBR_MVSDK_CALLBACKS(HBR_MVSDK_CALLBACK_OVERRIDE)
 #undef HBR_MVSDK_CALLBACK_OVERRIDE
 
-protected:
     void Constructed() override;
 };
 

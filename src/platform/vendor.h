@@ -64,7 +64,8 @@ public:
     virtual void openWebView(const Text& _kUrl) = 0;
     virtual void onFinishQuestionnaire(const Text& msg) = 0;
     virtual void payRuleView() = 0;
-    virtual void playVideo(const Text& _kFile, std::int32_t _nSkipMode, bool _bLoop, const Text& _kSubTitleFile) = 0;
+    virtual void playVideo(const Text& _kFile, std::int32_t _nSkipMode, bool _bLoop,
+                           const Text& _kSubTitleFile) = 0;
     virtual void playVideoRect(const Text& _kFile, std::int32_t _nSkipMode, bool _bLoop, std::int32_t _nX,
                                std::int32_t _nY, std::int32_t _nWidth, std::int32_t _nHeight,
                                const Text& _kSubTitleFile) = 0;
@@ -87,7 +88,8 @@ public:
     virtual void update() = 0;
     virtual void webPayOrderFinish(const Text& _kItem, const Text& _kPayload) = 0;
     virtual void webPayOrderRetry() = 0;
-    virtual bool webPayOrderStart(const Text& _kProductName, const Text& _kProductID, const Text& _kPayload) = 0;
+    virtual bool webPayOrderStart(const Text& _kProductName, const Text& _kProductID,
+                                  const Text& _kPayload) = 0;
     virtual void webPayOrderVerify() = 0;
 };
 
@@ -106,7 +108,8 @@ public:
     void doGetImagePath(std::int32_t, std::int32_t) override {}
     void doInvestigation() override {}
     void doOpenRequestReview() override {}
-    void doPay(const Text&, std::int32_t, const Text&, const Text&, double, const Text&, const Text&) override {}
+    void doPay(const Text&, std::int32_t, const Text&, const Text&, double, const Text&,
+               const Text&) override {}
     void doPromotingPay(const Text&, std::int32_t, const Text&, const Text&, double, const Text&,
                         const Text&) override {}
     void doShare(const Text&) override {}
@@ -141,8 +144,8 @@ public:
     void onFinishQuestionnaire(const Text&) override {}
     void payRuleView() override {}
     void playVideo(const Text&, std::int32_t, bool, const Text&) override {}
-    void playVideoRect(const Text&, std::int32_t, bool, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                       const Text&) override {}
+    void playVideoRect(const Text&, std::int32_t, bool, std::int32_t, std::int32_t, std::int32_t,
+                       std::int32_t, const Text&) override {}
     void gameEventLog(const Text&, const Text&) override {}
     void regLocalPushMsg(std::int32_t, const Text&, const Text&, const Text&, const Text&, const Text&,
                          bool) override {}

@@ -3,8 +3,9 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "kiln/core/application.h"
 #include "kiln/core/log_stream.h"
@@ -84,7 +85,8 @@ std::int32_t ReadInt(const nlohmann::json& doc, const char* key) {
                 return static_cast<std::int32_t>(value);
         } else {
             const auto value = found->get<std::int64_t>();
-            if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max())
+            if (value >= std::numeric_limits<std::int32_t>::min() &&
+                value <= std::numeric_limits<std::int32_t>::max())
                 return static_cast<std::int32_t>(value);
         }
         throw std::out_of_range(std::string("\"") + key + "\" does not fit in 32 bits");
@@ -96,11 +98,25 @@ float ReadDecimal(const nlohmann::json& doc, const char* key) {
     return static_cast<float>(ReadInt(doc, key));
 }
 
-constexpr std::array<std::string_view, 19> Tags = {
-    "tapToStart",       "showAnnounce",    "showServerList",  "selectServer",          "clickEnterWorld",
-    "getCharacterList", "clickCreateCharacter", "createCharacterSucceed", "enterMainScene", "tutorialBegin",
-    "tutorialComplete", "levelup",         "spentCredits",    "purchaseShowlist",      "purchaseCheckout",
-    "purchaseComplete", "patchStart",      "patchError",      "patchEnd"};
+constexpr std::array<std::string_view, 19> Tags = {"tapToStart",
+                                                   "showAnnounce",
+                                                   "showServerList",
+                                                   "selectServer",
+                                                   "clickEnterWorld",
+                                                   "getCharacterList",
+                                                   "clickCreateCharacter",
+                                                   "createCharacterSucceed",
+                                                   "enterMainScene",
+                                                   "tutorialBegin",
+                                                   "tutorialComplete",
+                                                   "levelup",
+                                                   "spentCredits",
+                                                   "purchaseShowlist",
+                                                   "purchaseCheckout",
+                                                   "purchaseComplete",
+                                                   "patchStart",
+                                                   "patchError",
+                                                   "patchEnd"};
 
 [[noreturn]] void MissingComponent(std::string_view component) {
     throw std::runtime_error(std::string("[VendorMarvolt] no ") + std::string(component) + " instance");
@@ -111,7 +127,7 @@ constexpr std::array<std::string_view, 19> Tags = {
 // ---- the handler ----
 
 #define HBR_MVSDK_CALLBACK_DEFINE(reg, entry, op, event, params, args) \
-    void VendorMarvolt::VendorMarvoltCallBack::op params {              \
+    void VendorMarvolt::VendorMarvoltCallBack::op params {             \
         queue->Append(Event(event HBR_MVSDK_COMMA_ARGS args));         \
     }
 #define HBR_MVSDK_COMMA_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
@@ -131,7 +147,8 @@ void VendorMarvolt::VendorMarvoltCallBack::GetImagePath(const Text& path) {
 }
 
 void VendorMarvolt::VendorMarvoltCallBack::OnFinishQuestionnaire(const Text& msg) {
-    queue->Append({NotifyType::MARVOLT_EVENT, "onFinishQuestionnaire", msg ? ScriptValue(*msg) : ScriptValue()});
+    queue->Append(
+        {NotifyType::MARVOLT_EVENT, "onFinishQuestionnaire", msg ? ScriptValue(*msg) : ScriptValue()});
 }
 
 // ---- the vendor ----

@@ -40,7 +40,9 @@ public:
         void GetImagePath(const Text& path);
         void OnFinishQuestionnaire(const Text& msg);
         /// Appends a ready-made list unchanged.
-        void SendMsgToLua(ScriptArgs args) { queue->Append(std::move(args)); }
+        void SendMsgToLua(ScriptArgs args) {
+            queue->Append(std::move(args));
+        }
 
     private:
         std::shared_ptr<VendorEventQueue> queue;
@@ -52,11 +54,17 @@ public:
     void autoLogin() override;
     void callWebView(const Text&, std::int32_t, std::int32_t, const Text&, const Text&) override {}
     void changeAccount() override {}
-    void clearLocalPushMsg() override { MVSDKCall::API_LocalPushClearAll(); }
-    void clearLocalPushMsgById(std::int32_t id) override { MVSDKCall::API_LocalPushClear(id); }
+    void clearLocalPushMsg() override {
+        MVSDKCall::API_LocalPushClearAll();
+    }
+    void clearLocalPushMsgById(std::int32_t id) override {
+        MVSDKCall::API_LocalPushClear(id);
+    }
     void customerIm() override {}
     void customerSerivce() override {}
-    void disablePush() override { MVSDKCall::API_DisablePush(); }
+    void disablePush() override {
+        MVSDKCall::API_DisablePush();
+    }
     void doGameStart(const Text& a, const Text& c, const Text& s, const Text& n, const Text& o) override {
         MVSDKCall::API_GameStart(a, c, s, n, o);
     }
@@ -64,43 +72,80 @@ public:
     void doGetImagePath(std::int32_t type, std::int32_t fromType) override;
     void doInvestigation() override {}
     void doOpenRequestReview() override {}
-    void doPay(const Text&, std::int32_t, const Text&, const Text&, double, const Text&, const Text&) override {}
+    void doPay(const Text&, std::int32_t, const Text&, const Text&, double, const Text&,
+               const Text&) override {}
     void doPromotingPay(const Text&, std::int32_t, const Text&, const Text&, double, const Text&,
                         const Text&) override {}
     void doShare(const Text& data) override;
     void doStartQRLogin() override {}
     void doStartRecord() override {}
     void doStopRecord() override {}
-    void enablePush() override { MVSDKCall::API_EnablePush(); }
-    void exit() override { MVSDKCall::API_Destroy(); }
-    void firstView() override { MVSDKCall::API_FirstView(); }
-    void firstViewLogined() override { MVSDKCall::API_FirstViewLogined(); }
-    void firstViewPatched() override { MVSDKCall::API_FirstViewPatched(); }
+    void enablePush() override {
+        MVSDKCall::API_EnablePush();
+    }
+    void exit() override {
+        MVSDKCall::API_Destroy();
+    }
+    void firstView() override {
+        MVSDKCall::API_FirstView();
+    }
+    void firstViewLogined() override {
+        MVSDKCall::API_FirstViewLogined();
+    }
+    void firstViewPatched() override {
+        MVSDKCall::API_FirstViewPatched();
+    }
     /// Needs the system-utility component, which this build does not have: throws.
     std::int32_t getBattery() override;
-    Text getChannel() override { return MVSDKCall::API_GetChannel(); }
-    Text getDeviceId() override { return MVSDKCall::API_GetDeviceID(); }
-    std::int32_t getNetworkType() override { return MVSDKCall::API_GetNetworkType(); }
+    Text getChannel() override {
+        return MVSDKCall::API_GetChannel();
+    }
+    Text getDeviceId() override {
+        return MVSDKCall::API_GetDeviceID();
+    }
+    std::int32_t getNetworkType() override {
+        return MVSDKCall::API_GetNetworkType();
+    }
     void getProductsList() override {}
-    void hideLoadingProgressMsg() override { MVSDKCall::API_HideLoadingProgress(); }
+    void hideLoadingProgressMsg() override {
+        MVSDKCall::API_HideLoadingProgress();
+    }
     void iapOrderFinish(const Text& item, const Text& payload) override {
         MVSDKCall::API_IAP_OrderFinish(item, payload);
     }
-    void iapOrderRetry() override { MVSDKCall::API_IAP_OrderRetry(); }
+    void iapOrderRetry() override {
+        MVSDKCall::API_IAP_OrderRetry();
+    }
     bool iapOrderStart(const Text& item, const Text& payload, std::int32_t subs) override {
         return MVSDKCall::API_IAP_OrderStart(item, payload, subs);
     }
     void init() override;
-    bool isFloatingBallShow() override { return MVSDKCall::API_IsFloatingBallShow(); }
-    bool isInitDone() override { return true; }
-    bool isPushEnable() override { return MVSDKCall::API_IsPushEnable(); }
-    void login() override { MVSDKCall::API_Login(); }
-    void logout() override { MVSDKCall::API_Logout(); }
-    void openStoreComment(bool inApp) override { MVSDKCall::API_OpenStoreComment(inApp); }
+    bool isFloatingBallShow() override {
+        return MVSDKCall::API_IsFloatingBallShow();
+    }
+    bool isInitDone() override {
+        return true;
+    }
+    bool isPushEnable() override {
+        return MVSDKCall::API_IsPushEnable();
+    }
+    void login() override {
+        MVSDKCall::API_Login();
+    }
+    void logout() override {
+        MVSDKCall::API_Logout();
+    }
+    void openStoreComment(bool inApp) override {
+        MVSDKCall::API_OpenStoreComment(inApp);
+    }
     void openUserCenter() override {}
-    void openWebView(const Text& url) override { MVSDKCall::API_OpenWebView(url); }
+    void openWebView(const Text& url) override {
+        MVSDKCall::API_OpenWebView(url);
+    }
     void onFinishQuestionnaire(const Text& msg) override;
-    void payRuleView() override { MVSDKCall::API_PayRuleView(); }
+    void payRuleView() override {
+        MVSDKCall::API_PayRuleView();
+    }
     void playVideo(const Text& file, std::int32_t skip, bool loop, const Text& subtitles) override {
         MVSDKCall::API_PlayVideo(file, skip, loop, subtitles);
     }
@@ -113,33 +158,51 @@ public:
                          const Text& hour, const Text& min, bool daily) override {
         MVSDKCall::API_LocalPushAdd(id, title, content, date, hour, min, daily);
     }
-    void regLocalPushMsgByTimeStamp(std::int32_t id, const Text& title, const Text& content, const Text& stamp,
-                                    bool daily) override {
+    void regLocalPushMsgByTimeStamp(std::int32_t id, const Text& title, const Text& content,
+                                    const Text& stamp, bool daily) override {
         MVSDKCall::API_LocalPushAddByTimeStamp(id, title, content, stamp, daily);
     }
     /// Needs the gallery component, which this build does not have: throws.
     void savePictureToGallery(const Text& path) override;
     void setExtData(const Text&, const Text&) override {}
-    void setLoadingProgressMsg(const Text& msg) override { MVSDKCall::API_SetLoadingProgressMsg(msg); }
-    void setNetworkStateListener(bool enable) override { MVSDKCall::API_SetNetworkStateListener(enable); }
-    void setSubmittal(std::int32_t value) override { MVSDKCall::API_SetSubmittal(value); }
+    void setLoadingProgressMsg(const Text& msg) override {
+        MVSDKCall::API_SetLoadingProgressMsg(msg);
+    }
+    void setNetworkStateListener(bool enable) override {
+        MVSDKCall::API_SetNetworkStateListener(enable);
+    }
+    void setSubmittal(std::int32_t value) override {
+        MVSDKCall::API_SetSubmittal(value);
+    }
     void showAgeView(const Text& paychannel, const Text& productId, const Text& level) override {
         MVSDKCall::API_ShowAgeView(paychannel, productId, level, std::string());
     }
-    void showAgreeView() override { MVSDKCall::API_ShowAgreeView(); }
-    void showFloatBall(std::int32_t value, std::int32_t pos) override { MVSDKCall::API_ShowFloatingBall(value, pos); }
-    void showLoadingProgress(const Text& msg) override { MVSDKCall::API_ShowLoadingProgress(msg); }
-    void stopVideo() override { MVSDKCall::API_StopVideo(); }
+    void showAgreeView() override {
+        MVSDKCall::API_ShowAgreeView();
+    }
+    void showFloatBall(std::int32_t value, std::int32_t pos) override {
+        MVSDKCall::API_ShowFloatingBall(value, pos);
+    }
+    void showLoadingProgress(const Text& msg) override {
+        MVSDKCall::API_ShowLoadingProgress(msg);
+    }
+    void stopVideo() override {
+        MVSDKCall::API_StopVideo();
+    }
     void submitExtendData(const Text&, const Text&) override {}
     void update() override;
     void webPayOrderFinish(const Text& id, const Text& payload) override {
         MVSDKCall::API_WebPay_OrderFinish(id, payload);
     }
-    void webPayOrderRetry() override { MVSDKCall::API_WebPay_OrderRetry(); }
+    void webPayOrderRetry() override {
+        MVSDKCall::API_WebPay_OrderRetry();
+    }
     bool webPayOrderStart(const Text& name, const Text& id, const Text& payload) override {
         return MVSDKCall::API_WebPay_OrderStart(name, id, payload);
     }
-    void webPayOrderVerify() override { MVSDKCall::API_WebPay_OrderVerify(); }
+    void webPayOrderVerify() override {
+        MVSDKCall::API_WebPay_OrderVerify();
+    }
 };
 
 }  // namespace hbr::Vendor

@@ -184,8 +184,10 @@ MVSDK_EXPORT void Native_EventLogS(mvsdk_text _kEventID, mvsdk_text _kJsonArgs, 
 }
 
 // The named analytics events: the event's name and its values, tab-separated.
-#define MVSDK_EVENT0(name) \
-    MVSDK_EXPORT void Native_EventLog_##name() { WriteEvent(#name); }
+#define MVSDK_EVENT0(name)                       \
+    MVSDK_EXPORT void Native_EventLog_##name() { \
+        WriteEvent(#name);                       \
+    }
 MVSDK_EVENT0(TapToStart)
 MVSDK_EVENT0(ShowAnnounce)
 MVSDK_EVENT0(ShowServerList)
@@ -234,6 +236,8 @@ MVSDK_EXPORT void Native_EventLog_patch_end(mvsdk_text a, mvsdk_text b, mvsdk_te
 // ---- callback registrations ----
 
 #define MVSDK_REGISTER(reg, entry, op, event, params, args) \
-    MVSDK_EXPORT void Native_##reg(mvsdk_##entry##_fn cb) { S().entry.store(cb); }
+    MVSDK_EXPORT void Native_##reg(mvsdk_##entry##_fn cb) { \
+        S().entry.store(cb);                                \
+    }
 HBR_MVSDK_CALLBACKS(MVSDK_REGISTER)
 #undef MVSDK_REGISTER

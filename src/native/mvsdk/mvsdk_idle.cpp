@@ -5,9 +5,9 @@
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
-#define MVSDK_IDLE(name, result, params)                                                       \
+#define MVSDK_IDLE(name, result, params)                                                                     \
     extern "C" __attribute__((weak, visibility("default"))) HBR_MVSDK_RESULT_##result Native_##name params { \
-        return HBR_MVSDK_RESULT_##result();                                                    \
+        return HBR_MVSDK_RESULT_##result();                                                                  \
     }
 HBR_MVSDK_ENTRIES(MVSDK_IDLE)
 #undef MVSDK_IDLE
