@@ -49,7 +49,9 @@ TEST_F(VendorThreads, CallbacksDuringANewInitAndDuringShutdownAreSafe) {
     std::thread sdk([&] {
         while (!stop.load()) MVSDKCallBackBase::CNotifyPauseCB();
     });
-    for (int i = 0; i < 50; ++i) {
+    // At least 50 new inits, and on until callbacks have been heard (the thread may start late).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < 50 || (host->heard.empty() && std::chrono::steady_clock::now() < giveUp); ++i) {
         HbrGlobal::GetVendor().init();
         HbrGlobal::GetVendor().update();
     }
