@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
         options.width = width;
         options.height = height;
     });
+    cli.add_option("--input", options.input, "replay timed touches, keys and app events from this file");
     cli.add_option("--screenshot", options.screenshot, "write the last frame to this PNG");
     std::vector<std::string> settings;
     cli.add_option("--set", settings, "override one setting: KEY=VALUE")

@@ -20,6 +20,7 @@ struct Options {
     int width = 1280;                             ///< --size WxH: the window or off-screen surface.
     int height = 720;
     std::optional<std::string> screenshot;  ///< A PNG of the last frame is written here.
+    std::optional<std::string> input;       ///< A replay of timed keys, touches, sensors and app events.
 };
 
 /// The scenes a player may start with.

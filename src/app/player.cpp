@@ -22,6 +22,8 @@
 #include "kiln/core/process_state.h"
 #include "kiln/core/register_types.h"
 #include "kiln/core/scene.h"
+#include "kiln/input/input.h"
+#include "kiln/input/replay.h"
 #include "kiln/io/file_writer.h"
 #include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
@@ -192,7 +194,16 @@ void Player::Start() {
     if (!package.Exists("scenes/" + options.scene + ".scene"))
         throw StartError("the package has no scene " + options.scene);
 
+    if (options.input) {
+        try {
+            kiln::InputReplay::Load(*options.input);
+        } catch (const kiln::ReplayError& error) {
+            throw StartError(error.what());
+        }
+    }
     OpenGraphics();
+    // Without a device (--no-draw) there are no window events: input comes from the replay alone.
+    kiln::Input::Install();
     kiln::Engine::AddStep(kiln::FrameStep::Platform, [] {
         if (terminateRequested) kiln::Engine::Quit(0);
         Log::DispatchOnMainThread();

@@ -2,6 +2,8 @@
 
 #include "host/lua_svr.h"
 #include "host/running_instance.h"
+#include "kiln/input/input.h"
+#include "services/events/event_center.h"
 #include "services/global/hbr_global.h"
 #include "services/log.h"
 #include "services/scene/restart_state.h"
@@ -28,6 +30,12 @@ void StageMgr::DoAwake() {
     Notify({NotifyType::VENDOR_INIT});
     RunningInstance<StageMgr>::Set(this);
     IsInputFocus = false;
+}
+
+void StageMgr::DoUpdate() {
+    using kiln::KeyCode;
+    for (KeyCode key : {KeyCode::Escape, KeyCode::Return, KeyCode::Tab})
+        if (kiln::Input::GetKeyUp(key)) EventCenter::AddKeyUpEvent(static_cast<std::int32_t>(key));
 }
 
 void StageMgr::DoDestroy() {

@@ -33,6 +33,8 @@ public:
 private:
     void PreAwake() override;
     void DoAwake() override;
+    /// Key-ups of Escape, Return and Tab released this frame go to the scripts' input queue, in that order.
+    void DoUpdate() override;
     void DoDestroy() override;
     void OnApplicationPause(bool paused) override;
     /// The script server, when it is the context.
