@@ -3,7 +3,11 @@
 #include "kiln/core/component.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/object.h"
+#include "kiln/core/time.h"
+#include "kiln/input/input.h"
+#include "kiln/input/replay.h"
 #include "script_host_fixture.h"
+#include "services/events/event_center.h"
 #include "services/log.h"
 
 namespace hbr::test {
@@ -204,6 +208,48 @@ TEST_F(ScriptHost, InputFocusIsClearedOnlyByTheFocusedField) {
     EXPECT_TRUE(stage->ISInputFocus());
     stage->SetInputFocus(false, 8);
     EXPECT_FALSE(stage->ISInputFocus());
+}
+
+}  // namespace
+}  // namespace hbr::test
+
+namespace hbr::test {
+namespace {
+
+TEST_F(ScriptHost, KeyUpsOfEscapeReturnAndTabReachTheInputQueueEscapeFirst) {
+    DeveloperScripts({{"main.lua", recordingMain}});
+    Stage();
+    kiln::Input::Install();
+    // Tab goes down first but both come up on frame 4; Return and a key the host ignores on frame 5.
+    kiln::InputReplay::Parse(R"(
+2 key down Tab
+3 key down Escape
+4 key up Tab
+4 key up Escape
+5 key down Return
+5 key down Space
+5 key up Return
+5 key up Space
+)",
+                             "keys");
+    const auto keyUps = [] {
+        std::vector<std::int32_t> codes;
+        for (const EventCenter::InputEvent& event : EventCenter::State().inputEvents) {
+            EXPECT_EQ(event.type, EventCenter::InputType::KeyUp);
+            codes.push_back(event.data);
+        }
+        return codes;
+    };
+    while (kiln::Time::frameCount() < 3) kiln::Engine::RunFrame();
+    EXPECT_EQ(keyUps(), std::vector<std::int32_t>{});
+    kiln::Engine::RunFrame();
+    EXPECT_EQ(keyUps(), (std::vector<std::int32_t>{27, 9}));
+    EXPECT_NE(EventCenter::State().EventDirty & static_cast<std::uint32_t>(EventCenter::hbrEventType::Input),
+              0u);
+    kiln::Engine::RunFrame();
+    EXPECT_EQ(keyUps(), (std::vector<std::int32_t>{27, 9, 13}));
+    kiln::Engine::RunFrame();
+    EXPECT_EQ(keyUps(), (std::vector<std::int32_t>{27, 9, 13}));
 }
 
 }  // namespace
