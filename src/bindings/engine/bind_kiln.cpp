@@ -1,6 +1,6 @@
 // The registrations of the engine layer, in their fixed order. Parents come before their children;
-// each engine module adds its types in its own place below (drawing, UI, input, audio, physics and
-// animation follow the core when they arrive).
+// each engine module adds its types in its own place below (UI, audio and animation follow the core
+// when they arrive).
 
 #include <iterator>
 
@@ -80,6 +80,7 @@ constexpr Registration engineRegistrations[] = {
     &Lua_KilnEngine_Quaternion::reg,
     &Lua_KilnEngine_Rect::reg,
     &Lua_KilnEngine_Bounds::reg,
+    &Lua_KilnEngine_Ray::reg,
     &Lua_KilnEngine_Color::reg,
     &Lua_KilnEngine_Mathf::reg,
     // The app, the device and time.
@@ -102,6 +103,12 @@ constexpr Registration engineRegistrations[] = {
     // Components: parents are the object root and the behaviour type of BindEngineObjects.
     &Lua_KilnEngine_Component::reg,
     &Lua_KilnEngine_ScriptComponent::reg,
+    // Drawing: renderers, cameras, lights and render settings with their enumerations, then input and
+    // sensors, then the assets drawn with (shaders, materials, textures, meshes) and the key codes.
+    &BindRender,
+    &BindInput,
+    &BindRenderAssets,
+    &BindKeyCode,
     // 3D physics.
     &BindPhysics,
     // Animation.

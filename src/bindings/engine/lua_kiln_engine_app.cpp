@@ -8,6 +8,7 @@
 #include "bindings/engine/registrations.h"
 #include "kiln/core/application.h"
 #include "kiln/core/time.h"
+#include "kiln/input/input.h"
 
 namespace hbr::bindings {
 namespace {
@@ -74,6 +75,8 @@ void Lua_KilnEngine_SystemInfo::reg(lua_State* L) {
         .StaticProperty<&SystemInfo::processorCount>("processorCount")
         .StaticProperty<&SystemInfo::systemMemorySize>("systemMemorySize")
         .StaticProperty<&SystemInfo::graphicsDeviceName>("graphicsDeviceName")
+        .StaticProperty<&kiln::Input::supportsGyroscope>("supportsGyroscope")
+        .StaticProperty<&kiln::Input::supportsAccelerometer>("supportsAccelerometer")
         .Finish();
 }
 

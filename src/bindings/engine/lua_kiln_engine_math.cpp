@@ -9,6 +9,7 @@
 #include "bindings/core/type.h"
 #include "bindings/engine/registrations.h"
 #include "kiln/math/math.h"
+#include "kiln/math/ray.h"
 
 namespace hbr::bindings {
 namespace {
@@ -82,6 +83,12 @@ Quaternion Multiply(Quaternion& self, Quaternion other) {
 }
 Vector3 MultiplyVector(Quaternion& self, Vector3 v) {
     return self * v;
+}
+
+// ---- Ray ----
+
+std::shared_ptr<kiln::Ray> MakeRay(Vector3 origin, Vector3 direction) {
+    return std::make_shared<kiln::Ray>(origin, direction);
 }
 
 // ---- Rect ----
@@ -182,6 +189,14 @@ void Lua_KilnEngine_Rect::reg(lua_State* L) {
         .ReadOnly<&Rect::yMax>("yMax")
         .ReadOnly<&Center>("center")
         .FinishConstructedBy<&MakeRect>();
+}
+
+void Lua_KilnEngine_Ray::reg(lua_State* L) {
+    Type<kiln::Ray>(L, "KilnEngine.Ray")
+        .Property<&kiln::Ray::origin>("origin")
+        .Property<&kiln::Ray::direction>("direction")
+        .Method<&kiln::Ray::GetPoint>("GetPoint")
+        .FinishConstructedBy<&MakeRay>();
 }
 
 void Lua_KilnEngine_Bounds::reg(lua_State* L) {

@@ -23,6 +23,7 @@ HBR_REGISTRATION(Vector4);
 HBR_REGISTRATION(Quaternion);
 HBR_REGISTRATION(Rect);
 HBR_REGISTRATION(Bounds);
+HBR_REGISTRATION(Ray);
 HBR_REGISTRATION(Color);
 HBR_REGISTRATION(Mathf);
 HBR_REGISTRATION(Application);
@@ -38,6 +39,15 @@ HBR_REGISTRATION(Component);
 HBR_REGISTRATION(ScriptComponent);
 
 #undef HBR_REGISTRATION
+
+/// Renderers, mesh filters, cameras, lights, render settings and their enumerations.
+void BindRender(lua_State* L);
+/// Shaders, materials, textures, render textures and meshes.
+void BindRenderAssets(lua_State* L);
+/// Input, Touch, TouchPhase and Gyroscope.
+void BindInput(lua_State* L);
+/// The KeyCode enumeration: every key the input reads.
+void BindKeyCode(lua_State* L);
 
 /// Physics, RaycastHit, Collider and CharacterController; after BindEngineObjects.
 void BindPhysics(lua_State* L);
