@@ -3,6 +3,7 @@
 #include "host/lua_svr.h"
 #include "host/running_instance.h"
 #include "kiln/input/input.h"
+#include "platform/game_stat.h"
 #include "services/events/event_center.h"
 #include "services/global/hbr_global.h"
 #include "services/log.h"
@@ -36,6 +37,12 @@ void StageMgr::DoUpdate() {
     using kiln::KeyCode;
     for (KeyCode key : {KeyCode::Escape, KeyCode::Return, KeyCode::Tab})
         if (kiln::Input::GetKeyUp(key)) EventCenter::AddKeyUpEvent(static_cast<std::int32_t>(key));
+    // The publisher SDK's callbacks, queued on its own threads, reach the scripts here as notify 108.
+    HbrGlobal::GetVendor().update();
+}
+
+void StageMgr::OnApplicationQuit() {
+    HbrGlobal::GetVendor().exit();
 }
 
 void StageMgr::DoDestroy() {

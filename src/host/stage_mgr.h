@@ -33,8 +33,10 @@ public:
 private:
     void PreAwake() override;
     void DoAwake() override;
-    /// Key-ups of Escape, Return and Tab released this frame go to the scripts' input queue, in that order.
+    /// Key-ups of Escape, Return and Tab released this frame go to the scripts' input queue, in that order;
+    /// then the vendor delivers its queued callbacks.
     void DoUpdate() override;
+    void OnApplicationQuit() override;
     void DoDestroy() override;
     void OnApplicationPause(bool paused) override;
     /// The script server, when it is the context.
