@@ -118,7 +118,8 @@ struct TileData {
 };
 
 TileData BuildTile(rcContext& context, const Soup& soup, const rcConfig& base, int tileX, int tileZ,
-                   const NavMeshBuildSettings& settings, std::vector<int>& picked) {
+                   const NavMeshBuildSettings& settings, const std::vector<int>& near,
+                   std::vector<int>& picked) {
     rcConfig config = base;
     const float tileWidth = static_cast<float>(config.tileSize) * config.cs;
     const float border = static_cast<float>(config.borderSize) * config.cs;
@@ -129,13 +130,9 @@ TileData BuildTile(rcContext& context, const Soup& soup, const rcConfig& base, i
 
     picked.clear();
     std::vector<unsigned char> areas;
-    for (std::size_t t = 0; t < soup.boxes.size(); ++t) {
-        const auto& box = soup.boxes[t];
-        if (box[0] > config.bmax[0] || box[2] < config.bmin[0] || box[1] > config.bmax[2] ||
-            box[3] < config.bmin[2])
-            continue;
-        picked.insert(picked.end(), soup.triangles.begin() + static_cast<std::ptrdiff_t>(t * 3),
-                      soup.triangles.begin() + static_cast<std::ptrdiff_t>(t * 3 + 3));
+    for (const int t : near) {
+        picked.insert(picked.end(), soup.triangles.begin() + std::ptrdiff_t{t} * 3,
+                      soup.triangles.begin() + std::ptrdiff_t{t} * 3 + 3);
         areas.push_back(soup.areas[t]);
     }
     if (std::none_of(areas.begin(), areas.end(), [](unsigned char a) { return a != RC_NULL_AREA; }))
@@ -184,30 +181,28 @@ TileData BuildTile(rcContext& context, const Soup& soup, const rcConfig& base, i
         polys->flags[i] = static_cast<unsigned short>(1u << area);
     }
 
-    dtNavMeshCreateParams params{};
-    params.verts = polys->verts;
-    params.vertCount = polys->nverts;
-    params.polys = polys->polys;
-    params.polyAreas = polys->areas;
-    params.polyFlags = polys->flags;
-    params.polyCount = polys->npolys;
-    params.nvp = polys->nvp;
-    params.detailMeshes = detail->meshes;
-    params.detailVerts = detail->verts;
-    params.detailVertsCount = detail->nverts;
-    params.detailTris = detail->tris;
-    params.detailTriCount = detail->ntris;
-    params.walkableHeight = settings.agentHeight;
-    params.walkableRadius = settings.agentRadius;
-    params.walkableClimb = settings.agentClimb;
-    params.tileX = tileX;
-    params.tileY = tileZ;
-    params.tileLayer = 0;
+    dtNavMeshCreateParams params{.verts = polys->verts,
+                                 .vertCount = polys->nverts,
+                                 .polys = polys->polys,
+                                 .polyFlags = polys->flags,
+                                 .polyAreas = polys->areas,
+                                 .polyCount = polys->npolys,
+                                 .nvp = polys->nvp,
+                                 .detailMeshes = detail->meshes,
+                                 .detailVerts = detail->verts,
+                                 .detailVertsCount = detail->nverts,
+                                 .detailTris = detail->tris,
+                                 .detailTriCount = detail->ntris,
+                                 .tileX = tileX,
+                                 .tileY = tileZ,
+                                 .walkableHeight = settings.agentHeight,
+                                 .walkableRadius = settings.agentRadius,
+                                 .walkableClimb = settings.agentClimb,
+                                 .cs = config.cs,
+                                 .ch = config.ch,
+                                 .buildBvTree = true};
     rcVcopy(params.bmin, polys->bmin);
     rcVcopy(params.bmax, polys->bmax);
-    params.cs = config.cs;
-    params.ch = config.ch;
-    params.buildBvTree = true;
     TileData tile;
     if (!dtCreateNavMeshData(&params, &tile.data, &tile.size))
         throw std::runtime_error("navigation build: a tile has too many vertices");
@@ -284,11 +279,25 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const std::vector<NavMe
     detail.mesh = dtAllocNavMesh();
     if (!detail.mesh || dtStatusFailed(detail.mesh->init(&meshParams))) throw std::bad_alloc();
 
+    // Each tile's triangles: those whose box meets the tile widened by its border.
+    std::vector<std::vector<int>> near(static_cast<std::size_t>(countX) * static_cast<std::size_t>(countZ));
+    const float border = static_cast<float>(config.borderSize) * config.cs;
+    const auto tileOf = [&](float at, int axis, int count) {
+        return std::clamp(static_cast<int>(std::floor((at - soup.min[axis]) / tileWidth)), 0, count - 1);
+    };
+    for (std::size_t t = 0; t < soup.boxes.size(); ++t) {
+        const auto& box = soup.boxes[t];
+        for (int z = tileOf(box[1] - border, 2, countZ); z <= tileOf(box[3] + border, 2, countZ); ++z)
+            for (int x = tileOf(box[0] - border, 0, countX); x <= tileOf(box[2] + border, 0, countX); ++x)
+                near[static_cast<std::size_t>(z * countX + x)].push_back(static_cast<int>(t));
+    }
+
     rcContext context(false);
     std::vector<int> picked;
     for (int z = 0; z < countZ; ++z)
         for (int x = 0; x < countX; ++x) {
-            const TileData tile = BuildTile(context, soup, config, x, z, settings, picked);
+            const TileData tile = BuildTile(context, soup, config, x, z, settings,
+                                            near[static_cast<std::size_t>(z * countX + x)], picked);
             if (!tile.data) continue;
             if (tile.polygons > meshParams.maxPolys ||
                 dtStatusFailed(detail.mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {

@@ -80,8 +80,12 @@ protected:
         const auto sources =
             kiln::NavMeshBuilder::CollectSources(1u << GroundLayer, 1u << BlockLayer, geometry);
         ASSERT_EQ(sources.size(), 2u);
-        auto data = kiln::NavMeshBuilder::Build(sources);
+        // The mesh filters' floor is cut into tiles of about 5 units, to stitch paths across tiles.
+        kiln::NavMeshBuildSettings settings;
+        if (geometry == kiln::NavMeshCollectGeometry::RenderMeshes) settings.tileSize = 32;
+        auto data = kiln::NavMeshBuilder::Build(sources, settings);
         ASSERT_GT(data->polygonCount(), 0);
+        EXPECT_EQ(data->tileCount(), geometry == kiln::NavMeshCollectGeometry::RenderMeshes ? 16 : 1);
         NavMesh::SetData(data);
     }
 
