@@ -1,0 +1,15 @@
+#include "addons/register_types.h"
+
+#include "addons/shake/camera_shake.h"
+#include "addons/statemachine/machine.h"
+#include "addons/tween/tween.h"
+
+namespace hbr::addons {
+
+void RegisterTypes() {
+    RegisterTweenTypes();
+    RegisterShakeTypes();
+    RegisterStateMachineTypes();
+}
+
+}  // namespace hbr::addons

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace hbr::addons {
+
+/// Registers the add-on packages' types (tweens, camera shake, state machines); after the core's and
+/// the render module's.
+void RegisterTypes();
+
+}  // namespace hbr::addons
