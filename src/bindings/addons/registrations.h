@@ -1,0 +1,17 @@
+#pragma once
+// The registrations of the add-on packages' script types.
+
+#include <lua.hpp>
+
+namespace hbr::bindings {
+
+/// "hbr.CameraShake" (static Shake); among the hand-bound registrations, after "hbr.EventCenter".
+void BindCameraShake(lua_State* L);
+
+/// The state-machine package's seven types, in this order: StateMachine.MachineComponent,
+/// StateMachine.Machine, StateMachine.VariableSet, StateMachine.ScenoVariable,
+/// StateMachine.ObjectVariable, StateMachine.FloatVariable, StateMachine.MachineDebugOverlay. After
+/// BindEngineObjects, which registers the parents they name.
+void BindAddons(lua_State* L);
+
+}  // namespace hbr::bindings
