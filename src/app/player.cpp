@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "addons/register_types.h"
 #include "app/settings.h"
+#include "bindings/addons/registrations.h"
 #include "bindings/core/lua_object.h"
 #include "bindings/engine/registrations.h"
 #include "bindings/host/lua_hbr_error_handler.h"
@@ -86,10 +88,18 @@ void SetUpScripts(const SettingsFile& settings) {
             Log::KilnError("the game's native library " + *library + " cannot be used: " + failure);
     }
     scripts.registrations.init = {&bindings::LuaObject::init};
-    scripts.registrations.manually = {&bindings::BindEngineObjects};
-    for (auto reg : bindings::ServicesBindings) scripts.registrations.manually.push_back(reg);
-    // The system's own types follow the engine's.
-    scripts.registrations.kiln = {&bindings::BindKiln, &bindings::Lua_hbr_ErrorHandler::reg};
+    // The hand-written bindings in their fixed order; the camera shake sits between the event queues and
+    // the global settings.
+    scripts.registrations.manually = {&bindings::BindEngineObjects,
+                                      &bindings::Lua_hbr_EventCenter::reg,
+                                      &bindings::BindCameraShake,
+                                      &bindings::Lua_hbr_Global::reg,
+                                      &bindings::Lua_hbr_Service_HttpSrv::reg,
+                                      &bindings::Lua_Tarn_LuaSvr::reg,
+                                      &bindings::Lua_hbr_Utils::reg};
+    // The system's own types follow the engine's; the state-machine package's come later among them.
+    scripts.registrations.kiln = {&bindings::BindKiln, &bindings::Lua_hbr_ErrorHandler::reg,
+                                  &bindings::BindAddons};
 }
 
 }  // namespace
@@ -164,6 +174,7 @@ void Player::Start() {
     kiln::RegisterPhysicsTypes();
     kiln::RegisterAnimationTypes();
     kiln::RegisterAudioTypes();
+    addons::RegisterTypes();
     RegisterHostTypes();
     SetUpScripts(settings);
     if (auto server = settings.Get("developerServer")) HbrGlobal::SetDeveloperServer(*server);
