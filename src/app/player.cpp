@@ -11,6 +11,7 @@
 #include "bindings/engine/registrations.h"
 #include "bindings/host/lua_hbr_error_handler.h"
 #include "bindings/host/lua_luasvr.h"
+#include "bindings/platform/registrations.h"
 #include "bindings/services/registrations.h"
 #include "host/error_handler.h"
 #include "host/lua_svr.h"
@@ -99,7 +100,8 @@ void SetUpScripts(const SettingsFile& settings) {
                                       &bindings::Lua_hbr_Utils::reg};
     // The system's own types follow the engine's; the state-machine package's come later among them.
     scripts.registrations.kiln = {&bindings::BindKiln, &bindings::Lua_hbr_ErrorHandler::reg,
-                                  &bindings::BindAddons};
+                                  &bindings::Lua_hbr_GameStat::reg, &bindings::BindAddons,
+                                  &bindings::Lua_hbr_ZoneMgr::reg};
 }
 
 }  // namespace
