@@ -35,6 +35,7 @@
 #include "kiln/render/graphics.h"
 #include "kiln/render/texture.h"
 #include "native/kiln_vq.h"
+#include "platform/register_types.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
 #include "services/log.h"
@@ -178,6 +179,7 @@ void Player::Start() {
     kiln::RegisterAudioTypes();
     addons::RegisterTypes();
     RegisterHostTypes();
+    RegisterPlatformTypes();
     SetUpScripts(settings);
     if (auto server = settings.Get("developerServer")) HbrGlobal::SetDeveloperServer(*server);
     // Error reports go to the trace server; with none set they are dropped.

@@ -1,0 +1,213 @@
+#include "platform/grant.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "kiln/core/application.h"
+#include "kiln/core/log_stream.h"
+#include "kiln/core/process_state.h"
+#include "kiln/core/sceno.h"
+#include "kiln/net/web_request.h"
+
+namespace hbr::PlatformUtil {
+namespace {
+
+using nlohmann::ordered_json;
+
+struct GrantState {
+    Grant* instance = nullptr;
+};
+
+GrantState& State() {
+    return kiln::ProcessState<GrantState>::Get();
+}
+
+constexpr const char* DEFAULT_TITLE = "許可權要求";
+constexpr const char* DEFAULT_OK_BTN = "確認";
+constexpr const char* DEFAULT_CANCEL_BTN = "";
+constexpr const char* DEFAULT_REJECT_TITLE = "提醒";
+constexpr const char* DEFAULT_REJECT_OK_BTN = "開放權限";
+constexpr const char* DEFAULT_REJECT_CANCEL_BTN = "繼續";
+constexpr const char* DEFAULT_TITLE_SETTING = "提醒";
+constexpr const char* DEFAULT_OK_BTN_SETTING = "設置";
+constexpr const char* DEFAULT_CANCEL_BTN_SETTING = "取消";
+
+/// A text of a configuration entry: its default when absent, empty when null.
+std::string TextOf(const ordered_json& entry, const char* key, const char* fallback) {
+    const auto found = entry.find(key);
+    if (found == entry.end()) return fallback;
+    if (found->is_null()) return {};
+    return found->get<std::string>();
+}
+
+Grant::CheckPermissionInfo ReadEntry(const ordered_json& entry) {
+    Grant::CheckPermissionInfo info;
+    info.name = entry.at("name").get<std::string>();
+    info.title = TextOf(entry, "title", DEFAULT_TITLE);
+    info.msg = TextOf(entry, "msg", "");
+    info.okBtn = TextOf(entry, "okBtn", DEFAULT_OK_BTN);
+    info.cancelBtn = TextOf(entry, "cancelBtn", DEFAULT_CANCEL_BTN);
+    info.rejectTitle = TextOf(entry, "rejectTitle", DEFAULT_REJECT_TITLE);
+    info.rejectMsg = TextOf(entry, "rejectMsg", "");
+    info.rejectOkBtn = TextOf(entry, "rejectOkBtn", DEFAULT_REJECT_OK_BTN);
+    info.rejectCancelBtn = TextOf(entry, "rejectCancelBtn", DEFAULT_REJECT_CANCEL_BTN);
+    info.titleGoSet = TextOf(entry, "titleGoSet", DEFAULT_TITLE_SETTING);
+    info.msgGoSet = TextOf(entry, "msgGoSet", "");
+    info.okBtnGoSet = TextOf(entry, "okBtnGoSet", DEFAULT_OK_BTN_SETTING);
+    info.cancelBtnGoSet = TextOf(entry, "cancelBtnGoSet", DEFAULT_CANCEL_BTN_SETTING);
+    return info;
+}
+
+std::string RequestJson(const Grant::CheckPermissionInfo& info, std::int32_t id) {
+    ordered_json request;
+    request["callbackid"] = id;
+    request["permissions"] = ordered_json::array({std::string(Grant::AndroidPermissionId(info.name))});
+    request["title"] = info.title;
+    request["msg"] = info.msg;
+    request["okBtn"] = info.okBtn;
+    request["cancelBtn"] = info.cancelBtn;
+    request["rejectTitle"] = info.rejectTitle;
+    request["rejectMsg"] = info.rejectMsg;
+    request["rejectOkBtn"] = info.rejectOkBtn;
+    request["rejectCancelBtn"] = info.rejectCancelBtn;
+    request["titleGoSet"] = info.titleGoSet;
+    request["msgGoSet"] = info.msgGoSet;
+    request["okBtnGoSet"] = info.okBtnGoSet;
+    request["cancelBtnGoSet"] = info.cancelBtnGoSet;
+    return request.dump();
+}
+
+}  // namespace
+
+Grant* Grant::Instance() {
+    return State().instance;
+}
+
+std::string Grant::GetStreamingAssetPath(std::string_view file) {
+    return kiln::Application::streamingAssetsPath() + "/" + std::string(file);
+}
+
+std::string_view Grant::AndroidPermissionId(std::string_view name) {
+    if (name == "record_audio") return "android.permission.RECORD_AUDIO";
+    if (name == "camera") return "android.permission.CAMERA";
+    return {};
+}
+
+const char* Grant::StateName(std::int32_t state) {
+    switch (state) {
+        case GRANTED: return "GRANTED";
+        case DENY_DONT_ASK: return "DENY_DONT_ASK";
+        default: return "DENY";
+    }
+}
+
+void Grant::Describe(kiln::TypeBuilder<Grant>& type) {
+    type.Message<&Grant::onCheckPermissionResult>("onCheckPermissionResult");
+}
+
+void Grant::Awake() {
+    State().instance = this;
+    StartRoutine(LoadConfig());
+    callbackMap.clear();
+    try {
+        grantPluginCls.emplace(GRANT_PLUGIN_CLASS);
+        grantPluginCls->CallStatic("Initialize", Name());
+    } catch (const std::exception& error) {
+        kiln::debug::Exception(error, this);
+    }
+}
+
+void Grant::OnDestroy() {
+    if (State().instance == this) State().instance = nullptr;
+}
+
+kiln::Routine Grant::LoadConfig() {
+    checkPermissionInfoMap.clear();
+    std::shared_ptr<kiln::net::WebRequest> web =
+        kiln::net::WebRequest::Get(GetStreamingAssetPath(CONFIG_FILE));
+    web->Send();
+    kiln::AsyncOperationRef wait = web;
+    while (!web->IsDone()) co_yield wait;
+    try {
+        if (!web->Error().empty()) throw std::runtime_error(CONFIG_FILE + (": " + web->Error()));
+        const ordered_json config = ordered_json::parse(web->Text());
+        for (const ordered_json& entry : config.at("permissionJsonFileEntries")) {
+            CheckPermissionInfo info = ReadEntry(entry);
+            kiln::debug::Log("Grant: Load Setting:" + info.name, this);
+            if (checkPermissionInfoMap.contains(info.name))
+                throw std::invalid_argument("the permission " + info.name + " is configured twice");
+            std::string name = info.name;
+            checkPermissionInfoMap.emplace(std::move(name), std::move(info));
+        }
+    } catch (const std::exception& error) {
+        kiln::debug::Exception(error, this);
+    }
+    inited = true;
+}
+
+const kiln::android::AndroidJavaClass& Grant::Plugin() const {
+    if (!grantPluginCls) throw kiln::android::JavaException("java.lang.NullPointerException");
+    return *grantPluginCls;
+}
+
+void Grant::CheckPermission(const std::string& permission, CheckCallback callback) {
+    kiln::debug::Log("CheckPermission:" + permission, this);
+    const std::int32_t id = ++callbackIndex;
+    callbackMap[id] = std::move(callback);
+    const auto entry = checkPermissionInfoMap.find(permission);
+    if (entry == checkPermissionInfoMap.end()) {
+        CheckCallback answer = std::move(callbackMap[id]);
+        callbackMap.erase(id);
+        if (answer) answer(DENY);
+        return;
+    }
+    const std::string request = RequestJson(entry->second, id);
+    kiln::debug::Log("Android Permission Requestion:" + request, this);
+    Plugin().CallStatic("CheckPermission", request);
+}
+
+void Grant::onCheckPermissionResult(std::string_view json) {
+    std::int32_t id = 0;
+    std::string ret;
+    try {
+        const ordered_json answer = ordered_json::parse(json);
+        id = answer.at("callbackid").get<std::int32_t>();
+        if (const auto found = answer.find("ret"); found != answer.end() && found->is_string())
+            ret = found->get<std::string>();
+    } catch (const std::exception& error) {
+        // An answer that names no request can reach no callback.
+        kiln::debug::Exception(error, this);
+        return;
+    }
+    kiln::debug::Log(fmt::format("CheckResult: Callback Id : {0} Result: {1}", id, ret), this);
+    const std::int32_t state = ret == "0" ? GRANTED : ret == "2" ? DENY_DONT_ASK : DENY;
+    const auto waiting = callbackMap.find(id);
+    if (waiting == callbackMap.end()) return;
+    CheckCallback callback = std::move(waiting->second);
+    callbackMap.erase(waiting);
+    if (callback) callback(state);
+}
+
+std::int32_t Grant::GetPermissionState(const std::string& name) {
+    const std::string_view id = AndroidPermissionId(name);
+    if (id.empty()) return DENY;
+    const auto state = Plugin().CallStatic<std::int32_t>("GetPermissionState", id);
+    kiln::debug::Log("Grant: GetPermissionStateAndroid:" + name + " RESULT:" + StateName(state), this);
+    return state;
+}
+
+kiln::Routine WaitPlatformUtilInitDone() {
+    kiln::debug::Log("Begin WaitPlatformUtilInitDone");
+    for (;;) {
+        const Grant* grant = Grant::Instance();
+        if (grant && grant->inited) break;
+        if (!grant) kiln::debug::Log("PlatformUtil.Grant.Instance is null");
+        co_yield nullptr;
+    }
+    kiln::debug::Log("PlatformUtil init done");
+}
+
+}  // namespace hbr::PlatformUtil
