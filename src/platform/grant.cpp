@@ -43,40 +43,40 @@ std::string TextOf(const ordered_json& entry, const char* key, const char* fallb
     return found->get<std::string>();
 }
 
-Grant::CheckPermissionInfo ReadEntry(const ordered_json& entry) {
-    Grant::CheckPermissionInfo info;
+/// The twelve dialog texts, in the order of the configuration and the request, with their defaults.
+struct DialogText {
+    const char* key;
+    std::string Grant::CheckPermissionInfo::*member;
+    const char* fallback;
+};
+using Info = Grant::CheckPermissionInfo;
+const DialogText kDialogTexts[] = {
+    {"title", &Info::title, DEFAULT_TITLE},
+    {"msg", &Info::msg, ""},
+    {"okBtn", &Info::okBtn, DEFAULT_OK_BTN},
+    {"cancelBtn", &Info::cancelBtn, DEFAULT_CANCEL_BTN},
+    {"rejectTitle", &Info::rejectTitle, DEFAULT_REJECT_TITLE},
+    {"rejectMsg", &Info::rejectMsg, ""},
+    {"rejectOkBtn", &Info::rejectOkBtn, DEFAULT_REJECT_OK_BTN},
+    {"rejectCancelBtn", &Info::rejectCancelBtn, DEFAULT_REJECT_CANCEL_BTN},
+    {"titleGoSet", &Info::titleGoSet, DEFAULT_TITLE_SETTING},
+    {"msgGoSet", &Info::msgGoSet, ""},
+    {"okBtnGoSet", &Info::okBtnGoSet, DEFAULT_OK_BTN_SETTING},
+    {"cancelBtnGoSet", &Info::cancelBtnGoSet, DEFAULT_CANCEL_BTN_SETTING},
+};
+
+Info ReadEntry(const ordered_json& entry) {
+    Info info;
     info.name = entry.at("name").get<std::string>();
-    info.title = TextOf(entry, "title", DEFAULT_TITLE);
-    info.msg = TextOf(entry, "msg", "");
-    info.okBtn = TextOf(entry, "okBtn", DEFAULT_OK_BTN);
-    info.cancelBtn = TextOf(entry, "cancelBtn", DEFAULT_CANCEL_BTN);
-    info.rejectTitle = TextOf(entry, "rejectTitle", DEFAULT_REJECT_TITLE);
-    info.rejectMsg = TextOf(entry, "rejectMsg", "");
-    info.rejectOkBtn = TextOf(entry, "rejectOkBtn", DEFAULT_REJECT_OK_BTN);
-    info.rejectCancelBtn = TextOf(entry, "rejectCancelBtn", DEFAULT_REJECT_CANCEL_BTN);
-    info.titleGoSet = TextOf(entry, "titleGoSet", DEFAULT_TITLE_SETTING);
-    info.msgGoSet = TextOf(entry, "msgGoSet", "");
-    info.okBtnGoSet = TextOf(entry, "okBtnGoSet", DEFAULT_OK_BTN_SETTING);
-    info.cancelBtnGoSet = TextOf(entry, "cancelBtnGoSet", DEFAULT_CANCEL_BTN_SETTING);
+    for (const DialogText& text : kDialogTexts) info.*text.member = TextOf(entry, text.key, text.fallback);
     return info;
 }
 
-std::string RequestJson(const Grant::CheckPermissionInfo& info, std::int32_t id) {
+std::string RequestJson(const Info& info, std::int32_t id) {
     ordered_json request;
     request["callbackid"] = id;
     request["permissions"] = ordered_json::array({std::string(Grant::AndroidPermissionId(info.name))});
-    request["title"] = info.title;
-    request["msg"] = info.msg;
-    request["okBtn"] = info.okBtn;
-    request["cancelBtn"] = info.cancelBtn;
-    request["rejectTitle"] = info.rejectTitle;
-    request["rejectMsg"] = info.rejectMsg;
-    request["rejectOkBtn"] = info.rejectOkBtn;
-    request["rejectCancelBtn"] = info.rejectCancelBtn;
-    request["titleGoSet"] = info.titleGoSet;
-    request["msgGoSet"] = info.msgGoSet;
-    request["okBtnGoSet"] = info.okBtnGoSet;
-    request["cancelBtnGoSet"] = info.cancelBtnGoSet;
+    for (const DialogText& text : kDialogTexts) request[text.key] = info.*text.member;
     return request.dump();
 }
 
