@@ -59,6 +59,10 @@ void BindAnimation(lua_State* L);
 /// AudioClip, AudioSource, AudioListener and AudioSettings; after BindEngineObjects.
 void BindAudio(lua_State* L);
 
+/// Font and the enumerations FontStyle, TextAnchor, HorizontalWrapMode and VerticalWrapMode; after
+/// BindEngineObjects.
+void BindText(lua_State* L);
+
 /// The five in their fixed order: Vector2, Vector3, Object, Sceno, Behaviour.
 void BindEngineObjects(lua_State* L);
 

@@ -119,7 +119,8 @@ Ref<Font> Font::Decode(std::string bytes, std::string_view file, int faceIndex) 
 Ref<Font> Font::Load(std::string_view path) {
     LoadedFonts& loaded = ProcessState<LoadedFonts>::Get();
     const std::string key(path);
-    if (auto found = loaded.fonts.find(key); found != loaded.fonts.end() && found->second) return found->second;
+    if (auto found = loaded.fonts.find(key); found != loaded.fonts.end() && found->second)
+        return found->second;
     try {
         std::optional<std::string> bytes = io::CurrentPackage().Read(key);
         if (!bytes) {

@@ -42,8 +42,9 @@ bool IsSpace(char32_t ch) {
 
 /// Scripts written without spaces, which break between any two characters.
 bool IsEastern(char32_t ch) {
-    return (ch >= 0x2E80 && ch <= 0x9FFF) || (ch >= 0xAC00 && ch <= 0xD7AF) || (ch >= 0xF900 && ch <= 0xFAFF) ||
-           (ch >= 0xFF00 && ch <= 0xFFEF) || (ch >= 0x20000 && ch <= 0x2FFFF);
+    return (ch >= 0x2E80 && ch <= 0x9FFF) || (ch >= 0xAC00 && ch <= 0xD7AF) ||
+           (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFF00 && ch <= 0xFFEF) ||
+           (ch >= 0x20000 && ch <= 0x2FFFF);
 }
 
 bool IsIn(char32_t ch, std::u32string_view set) {
@@ -51,11 +52,13 @@ bool IsIn(char32_t ch, std::u32string_view set) {
 }
 
 /// Closing punctuation stays with the character before it; opening punctuation with the one after.
-constexpr std::u32string_view noBreakBefore = U"，。、！？；：）」』》〉】〕｝］…‥・ー々ゝゞぁぃぅぇぉっゃゅょァィゥェォッャュョ,.!?;:)]}%";
+constexpr std::u32string_view noBreakBefore =
+    U"，。、！？；：）」』》〉】〕｝］…‥・ー々ゝゞぁぃぅぇぉっゃゅょァィゥェォッャュョ,.!?;:)]}%";
 constexpr std::u32string_view noBreakAfter = U"（「『《〈【〔｛［([{$";
 
 bool MayBreakBetween(char32_t before, char32_t after) {
-    return (IsEastern(before) || IsEastern(after)) && !IsIn(after, noBreakBefore) && !IsIn(before, noBreakAfter);
+    return (IsEastern(before) || IsEastern(after)) && !IsIn(after, noBreakBefore) &&
+           !IsIn(before, noBreakAfter);
 }
 
 char Lower(char c) {
@@ -63,7 +66,8 @@ char Lower(char c) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -99,13 +103,13 @@ bool ParseColour(std::string_view value, Color32& out) {
         Color32 colour;
     };
     static constexpr Named names[] = {
-        {"aqua", {0, 255, 255, 255}},       {"black", {0, 0, 0, 255}},        {"blue", {0, 0, 255, 255}},
-        {"brown", {165, 42, 42, 255}},      {"cyan", {0, 255, 255, 255}},     {"darkblue", {0, 0, 160, 255}},
-        {"fuchsia", {255, 0, 255, 255}},    {"green", {0, 128, 0, 255}},      {"grey", {128, 128, 128, 255}},
-        {"lightblue", {173, 216, 230, 255}}, {"lime", {0, 255, 0, 255}},      {"magenta", {255, 0, 255, 255}},
-        {"maroon", {128, 0, 0, 255}},       {"navy", {0, 0, 128, 255}},       {"olive", {128, 128, 0, 255}},
-        {"orange", {255, 165, 0, 255}},     {"purple", {128, 0, 128, 255}},   {"red", {255, 0, 0, 255}},
-        {"silver", {192, 192, 192, 255}},   {"teal", {0, 128, 128, 255}},     {"white", {255, 255, 255, 255}},
+        {"aqua", {0, 255, 255, 255}},        {"black", {0, 0, 0, 255}},      {"blue", {0, 0, 255, 255}},
+        {"brown", {165, 42, 42, 255}},       {"cyan", {0, 255, 255, 255}},   {"darkblue", {0, 0, 160, 255}},
+        {"fuchsia", {255, 0, 255, 255}},     {"green", {0, 128, 0, 255}},    {"grey", {128, 128, 128, 255}},
+        {"lightblue", {173, 216, 230, 255}}, {"lime", {0, 255, 0, 255}},     {"magenta", {255, 0, 255, 255}},
+        {"maroon", {128, 0, 0, 255}},        {"navy", {0, 0, 128, 255}},     {"olive", {128, 128, 0, 255}},
+        {"orange", {255, 165, 0, 255}},      {"purple", {128, 0, 128, 255}}, {"red", {255, 0, 0, 255}},
+        {"silver", {192, 192, 192, 255}},    {"teal", {0, 128, 128, 255}},   {"white", {255, 255, 255, 255}},
         {"yellow", {255, 255, 0, 255}},
     };
     for (const Named& named : names)
@@ -172,7 +176,9 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
     const float scale = settings.scaleFactor > 0 ? settings.scaleFactor : 1;
     const int baseSize = settings.fontSize > 0 ? settings.fontSize : settings.font->fontSize();
     const Color32 baseColour = ToColor32(settings.color);
-    const auto pixelSize = [scale](float size) { return std::clamp(RoundEven(size * scale), 1, maxPixelSize); };
+    const auto pixelSize = [scale](float size) {
+        return std::clamp(RoundEven(size * scale), 1, maxPixelSize);
+    };
     int bold = 0, italic = 0, material = 0;
 
     Utf8Reader reader(text);
@@ -192,7 +198,8 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
                 const std::string_view rest = closing ? body.substr(1) : body;
                 const std::size_t cut = std::min(rest.find_first_of("= "), rest.size());
                 const std::string_view name = rest.substr(0, cut);
-                const std::string_view value = cut < rest.size() && rest[cut] == '=' ? rest.substr(cut + 1) : "";
+                const std::string_view value =
+                    cut < rest.size() && rest[cut] == '=' ? rest.substr(cut + 1) : "";
                 const bool bare = cut == rest.size();
                 bool known = false;
                 if (closing) {
@@ -221,7 +228,8 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
                     }
                 } else if (SameName(name, "size")) {
                     float size = 0;
-                    if (ParseNumber(value, size) && size > 0) sizeStack.push_back(pixelSize(size)), known = true;
+                    if (ParseNumber(value, size) && size > 0)
+                        sizeStack.push_back(pixelSize(size)), known = true;
                 } else if (SameName(name, "material")) {
                     float index = 0;
                     if (ParseNumber(value, index)) ++material, known = true;
@@ -247,8 +255,9 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
                 const int height = quad.size > 0 ? pixelSize(quad.size) : item.size;
                 item.maxY = height;
                 item.advance = item.maxX =
-                    quad.uv.height > 0 ? RoundEven(static_cast<float>(height) * quad.uv.width / quad.uv.height)
-                                       : height;
+                    quad.uv.height > 0
+                        ? RoundEven(static_cast<float>(height) * quad.uv.width / quad.uv.height)
+                        : height;
                 item.uv = {Vector2{quad.uv.x, quad.uv.yMax()}, Vector2{quad.uv.xMax(), quad.uv.yMax()},
                            Vector2{quad.uv.xMax(), quad.uv.y}, Vector2{quad.uv.x, quad.uv.y}};
                 item.drawn = true;
@@ -262,7 +271,10 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
             }
             continue;
         }
-        item.kind = ch == U'\n' ? Kind::LineFeed : IsSpace(ch) ? Kind::Space : ch < 0x20 ? Kind::Hidden : Kind::Glyph;
+        item.kind = ch == U'\n'   ? Kind::LineFeed
+                    : IsSpace(ch) ? Kind::Space
+                    : ch < 0x20   ? Kind::Hidden
+                                  : Kind::Glyph;
         items.push_back(item);
     }
 }
@@ -282,7 +294,8 @@ void TextGenerator::Measure(Font& font) {
         for (const auto& [size, style] : combinations) {
             request.clear();
             for (const Item& item : items)
-                if ((item.kind == Kind::Glyph || item.kind == Kind::Space) && item.size == size && item.style == style)
+                if ((item.kind == Kind::Glyph || item.kind == Kind::Space) && item.size == size &&
+                    item.style == style)
                     AppendUtf8(request, item.ch);
             font.RequestCharactersInTexture(request, size, style);
         }
@@ -328,7 +341,8 @@ void TextGenerator::Measure(Font& font) {
 void TextGenerator::Break(const TextGenerationSettings& settings, bool wrap) {
     lineList.clear();
     const float scale = settings.scaleFactor > 0 ? settings.scaleFactor : 1;
-    const int limit = wrap ? RoundEven(settings.generationExtents.x * scale) : std::numeric_limits<int>::max();
+    const int limit =
+        wrap ? RoundEven(settings.generationExtents.x * scale) : std::numeric_limits<int>::max();
     const int count = static_cast<int>(items.size());
     // The width of items [from, to) as one line: the first drawn item's kerning does not count.
     const auto widthOf = [this](int from, int to) {
@@ -346,7 +360,7 @@ void TextGenerator::Break(const TextGenerationSettings& settings, bool wrap) {
 
     int start = 0;
     int x = 0;
-    int breakAt = -1;  ///< Where the next line may start, within the current one.
+    int breakAt = -1;   ///< Where the next line may start, within the current one.
     int previous = -1;  ///< The last glyph or quad of the line.
     for (int i = 0; i < count; ++i) {
         const Item& item = items[static_cast<std::size_t>(i)];
@@ -364,7 +378,8 @@ void TextGenerator::Break(const TextGenerationSettings& settings, bool wrap) {
             previous = -1;
             continue;
         }
-        if (previous >= 0 && MayBreakBetween(items[static_cast<std::size_t>(previous)].ch, item.ch)) breakAt = i;
+        if (previous >= 0 && MayBreakBetween(items[static_cast<std::size_t>(previous)].ch, item.ch))
+            breakAt = i;
         if (x + width > limit && widthOf(start, i) > 0) {
             const int at = breakAt > start ? breakAt : i;
             close(start, at);
@@ -378,7 +393,8 @@ void TextGenerator::Break(const TextGenerationSettings& settings, bool wrap) {
     close(start, count);
 }
 
-bool TextGenerator::Layout(std::string_view text, const TextGenerationSettings& settings, bool wrap, bool emit) {
+bool TextGenerator::Layout(std::string_view text, const TextGenerationSettings& settings, bool wrap,
+                           bool emit) {
     if (!settings.font) return false;
     Font& font = *settings.font;
     Parse(text, settings);
@@ -388,9 +404,9 @@ bool TextGenerator::Layout(std::string_view text, const TextGenerationSettings& 
 
     // Line metrics, top down from 0.
     const float scale = settings.scaleFactor > 0 ? settings.scaleFactor : 1;
-    const int baseSize =
-        std::clamp(RoundEven(static_cast<float>(settings.fontSize > 0 ? settings.fontSize : font.fontSize()) * scale),
-                   1, maxPixelSize);
+    const int baseSize = std::clamp(
+        RoundEven(static_cast<float>(settings.fontSize > 0 ? settings.fontSize : font.fontSize()) * scale), 1,
+        maxPixelSize);
     const int limitHeight = RoundEven(settings.generationExtents.y * scale);
     const bool truncate = settings.verticalOverflow == VerticalWrapMode::Truncate;
     int top = 0;
@@ -487,8 +503,9 @@ void TextGenerator::Emit(const TextGenerationSettings& settings) {
         }
     }
     if (keptLines == 0) leftmost = 0;
-    extents = {xMin + static_cast<float>(leftmost) / scale, yMax - static_cast<float>(top + totalHeight) / scale,
-               static_cast<float>(widest) / scale, static_cast<float>(totalHeight) / scale};
+    extents = {xMin + static_cast<float>(leftmost) / scale,
+               yMax - static_cast<float>(top + totalHeight) / scale, static_cast<float>(widest) / scale,
+               static_cast<float>(totalHeight) / scale};
 }
 
 bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& settings) {

@@ -127,7 +127,7 @@ private:
     std::vector<UIVertex> vertices;
     std::vector<UICharInfo> chars;
     std::vector<UILineInfo> lineInfos;
-    std::string request;  ///< Characters of one size and style, for the font.
+    std::string request;                                  ///< Characters of one size and style, for the font.
     std::vector<std::pair<int, FontStyle>> combinations;  ///< Sizes and styles the text uses.
     std::vector<Color32> colourStack;
     std::vector<int> sizeStack;

@@ -68,7 +68,8 @@ TEST_F(TextTest, AStillTextIsLaidOutWithoutAllocating) {
 TEST_F(TextTest, AGlyphDrawnThroughTheFontMaterialCoversItsPixels) {
     hbr::test::TempFolder folder;
     std::filesystem::create_directories(folder / "assets");
-    std::filesystem::copy(std::filesystem::path(HBR_CONTENT_DIR) / "shaders", folder.Path() / "assets/shaders");
+    std::filesystem::copy(std::filesystem::path(HBR_CONTENT_DIR) / "shaders",
+                          folder.Path() / "assets/shaders");
     kiln::io::SetPackage(folder.Path());
     constexpr int width = 64, height = 48;
     kiln::Graphics::Open(kiln::DeviceMode::Headless, width, height);

@@ -17,7 +17,7 @@ TEST_F(TextTest, GlyphsAreThereOnlyOnceRequestedAndSitOnTheBaseline) {
     ASSERT_TRUE(font->GetCharacterInfo(U'A', info, 32));
     EXPECT_GT(info.advance, 10);
     EXPECT_LT(info.advance, 32);
-    EXPECT_EQ(info.minY, 0);  // A capital stands on the baseline...
+    EXPECT_EQ(info.minY, 0);   // A capital stands on the baseline...
     EXPECT_GT(info.maxY, 16);  // ...and reaches most of the way up.
     EXPECT_GT(info.glyphWidth(), 0);
     // The box's texture coordinates cover as many atlas pixels as the box has.
@@ -104,7 +104,8 @@ TEST_F(TextTest, MissingCharactersAreReportedAndSkipped) {
 }
 
 TEST_F(TextTest, ABrokenFontFileIsAnErrorNamingIt) {
-    for (const std::string& bytes : {std::string("not a font at all"), std::string(), ReadFile(fontFile).substr(0, 200)}) {
+    for (const std::string& bytes :
+         {std::string("not a font at all"), std::string(), ReadFile(fontFile).substr(0, 200)}) {
         try {
             kiln::Font::Decode(bytes, "fonts/broken.ttf");
             ADD_FAILURE() << "a broken font was read";

@@ -60,10 +60,13 @@ protected:
         float sum = 0;
         for (int y = 0; y < info.glyphHeight(); ++y)
             for (int x = 0; x < info.glyphWidth(); ++x)
-                sum += atlas.GetPixel(static_cast<int>(info.uvBottomLeft.x * side) + x,
-                                      static_cast<int>(info.uvBottomLeft.y * side) + y)
+                sum += atlas
+                           .GetPixel(static_cast<int>(info.uvBottomLeft.x * side) + x,
+                                     static_cast<int>(info.uvBottomLeft.y * side) + y)
                            .a;
-        return info.glyphWidth() * info.glyphHeight() > 0 ? sum / static_cast<float>(info.glyphWidth() * info.glyphHeight()) : 0;
+        return info.glyphWidth() * info.glyphHeight() > 0
+                   ? sum / static_cast<float>(info.glyphWidth() * info.glyphHeight())
+                   : 0;
     }
 
     kiln::Ref<kiln::Font> font;

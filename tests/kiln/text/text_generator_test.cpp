@@ -21,7 +21,8 @@ TEST_F(TextTest, LatinWrapsAtTheLastSpaceThatFits) {
     const int hello = Advance(U'h', "h") + Advance(U'e', "e") + 2 * Advance(U'l', "l") + Advance(U'o', "o");
     kiln::TextGenerator generator;
     // Room for "hello wo" but not "hello world": the break is at the space, not inside "world".
-    const float width = static_cast<float>(hello + Advance(U' ', " ") + Advance(U'w', "w") + Advance(U'o', "o"));
+    const float width =
+        static_cast<float>(hello + Advance(U' ', " ") + Advance(U'w', "w") + Advance(U'o', "o"));
     ASSERT_TRUE(generator.Populate("hello world", Box(width, 200)));
     EXPECT_EQ(LineStarts(generator), (std::vector<int>{0, 6}));
     EXPECT_EQ(generator.characterCount(), 11);
@@ -62,10 +63,10 @@ TEST_F(TextTest, AnchorsPlaceTheBlockInTheBox) {
     const struct {
         TextAnchor anchor;
         float column, row;  // 0 left or top, 0.5 centre, 1 right or bottom.
-    } cases[] = {{TextAnchor::UpperLeft, 0, 0},      {TextAnchor::UpperCenter, 0.5f, 0},
-                 {TextAnchor::UpperRight, 1, 0},     {TextAnchor::MiddleLeft, 0, 0.5f},
+    } cases[] = {{TextAnchor::UpperLeft, 0, 0},          {TextAnchor::UpperCenter, 0.5f, 0},
+                 {TextAnchor::UpperRight, 1, 0},         {TextAnchor::MiddleLeft, 0, 0.5f},
                  {TextAnchor::MiddleCenter, 0.5f, 0.5f}, {TextAnchor::MiddleRight, 1, 0.5f},
-                 {TextAnchor::LowerLeft, 0, 1},      {TextAnchor::LowerCenter, 0.5f, 1},
+                 {TextAnchor::LowerLeft, 0, 1},          {TextAnchor::LowerCenter, 0.5f, 1},
                  {TextAnchor::LowerRight, 1, 1}};
     for (const auto& c : cases) {
         kiln::TextGenerationSettings settings = Box(width, height);
@@ -97,7 +98,8 @@ TEST_F(TextTest, PreferredSizesAreTheUnwrappedWidthAndTheWrappedHeight) {
                          font->Kerning(U'a', U'b', 20) + font->Kerning(U'b', U'c', 20);
     EXPECT_FLOAT_EQ(generator.GetPreferredWidth("abc", settings), static_cast<float>(expected));
     // Tags take no room.
-    EXPECT_FLOAT_EQ(generator.GetPreferredWidth("a<color=red>b</color>c", settings), static_cast<float>(expected));
+    EXPECT_FLOAT_EQ(generator.GetPreferredWidth("a<color=red>b</color>c", settings),
+                    static_cast<float>(expected));
     // The widest of several lines.
     EXPECT_FLOAT_EQ(generator.GetPreferredWidth("ab\nabc\na", settings), static_cast<float>(expected));
     // A canvas scaled by 2 renders at twice the size and measures in its own units.
@@ -107,8 +109,10 @@ TEST_F(TextTest, PreferredSizesAreTheUnwrappedWidthAndTheWrappedHeight) {
 
     // Three characters a line in a box two lines high: three lines, every one counted.
     const int one = Advance(U'一', "一");
-    const kiln::TextGenerationSettings box = Box(static_cast<float>(one) * 3.5f, static_cast<float>(font->LineHeight(20)) * 2);
-    EXPECT_FLOAT_EQ(generator.GetPreferredHeight("一二三四五六七", box), static_cast<float>(3 * font->LineHeight(20)));
+    const kiln::TextGenerationSettings box =
+        Box(static_cast<float>(one) * 3.5f, static_cast<float>(font->LineHeight(20)) * 2);
+    EXPECT_FLOAT_EQ(generator.GetPreferredHeight("一二三四五六七", box),
+                    static_cast<float>(3 * font->LineHeight(20)));
     // Truncation keeps the two lines that fit; overflow keeps all three.
     ASSERT_TRUE(generator.Populate("一二三四五六七", box));
     EXPECT_EQ(generator.characterCountVisible(), 6);
@@ -127,7 +131,8 @@ TEST_F(TextTest, RichTextTagsColourSizeAndStyleTheirGlyphs) {
     ASSERT_TRUE(generator.Populate("a<color=#ff000080>b<color=lime>c</color></color>d", settings));
     const auto& verts = generator.verts();
     ASSERT_EQ(verts.size(), 16u);
-    const kiln::Color32 expected[] = {{255, 255, 255, 128}, {255, 0, 0, 64}, {0, 255, 0, 128}, {255, 255, 255, 128}};
+    const kiln::Color32 expected[] = {
+        {255, 255, 255, 128}, {255, 0, 0, 64}, {0, 255, 0, 128}, {255, 255, 255, 128}};
     for (std::size_t i = 0; i < verts.size(); ++i) EXPECT_EQ(verts[i].color, expected[i / 4]) << i;
 
     // <size> makes a larger glyph and a taller line; <b> one of the bold style.
@@ -143,7 +148,8 @@ TEST_F(TextTest, RichTextTagsColourSizeAndStyleTheirGlyphs) {
     EXPECT_FLOAT_EQ(generator.characters()[3].charWidth, static_cast<float>(bold.advance));
 
     // A quad reserves its box; material tags are stepped over.
-    ASSERT_TRUE(generator.Populate("<quad size=30 x=0 y=0 width=1 height=1>x<material=1>y</material>", settings));
+    ASSERT_TRUE(
+        generator.Populate("<quad size=30 x=0 y=0 width=1 height=1>x<material=1>y</material>", settings));
     EXPECT_EQ(generator.vertexCount(), 12);
     EXPECT_FLOAT_EQ(generator.characters()[0].charWidth, 30);
 
@@ -151,7 +157,8 @@ TEST_F(TextTest, RichTextTagsColourSizeAndStyleTheirGlyphs) {
     for (const char* text : {"<color=#zz0000>x", "<blink>x", "</b>x", "<size=big>x"}) {
         ASSERT_TRUE(generator.Populate(text, settings));
         int drawn = 0;
-        for (char c : std::string_view(text)) drawn += c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        for (char c : std::string_view(text))
+            drawn += c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         EXPECT_EQ(generator.vertexCount(), drawn * 4) << text;
     }
     settings.richText = false;
