@@ -1,13 +1,12 @@
 // Text drawn through the font's material by a real (headless) device, and a still text that costs
 // nothing: no allocation once laid out.
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <new>
 
 #include <gtest/gtest.h>
 
+#include "allocation_counter.h"
 #include "kiln/core/sceno.h"
 #include "kiln/io/paths.h"
 #include "kiln/render/camera.h"
@@ -17,30 +16,6 @@
 #include "kiln/render/shader.h"
 #include "temp_folder.h"
 #include "text_fixture.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Under AddressSanitizer its own allocator stays in place, and the count is skipped.
-#ifndef __SANITIZE_ADDRESS__
-// The replacements pair malloc with free, which the compiler cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-#endif
 
 namespace test {
 namespace {
@@ -54,15 +29,13 @@ TEST_F(TextTest, AStillTextIsLaidOutWithoutAllocating) {
     const char* text = "<color=#ff0000>你好</color>, world\n<b>第二行</b>";
     ASSERT_TRUE(generator.Populate(text, settings));
     generator.GetPreferredHeight(text, settings);
-    allocations = 0;
-    counting = true;
+    hbr::test::AllocationCounter counter;
     for (int frame = 0; frame < 10; ++frame) {
         generator.Populate(text, settings);
         font->RequestCharactersInTexture("你好, world", 20);
         generator.GetPreferredHeight(text, settings);
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(counter.Count(), 0);
 }
 
 TEST_F(TextTest, AGlyphDrawnThroughTheFontMaterialCoversItsPixels) {
