@@ -1,11 +1,14 @@
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "bindings/engine/registrations.h"
+#include "kiln/io/paths.h"
 #include "kiln/render/assets.h"
 #include "kiln/text/font.h"
+#include "temp_folder.h"
 #include "vm_fixture.h"
 
 namespace {
@@ -17,8 +20,15 @@ protected:
         kiln::RegisterRenderTypes();
         kiln::RegisterTextTypes();
         hbr::bindings::BindEngineObjects(L);
+        hbr::bindings::BindRender(L);
         hbr::bindings::BindText(L);
+        // The text shader, which the font's material draws with.
+        std::filesystem::create_directories(folder / "assets");
+        std::filesystem::copy(std::filesystem::path(HBR_CONTENT_DIR) / "shaders",
+                              folder.Path() / "assets/shaders");
+        kiln::io::SetPackage(folder.Path());
     }
+    hbr::test::TempFolder folder;
 };
 
 TEST_F(TextBindingsTest, ScriptsAskAFontForGlyphsAndReadItsMetrics) {
@@ -39,6 +49,8 @@ TEST_F(TextBindingsTest, ScriptsAskAFontForGlyphsAndReadItsMetrics) {
     kiln::CharacterInfo info;
     EXPECT_TRUE(font->GetCharacterInfo(U'中', info));
     EXPECT_TRUE(font->GetCharacterInfo(U'b', info, 24, kiln::FontStyle::Bold));
+    // The atlas's material, for a label's own material to take its texture from.
+    EXPECT_EQ(Run("return font.material ~= nil and font.material == font.material"), "true");
     EXPECT_EQ(Run("return KilnEngine.TextAnchor.MiddleCenter, KilnEngine.HorizontalWrapMode.Overflow, "
                   "KilnEngine.VerticalWrapMode.Truncate"),
               "4 1 0");

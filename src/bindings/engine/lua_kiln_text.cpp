@@ -6,6 +6,7 @@
 
 #include "bindings/core/type.h"
 #include "bindings/engine/registrations.h"
+#include "kiln/render/shader.h"
 #include "kiln/text/text_generator.h"
 
 namespace hbr::bindings {
@@ -60,6 +61,7 @@ void BindText(lua_State* L) {
         .ReadOnly<&Font::lineHeight>("lineHeight")
         .ReadOnly<&Font::ascent>("ascent")
         .ReadOnly<&Dynamic>("dynamic")
+        .ReadOnly<&Font::material>("material")
         .Method<&HasCharacter>("HasCharacter")
         .Method<&Request, &RequestAtSize, &RequestAtSizeAndStyle>("RequestCharactersInTexture")
         .Finish<kiln::Object>();
