@@ -34,6 +34,7 @@
 #include "kiln/render/assets.h"
 #include "kiln/render/graphics.h"
 #include "kiln/render/texture.h"
+#include "kiln/text/font.h"
 #include "native/kiln_vq.h"
 #include "platform/register_types.h"
 #include "services/global/hbr_global.h"
@@ -173,6 +174,7 @@ void Player::Start() {
 
     kiln::RegisterCoreTypes();
     kiln::RegisterRenderTypes();
+    kiln::RegisterTextTypes();
     RegisterServicesTypes();
     kiln::RegisterPhysicsTypes();
     kiln::RegisterAnimationTypes();

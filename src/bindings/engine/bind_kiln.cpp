@@ -106,6 +106,7 @@ constexpr Registration engineRegistrations[] = {
     // Drawing: renderers, cameras, lights and render settings with their enumerations, then input and
     // sensors, then the assets drawn with (shaders, materials, textures, meshes) and the key codes.
     &BindRender,
+    &BindText,
     &BindInput,
     &BindRenderAssets,
     &BindKeyCode,
