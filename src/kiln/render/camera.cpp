@@ -277,6 +277,7 @@ void Camera::DrawScene(RenderTexture* target) {
         DrawWithMaterial(*item.material, -1, context, block.isEmpty() ? nullptr : &block, item.renderer,
                          item.subMesh);
     }
+    RunDrawHooks(this);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }

@@ -189,12 +189,47 @@ void Graphics::DrawCameras() {
     for (std::size_t i = 1; i < cameras.size(); ++i)
         for (std::size_t j = i; j > 0 && cameras[j - 1]->depth > cameras[j]->depth; --j)
             std::swap(cameras[j - 1], cameras[j]);
+    state.drawCalls = 0;
     for (Renderer* renderer : state.renderers) renderer->visible = false;
     for (std::size_t i = 0; i < cameras.size(); ++i) {
         Camera* camera = cameras[i];
         Lifecycle::Guarded(*camera, "Render", [camera] { camera->Render(); });
     }
+    if (!state.drawHooks.empty()) {
+        BindTarget(nullptr);
+        RunDrawHooks(nullptr);
+    }
     BindTarget(state.activeTarget);
+}
+
+int Graphics::AddDrawHook(std::function<void(Camera*)> hook) {
+    RenderState& state = RenderState::Get();
+    state.drawHooks.emplace(state.nextHandler, std::move(hook));
+    return state.nextHandler++;
+}
+
+void Graphics::RemoveDrawHook(int key) {
+    if (RenderState* state = RenderState::Peek()) state->drawHooks.erase(key);
+}
+
+void RunDrawHooks(Camera* camera) {
+    for (const auto& [key, hook] : RenderState::Get().drawHooks) hook(camera);
+}
+
+void Graphics::DrawMeshNow(Mesh& mesh, int subMesh, Material& material, const Matrix4x4& model,
+                           const Matrix4x4& view, const Matrix4x4& projection,
+                           const MaterialPropertyBlock* block) {
+    if (!Available()) return;
+    DrawContext context;
+    context.model = model;
+    context.view = view;
+    context.projection = projection;
+    DrawWithMaterial(material, -1, context, block, nullptr, subMesh, &mesh);
+}
+
+int Graphics::drawCalls() {
+    const RenderState* state = RenderState::Peek();
+    return state ? state->drawCalls : 0;
 }
 
 void Graphics::Present() {

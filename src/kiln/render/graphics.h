@@ -21,7 +21,10 @@ union SDL_Event;
 
 namespace kiln {
 
+class Camera;
 class Material;
+class Mesh;
+class MaterialPropertyBlock;
 class RenderTexture;
 class Texture;
 class Texture2D;
@@ -61,6 +64,19 @@ public:
 
     /// Draws every enabled camera in depth order into its target (the Render step's work).
     static void DrawCameras();
+    /// Adds drawing from a layer above (the UI): the hook is called for each camera after that camera's
+    /// scene, with the camera's target and viewport bound, and once more with null after every camera,
+    /// with the screen bound, for what lies over everything. Returns a key for RemoveDrawHook.
+    static int AddDrawHook(std::function<void(Camera*)> hook);
+    static void RemoveDrawHook(int key);
+
+    /// Draws one sub-mesh now with every pass of `material` into the bound target.
+    static void DrawMeshNow(Mesh& mesh, int subMesh, Material& material, const Matrix4x4& model,
+                            const Matrix4x4& view, const Matrix4x4& projection,
+                            const MaterialPropertyBlock* block = nullptr);
+    /// Draw calls issued since DrawCameras last began (each pass of each draw counts one).
+    static int drawCalls();
+
     /// Shows the drawn frame in the window.
     static void Present();
 

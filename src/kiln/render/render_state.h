@@ -60,6 +60,8 @@ struct RenderState {
     };
     std::vector<DrawItem> drawList;
     std::vector<Component*> effects;
+    std::map<int, std::function<void(Camera*)>> drawHooks;
+    int drawCalls = 0;
 
     // Textures.
     RenderTexture* activeTarget = nullptr;
@@ -115,10 +117,13 @@ struct DrawContext {
     Vector4 lightDirection{0, 0, -1, 0};  ///< Towards the light.
     Color lightColor{0, 0, 0, 1};
 };
-/// Draws a sub-mesh of `renderer` (a full-screen quad when null) with one pass of `material`, or
-/// every pass when `pass` is -1.
+/// Draws a sub-mesh of `renderer` (of `mesh` when given; a full-screen quad when both are null) with one
+/// pass of `material`, or every pass when `pass` is -1.
 void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
-                      const MaterialPropertyBlock* block, Renderer* renderer, int subMesh);
+                      const MaterialPropertyBlock* block, Renderer* renderer, int subMesh,
+                      Mesh* mesh = nullptr);
+/// Calls the draw hooks for `camera` (null: after every camera).
+void RunDrawHooks(Camera* camera);
 /// A full-screen quad in clip space.
 void DrawFullScreenQuad();
 

@@ -572,6 +572,14 @@ GLenum GlCompare(CompareFunction function) {
     return GL_LEQUAL;
 }
 
+void DrawMeshRange(Mesh& mesh, int subMesh) {
+    if (subMesh >= mesh.subMeshCount() || !mesh.Bind()) return;
+    const Mesh::Range range = mesh.SubMeshRange(subMesh);
+    if (range.count == 0) return;
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(range.start) * sizeof(std::uint32_t)));
+}
+
 void ApplyState(const Shader::Pass& pass) {
     if (pass.blend) {
         glEnable(GL_BLEND);
@@ -599,7 +607,7 @@ void SetMatrix(GLint location, const Matrix4x4& matrix) {
 }  // namespace
 
 void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
-                      const MaterialPropertyBlock* block, Renderer* renderer, int subMesh) {
+                      const MaterialPropertyBlock* block, Renderer* renderer, int subMesh, Mesh* mesh) {
     Shader* shader = material.shader();
     if (!shader) return;
     const std::uint32_t mask = material.KeywordMask();
@@ -695,7 +703,10 @@ void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
                 default: break;
             }
         }
-        if (renderer)
+        ++RenderState::Get().drawCalls;
+        if (mesh)
+            DrawMeshRange(*mesh, subMesh);
+        else if (renderer)
             renderer->DrawSubMesh(subMesh);
         else
             DrawFullScreenQuad();

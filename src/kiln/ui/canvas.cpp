@@ -1,0 +1,407 @@
+#include "kiln/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "kiln/core/sceno.h"
+#include "kiln/render/camera.h"
+#include "kiln/render/graphics.h"
+#include "kiln/render/mesh.h"
+#include "kiln/render/shader.h"
+#include "kiln/render/texture.h"
+#include "kiln/ui/graphic.h"
+#include "kiln/ui/ui_state.h"
+
+namespace kiln::ui {
+
+// ---- the layer's state and its drawing ----
+
+UiState::UiState() {
+    drawHook = Graphics::AddDrawHook(&UiState::DrawFor);
+}
+
+UiState::~UiState() {
+    Graphics::RemoveDrawHook(drawHook);
+}
+
+void UiState::DrawFor(Camera* camera) {
+    UiState& state = Get();
+    std::vector<Canvas*>& list = state.drawOrder;
+    list.clear();
+    for (Canvas* canvas : state.canvases) {
+        if (!canvas->isRootCanvas()) continue;
+        Camera* own = canvas->renderMode() == RenderMode::ScreenSpaceOverlay ? nullptr : canvas->worldCamera();
+        bool mine = false;
+        if (!camera)
+            mine = canvas->renderMode() == RenderMode::ScreenSpaceOverlay ||
+                   (canvas->renderMode() == RenderMode::ScreenSpaceCamera && !own);
+        else if (canvas->renderMode() == RenderMode::ScreenSpaceCamera)
+            mine = own == camera;
+        else if (canvas->renderMode() == RenderMode::WorldSpace)
+            mine = (camera->cullingMask & (1u << canvas->sceno().layer())) != 0;
+        if (mine) list.push_back(canvas);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    Matrix4x4 view(1), projection;
+    if (camera) {
+        view = camera->worldToCameraMatrix();
+        projection = camera->projectionMatrix();
+    } else {
+        const auto w = static_cast<float>(Graphics::ScreenWidth()), h = static_cast<float>(Graphics::ScreenHeight());
+        projection = glm::ortho(0.0f, w, 0.0f, h, -10000.0f, 10000.0f);
+    }
+    for (Canvas* canvas : list)
+        Lifecycle::Guarded(*canvas, "Draw", [&] {
+            canvas->UpdateCanvas();
+            canvas->Draw(view, projection);
+        });
+}
+
+// ---- canvases ----
+
+void Canvas::Describe(TypeBuilder<Canvas>& type) {
+    type.Field<&Canvas::mode>("renderMode")
+        .Field<&Canvas::camera>("worldCamera")
+        .Field<&Canvas::distance>("planeDistance")
+        .Field<&Canvas::order>("sortingOrder")
+        .Field<&Canvas::scale>("scaleFactor")
+        .Field<&Canvas::pixelsPerUnit>("referencePixelsPerUnit")
+        .Field<&Canvas::channels>("additionalShaderChannels");
+}
+
+Canvas::Canvas() = default;
+
+Canvas::~Canvas() {
+    if (listed)
+        if (UiState* state = UiState::Peek()) Unlist(state->canvases, this);
+    // Graphics keep no pointer to a canvas once it is gone.
+    for (Graphic* graphic : graphics)
+        if (graphic->canvasCache == this) graphic->canvasCache = nullptr;
+}
+
+void Canvas::OnEnable() {
+    if (!listed) UiState::Get().canvases.push_back(this);
+    listed = true;
+    membershipDirty = true;
+}
+
+void Canvas::OnDisable() {
+    if (listed) Unlist(UiState::Get().canvases, this);
+    listed = false;
+}
+
+void Canvas::SetRenderMode(RenderMode value) {
+    mode = value;
+}
+
+Camera* Canvas::worldCamera() const {
+    return camera.Raw();
+}
+
+void Canvas::SetWorldCamera(Camera* value) {
+    camera = value;
+}
+
+void Canvas::SetScaleFactor(float value) {
+    if (value > 0) scale = value;
+}
+
+void Canvas::SetAdditionalShaderChannels(std::uint32_t value) {
+    if (value == channels) return;
+    channels = value;
+    batchesDirty = true;
+}
+
+Camera* Canvas::EventCamera() const {
+    if (mode == RenderMode::ScreenSpaceOverlay) return nullptr;
+    if (Camera* own = camera.Raw()) return own;
+    return mode == RenderMode::WorldSpace ? Camera::main() : nullptr;
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const Transform* at = transform().parent(); at; at = at->parent())
+        if (Canvas* above = at->Owner()->GetComponent<Canvas>(); above && above->IsActiveAndEnabled()) return false;
+    return true;
+}
+
+void Canvas::RemoveGraphic(Graphic* graphic) {
+    Unlist(graphics, graphic);
+    membershipDirty = true;
+}
+
+void Canvas::PlaceOnScreen() {
+    if (mode == RenderMode::WorldSpace || !isRootCanvas()) return;
+    RectTransform* rect = sceno().rectTransform();
+    if (!rect) return;
+    Camera* eye = mode == RenderMode::ScreenSpaceCamera ? camera.Raw() : nullptr;
+    Vector2 screen{static_cast<float>(Graphics::ScreenWidth()), static_cast<float>(Graphics::ScreenHeight())};
+    if (eye) screen = {eye->pixelRect().width, eye->pixelRect().height};
+    if (screen.x <= 0 || screen.y <= 0) return;
+    if (CanvasScaler* scaler = sceno().GetComponent<CanvasScaler>(); scaler && scaler->IsActiveAndEnabled()) {
+        SetScaleFactor(scaler->ScaleFor(screen));
+        pixelsPerUnit = scaler->referencePixelsPerUnit;
+    }
+    Vector3 position{screen.x / 2, screen.y / 2, 0};
+    Quaternion rotation{1, 0, 0, 0};
+    float worldPerPixel = 1;
+    if (eye) {
+        const Transform& at = eye->transform();
+        const float worldHeight = eye->orthographic
+                                      ? 2 * eye->orthographicSize
+                                      : 2 * distance * std::tan(math::Deg2Rad * eye->fieldOfView / 2);
+        worldPerPixel = worldHeight / screen.y;
+        // The canvas's centre lies on the view's centre line.
+        position = at.position() + at.forward() * distance;
+        rotation = at.rotation();
+    }
+    const Vector2 size = screen / scale;
+    const Vector3 scale3(scale * worldPerPixel);
+    // Set only what differs: a canvas that stays put leaves its transforms clean.
+    if (rect->anchorMin() != Vector2(0.5f)) rect->SetAnchorMin(Vector2(0.5f));
+    if (rect->anchorMax() != Vector2(0.5f)) rect->SetAnchorMax(Vector2(0.5f));
+    if (rect->pivot() != Vector2(0.5f)) rect->SetPivot(Vector2(0.5f));
+    if (rect->sizeDelta() != size) rect->SetSizeDelta(size);
+    if (rect->localScale() != scale3) rect->SetLocalScale(scale3);
+    if (rect->localRotation() != rotation) rect->SetLocalRotation(rotation);
+    if (rect->localPosition() != position) rect->SetLocalPosition(position);
+}
+
+void Canvas::Gather() {
+    for (Graphic* graphic : graphics) {
+        graphic->depthValue = -1;
+        if (graphic->canvasCache == this) graphic->canvasCache = nullptr;
+    }
+    graphics.clear();
+    for (Graphic* graphic : sceno().GetComponentsInChildren<Graphic>())
+        if (graphic->IsActiveAndEnabled() && graphic->canvas() == this) {
+            graphic->depthValue = static_cast<int>(graphics.size());
+            graphic->canvasCache = this;
+            graphics.push_back(graphic);
+        }
+    membershipDirty = false;
+    batchesDirty = true;
+}
+
+void Canvas::UpdateCanvas() {
+    PlaceOnScreen();
+    if (membershipDirty) Gather();
+    const Matrix4x4 toCanvas = transform().worldToLocalMatrix();
+    bool changed = false;
+    for (Graphic* graphic : graphics) {
+        const Rect rect = graphic->rectTransform().rect();
+        if (graphic->dirty || rect != graphic->batchedRect) {
+            graphic->batchedRect = rect;
+            graphic->Rebuild();
+            ++stats.meshRebuilds;
+        } else {
+            const Matrix4x4 matrix = toCanvas * graphic->transform().localToWorldMatrix();
+            if (matrix == graphic->batchedMatrix) continue;
+        }
+        graphic->batchedMatrix = toCanvas * graphic->transform().localToWorldMatrix();
+        changed = true;
+        if (batchesDirty) continue;
+        if (!SameBatchShape(*graphic)) {
+            batchesDirty = true;
+            continue;
+        }
+        WriteGraphic(*graphic, graphic->batchedVertex, graphic->batchedAlpha);
+        ++stats.patches;
+    }
+    if (batchesDirty) {
+        Rebatch();
+        changed = true;
+    }
+    if (!changed) return;
+    if (!mesh) mesh = New<Mesh>();
+    mesh->SetVertices(positions);
+    mesh->SetColors(colors);
+    mesh->SetUV(uv0);
+    mesh->SetUV2(meshChannels & AdditionalCanvasShaderChannels::TexCoord1 ? uv1 : std::vector<Vector2>());
+    mesh->SetNormals(meshChannels & AdditionalCanvasShaderChannels::Normal ? normals : std::vector<Vector3>());
+}
+
+bool Canvas::SameBatchShape(const Graphic& graphic) const {
+    const VertexHelper& built = graphic.Mesh();
+    if (built.currentVertCount() != graphic.batchedVertexCount || built.currentIndexCount() != graphic.batchedIndexCount)
+        return false;
+    if ((graphic.RequiredShaderChannels() & ~channels) != 0) return false;
+    // The batch it sits in must still suit its material and texture.
+    for (const Batch& batch : batches)
+        if (static_cast<std::size_t>(batch.firstVertex) <= graphic.batchedVertex &&
+            graphic.batchedVertex < static_cast<std::size_t>(batch.firstVertex + batch.vertexCount))
+            return batch.material == graphic.material() && batch.texture == graphic.mainTexture();
+    return built.currentVertCount() == 0;
+}
+
+void Canvas::WriteGraphic(const Graphic& graphic, std::size_t first, float alpha) {
+    const Matrix4x4& matrix = graphic.batchedMatrix;
+    const std::vector<UIVertex>& vertices = graphic.Mesh().Vertices();
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const UIVertex& vertex = vertices[i];
+        positions[first + i] = Vector3(matrix * Vector4(vertex.position, 1));
+        colors[first + i] = Color{vertex.color.r, vertex.color.g, vertex.color.b, vertex.color.a * alpha};
+        uv0[first + i] = vertex.uv0;
+        uv1[first + i] = vertex.uv1;
+        normals[first + i] = vertex.normal;
+    }
+}
+
+void Canvas::Rebatch() {
+    ++stats.batchRebuilds;
+    batches.clear();
+    positions.clear();
+    indices.clear();
+    for (const Graphic* graphic : graphics) channels |= graphic->RequiredShaderChannels();
+    meshChannels = channels;
+    std::size_t total = 0;
+    for (const Graphic* graphic : graphics) total += graphic->Mesh().Vertices().size();
+    positions.resize(total);
+    colors.resize(total);
+    uv0.resize(total);
+    uv1.resize(total);
+    normals.resize(total);
+    std::size_t at = 0;
+    for (Graphic* graphic : graphics) {
+        const VertexHelper& built = graphic->Mesh();
+        Material* material = graphic->material();
+        Texture* texture = graphic->mainTexture();
+        graphic->batchedVertex = at;
+        graphic->batchedVertexCount = built.currentVertCount();
+        graphic->batchedIndexCount = built.currentIndexCount();
+        graphic->batchedAlpha = CanvasGroup::AlphaAt(graphic->sceno());
+        if (built.currentVertCount() == 0) continue;
+        if (batches.empty() || batches.back().material != material || batches.back().texture != texture)
+            batches.push_back({material, texture, static_cast<int>(indices.size()), 0, static_cast<int>(at), 0});
+        Batch& batch = batches.back();
+        WriteGraphic(*graphic, at, graphic->batchedAlpha);
+        for (const std::uint32_t index : built.Indices()) indices.push_back(static_cast<int>(at + index));
+        batch.indexCount += built.currentIndexCount();
+        batch.vertexCount += built.currentVertCount();
+        at += built.Vertices().size();
+    }
+    if (!mesh) mesh = New<Mesh>();
+    mesh->SetVertices(positions);
+    mesh->SetSubMeshCount(std::max<int>(1, static_cast<int>(batches.size())));
+    if (batches.empty()) mesh->SetTriangles({}, 0);
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        const Batch& batch = batches[i];
+        mesh->SetTriangles(std::vector<int>(indices.begin() + batch.firstIndex,
+                                            indices.begin() + batch.firstIndex + batch.indexCount),
+                           static_cast<int>(i));
+    }
+    batchesDirty = false;
+}
+
+void Canvas::Draw(const Matrix4x4& view, const Matrix4x4& projection) {
+    lastDrawCalls = 0;
+    if (!mesh || batches.empty() || !Graphics::Available()) return;
+    const Matrix4x4& model = transform().localToWorldMatrix();
+    const int before = Graphics::drawCalls();
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        const Batch& batch = batches[i];
+        if (!batch.material) continue;
+        block.SetTexture("_MainTex", batch.texture ? batch.texture : &Texture2D::White());
+        Graphics::DrawMeshNow(*mesh, static_cast<int>(i), *batch.material, model, view, projection, &block);
+    }
+    lastDrawCalls = Graphics::drawCalls() - before;
+}
+
+// ---- scalers ----
+
+void CanvasScaler::Describe(TypeBuilder<CanvasScaler>& type) {
+    type.Field<&CanvasScaler::uiScaleMode>("uiScaleMode")
+        .Field<&CanvasScaler::scaleFactor>("scaleFactor")
+        .Field<&CanvasScaler::referencePixelsPerUnit>("referencePixelsPerUnit")
+        .Field<&CanvasScaler::referenceResolution>("referenceResolution")
+        .Field<&CanvasScaler::screenMatchMode>("screenMatchMode")
+        .Field<&CanvasScaler::matchWidthOrHeight>("matchWidthOrHeight");
+}
+
+float CanvasScaler::ScaleFor(Vector2 screen) const {
+    if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    // Blending on a log scale: a screen twice as wide and half as high, matched half way, keeps scale 1.
+    const float logWidth = std::log2(screen.x / referenceResolution.x);
+    const float logHeight = std::log2(screen.y / referenceResolution.y);
+    const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(logWidth + (logHeight - logWidth) * match);
+}
+
+// ---- groups ----
+
+void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& type) {
+    type.Field<&CanvasGroup::alphaValue>("alpha")
+        .Field<&CanvasGroup::interactable>("interactable")
+        .Field<&CanvasGroup::blocksRaycasts>("blocksRaycasts")
+        .Field<&CanvasGroup::ignoreParentGroups>("ignoreParentGroups");
+}
+
+void CanvasGroup::OnEnable() {
+    Changed();
+}
+void CanvasGroup::OnDisable() {
+    Changed();
+}
+
+void CanvasGroup::SetAlpha(float value) {
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (value == alphaValue) return;
+    alphaValue = value;
+    Changed();
+}
+
+void CanvasGroup::Changed() {
+    if (!Owner()) return;
+    if (Canvas* canvas = sceno().GetComponentInParent<Canvas>()) canvas->ColorsChanged();
+    for (Canvas* canvas : sceno().GetComponentsInChildren<Canvas>()) canvas->ColorsChanged();
+}
+
+namespace {
+
+/// Walks the enabled groups from `sceno` up, stopping after one that ignores its parents.
+template <class Visit>
+void ForGroups(const Sceno& sceno, Visit&& visit) {
+    for (const Transform* at = &sceno.transform(); at; at = at->parent()) {
+        bool stop = false;
+        for (Component* component : at->Owner()->Components())
+            if (auto* group = dynamic_cast<CanvasGroup*>(component); group && group->IsActiveAndEnabled()) {
+                if (!visit(*group)) return;
+                stop = stop || group->ignoreParentGroups;
+            }
+        if (stop) return;
+    }
+}
+
+}  // namespace
+
+float CanvasGroup::AlphaAt(const Sceno& sceno) {
+    float alpha = 1;
+    ForGroups(sceno, [&](const CanvasGroup& group) {
+        alpha *= group.alpha();
+        return true;
+    });
+    return alpha;
+}
+
+bool CanvasGroup::BlocksRaycastsAt(const Sceno& sceno) {
+    bool blocks = true;
+    ForGroups(sceno, [&](const CanvasGroup& group) {
+        blocks = group.blocksRaycasts;
+        return blocks;
+    });
+    return blocks;
+}
+
+bool CanvasGroup::InteractableAt(const Sceno& sceno) {
+    bool interactable = true;
+    ForGroups(sceno, [&](const CanvasGroup& group) {
+        interactable = group.interactable;
+        return interactable;
+    });
+    return interactable;
+}
+
+}  // namespace kiln::ui

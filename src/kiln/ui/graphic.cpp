@@ -1,0 +1,159 @@
+#include "kiln/ui/graphic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kiln/core/sceno.h"
+#include "kiln/render/camera.h"
+#include "kiln/render/shader.h"
+#include "kiln/ui/canvas.h"
+#include "kiln/ui/ui_state.h"
+
+namespace kiln::ui {
+
+void Graphic::Describe(TypeBuilder<Graphic>& type) {
+    type.Field<&Graphic::colorValue>("color")
+        .Field<&Graphic::materialRef>("material")
+        .Field<&Graphic::raycastTarget>("raycastTarget")
+        .Field<&Graphic::greyValue>("grey");
+}
+
+Graphic::~Graphic() {
+    if (canvasCache) canvasCache->RemoveGraphic(this);
+}
+
+void Graphic::OnEnable() {
+    if (Canvas* found = canvas()) found->GraphicsChanged();
+    dirty = true;
+}
+
+void Graphic::OnDisable() {
+    if (canvasCache) canvasCache->RemoveGraphic(this);
+    canvasCache = nullptr;
+    depthValue = -1;
+}
+
+Material* Graphic::defaultGraphicMaterial() {
+    UiState& state = UiState::Get();
+    if (!state.defaultMaterial)
+        if (Shader* shader = Shader::Find("UI/Default")) {
+            state.defaultMaterial = New<Material>(shader);
+            state.defaultMaterial->SetName("Default UI Material");
+        }
+    return state.defaultMaterial.Raw();
+}
+
+void Graphic::SetColor(Color value) {
+    if (value == colorValue) return;
+    colorValue = value;
+    SetVerticesDirty();
+}
+
+void Graphic::SetAlpha(float value) {
+    if (value == colorValue.a) return;
+    SetColor({colorValue.r, colorValue.g, colorValue.b, std::clamp(value, 0.0f, 1.0f)});
+}
+
+void Graphic::SetGrey(bool value) {
+    if (value == greyValue) return;
+    greyValue = value;
+    SetVerticesDirty();
+}
+
+Material* Graphic::material() const {
+    if (Material* own = materialRef.Raw()) return own;
+    return defaultGraphicMaterial();
+}
+
+void Graphic::SetMaterial(Material* value) {
+    if (materialRef == value) return;
+    materialRef = value;
+    SetMaterialDirty();
+}
+
+Texture* Graphic::mainTexture() const {
+    return nullptr;
+}
+
+RectTransform& Graphic::rectTransform() const {
+    RectTransform* rect = sceno().rectTransform();
+    if (!rect) throw NullReference(sceno().Name() + " has a graphic but no rect transform");
+    return *rect;
+}
+
+Canvas* Graphic::canvas() const {
+    if (canvasCache) return canvasCache;
+    if (!Owner()) return nullptr;
+    // The topmost enabled canvas gathers and draws everything below it.
+    Canvas* found = nullptr;
+    for (const Transform* at = &transform(); at; at = at->parent())
+        if (Canvas* canvas = at->Owner()->GetComponent<Canvas>(); canvas && canvas->IsActiveAndEnabled())
+            found = canvas;
+    return found;
+}
+
+void Graphic::SetVerticesDirty() {
+    dirty = true;
+}
+
+void Graphic::SetMaterialDirty() {
+    if (canvasCache) canvasCache->BatchesChanged();
+}
+
+std::uint32_t Graphic::RequiredShaderChannels() const {
+    return 0;
+}
+
+bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
+    const RectTransform& rect = rectTransform();
+    Vector3 local;
+    if (!eventCamera) {
+        local = rect.InverseTransformPoint({screenPoint.x, screenPoint.y, 0});
+    } else {
+        const Ray ray = eventCamera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
+        const Vector3 normal = rect.forward();
+        const float facing = glm::dot(ray.direction, normal);
+        if (std::abs(facing) < 1e-6f) return false;
+        const float distance = glm::dot(rect.position() - ray.origin, normal) / facing;
+        if (distance < 0) return false;
+        local = rect.InverseTransformPoint(ray.origin + ray.direction * distance);
+    }
+    return rect.rect().Contains(Vector2(local));
+}
+
+void Graphic::Rebuild() {
+    built.Clear();
+    dirty = false;
+    if (!Owner()) return;
+    OnPopulateMesh(built);
+    for (Component* component : sceno().Components())
+        if (auto* modifier = dynamic_cast<IMeshModifier*>(component); modifier && component->IsActiveAndEnabled())
+            Lifecycle::Guarded(*component, "ModifyMesh", [&] { modifier->ModifyMesh(built); });
+}
+
+void Graphic::OnPopulateMesh(VertexHelper& helper) {
+    const Rect r = rectTransform().rect();
+    UIVertex quad[4];
+    const Vector2 corners[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+    const Vector2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        quad[i].position = Vector3(corners[i], 0);
+        quad[i].color = colorValue;
+        quad[i].uv0 = uvs[i];
+    }
+    helper.AddUIVertexQuad(quad);
+}
+
+void BaseMeshEffect::OnEnable() {
+    if (Graphic* target = graphic()) target->SetVerticesDirty();
+}
+
+void BaseMeshEffect::OnDisable() {
+    if (Graphic* target = graphic()) target->SetVerticesDirty();
+}
+
+Graphic* BaseMeshEffect::graphic() const {
+    return Owner() ? Owner()->GetComponent<Graphic>() : nullptr;
+}
+
+}  // namespace kiln::ui

@@ -1,0 +1,110 @@
+#pragma once
+// Graphics: the UI elements that draw. A graphic fills a mesh builder with its vertices in its own
+// rectangle's space when its vertices are dirty; its canvas gathers those vertices into batches.
+
+#include <cstdint>
+#include <vector>
+
+#include "kiln/core/component.h"
+#include "kiln/core/type.h"
+#include "kiln/math/math.h"
+#include "kiln/render/shader.h"
+#include "kiln/ui/vertex_helper.h"
+
+namespace kiln {
+class Camera;
+class Material;
+class RectTransform;
+class Texture;
+}  // namespace kiln
+
+namespace kiln::ui {
+
+class Canvas;
+
+class Graphic : public Behaviour {
+public:
+    static void Describe(TypeBuilder<Graphic>& type);
+    ~Graphic() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    /// The shared UI material ("UI/Default"), made on first use.
+    static Material* defaultGraphicMaterial();
+
+    Color color() const { return colorValue; }
+    /// An unchanged colour does nothing.
+    void SetColor(Color value);
+    /// The colour's alpha; setting another value keeps red, green and blue and clamps it to 0..1.
+    float alpha() const { return colorValue.a; }
+    void SetAlpha(float value);
+    /// Draws in grey; a change re-meshes.
+    bool grey() const { return greyValue; }
+    void SetGrey(bool value);
+    /// The material set, or the default UI material.
+    Material* material() const;
+    void SetMaterial(Material* value);
+    /// The texture drawn; null draws white (a plain coloured graphic).
+    virtual Texture* mainTexture() const;
+
+    bool raycastTarget = true;
+
+    RectTransform& rectTransform() const;
+    /// The nearest canvas at or above this graphic, or null.
+    Canvas* canvas() const;
+    /// Place in its canvas's drawing order, -1 when not gathered.
+    int depth() const { return depthValue; }
+
+    /// The mesh is made again before the next draw.
+    void SetVerticesDirty();
+    /// The material or texture changed: the canvas gathers its batches again.
+    void SetMaterialDirty();
+    bool verticesDirty() const { return dirty; }
+
+    /// Whether a screen point falls inside this graphic's rectangle, seen through `eventCamera`
+    /// (null: screen space overlay, where screen and world coincide).
+    virtual bool Raycast(Vector2 screenPoint, const Camera* eventCamera) const;
+
+    /// Makes the mesh now: OnPopulateMesh, then the enabled mesh modifiers on this object.
+    void Rebuild();
+    /// The mesh made by the last Rebuild, in the rectangle's space.
+    const VertexHelper& Mesh() const { return built; }
+    /// Extra vertex channels this graphic needs from its canvas.
+    virtual std::uint32_t RequiredShaderChannels() const;
+
+protected:
+    /// Fills the mesh builder. The default is one quad over the rectangle in the graphic's colour.
+    virtual void OnPopulateMesh(VertexHelper& helper);
+
+private:
+    friend class Canvas;
+    Color colorValue{1, 1, 1, 1};
+    Ref<Material> materialRef;
+    bool greyValue = false;
+
+    bool dirty = true;
+    bool queued = false;  ///< On its canvas's list of dirty graphics.
+    int depthValue = -1;
+    mutable Canvas* canvasCache = nullptr;
+    VertexHelper built;
+    // What the canvas batched last: where, from which space, in which batch shape.
+    Matrix4x4 batchedMatrix{0};
+    Rect batchedRect;
+    std::size_t batchedVertex = 0;
+    int batchedVertexCount = -1;
+    int batchedIndexCount = -1;
+    float batchedAlpha = 1;
+};
+
+/// The base of components that change the mesh of the graphic on their object; turning one on or
+/// off re-meshes the graphic.
+class BaseMeshEffect : public Behaviour, public IMeshModifier {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    Graphic* graphic() const;
+};
+
+}  // namespace kiln::ui

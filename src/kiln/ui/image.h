@@ -1,0 +1,82 @@
+#pragma once
+// Images: a picture from a texture, drawn simple (stretched over the rectangle) or sliced (its border
+// kept at its size and the middle stretched); raw images: a whole texture with a uv rectangle.
+
+#include "kiln/core/type.h"
+#include "kiln/math/math.h"
+#include "kiln/render/texture.h"
+#include "kiln/ui/graphic.h"
+
+namespace kiln {
+class Texture;
+class Texture2D;
+}  // namespace kiln
+
+namespace kiln::ui {
+
+/// The part of a texture an image draws, with its border for slicing. Stands where the render layer's
+/// sprites go once they exist.
+struct ImageSource {
+    static void Describe(TypeBuilder<ImageSource>& type);
+    Ref<Texture> texture;
+    Rect rect;  ///< In the texture's pixels from its bottom-left corner; empty: all of it.
+    Vector4 border{0};  ///< Left, bottom, right, top, in pixels.
+    float pixelsPerUnit = 100;
+
+    /// The rect, or the whole texture when the rect is empty.
+    Rect PixelRect() const;
+};
+
+class Image : public Graphic {
+public:
+    enum class Type { Simple = 0, Sliced = 1 };
+
+    static void Describe(TypeBuilder<Image>& type);
+    /// No overlay.
+    static constexpr Color DEFAULT_OVERLAY_COLOR{0, 0, 0, 0};
+
+    const ImageSource& sprite() const { return source; }
+    void SetSprite(ImageSource value);
+    Type type() const { return typeValue; }
+    void SetType(Type value);
+    bool fillCenter() const { return fillCenterValue; }
+    void SetFillCenter(bool value);
+    Color overlayColor() const { return overlay; }
+    void SetOverlayColor(Color value);
+
+    Texture* mainTexture() const override;
+    std::uint32_t RequiredShaderChannels() const override;
+    /// Writes the overlay colour and the grey flag into every vertex, unless grey is off and the
+    /// overlay is the default.
+    void ApplyOverlayColorAndGrey(VertexHelper& helper) const;
+
+protected:
+    void OnPopulateMesh(VertexHelper& helper) override;
+
+private:
+    void SimpleQuad(VertexHelper& helper, Rect rect, Vector4 uv) const;
+    void Sliced(VertexHelper& helper, Rect rect) const;
+    ImageSource source;
+    Type typeValue = Type::Simple;
+    bool fillCenterValue = true;
+    Color overlay = DEFAULT_OVERLAY_COLOR;
+};
+
+class RawImage : public Graphic {
+public:
+    static void Describe(TypeBuilder<RawImage>& type);
+    Texture* texture() const { return textureRef.Raw(); }
+    void SetTexture(Texture* value);
+    Rect uvRect() const { return uv; }
+    void SetUVRect(Rect value);
+    Texture* mainTexture() const override;
+
+protected:
+    void OnPopulateMesh(VertexHelper& helper) override;
+
+private:
+    Ref<Texture> textureRef;
+    Rect uv{0, 0, 1, 1};
+};
+
+}  // namespace kiln::ui

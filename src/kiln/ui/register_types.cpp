@@ -1,0 +1,23 @@
+#include "kiln/ui/register_types.h"
+
+#include "kiln/core/type.h"
+#include "kiln/ui/canvas.h"
+#include "kiln/ui/event_system.h"
+#include "kiln/ui/graphic.h"
+#include "kiln/ui/image.h"
+
+namespace kiln::ui {
+
+void RegisterUiTypes() {
+    Types::Register<Canvas, Behaviour>();
+    Types::Register<CanvasScaler, Behaviour>();
+    Types::Register<CanvasGroup, Behaviour>();
+    Types::Register<Graphic, Behaviour>();
+    Types::Register<BaseMeshEffect, Behaviour>();
+    Types::Register<Image, Graphic>();
+    Types::Register<RawImage, Graphic>();
+    Types::Register<GraphicRaycaster, Behaviour>();
+    Types::Register<EventSystem, Behaviour>();
+}
+
+}  // namespace kiln::ui

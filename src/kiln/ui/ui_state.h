@@ -1,0 +1,45 @@
+#pragma once
+// The UI layer's process-wide state (internal to kiln/ui).
+
+#include <vector>
+
+#include "kiln/core/object.h"
+#include "kiln/core/process_state.h"
+
+namespace kiln {
+class Camera;
+class Material;
+}  // namespace kiln
+
+namespace kiln::ui {
+
+class Canvas;
+class EventSystem;
+class GraphicRaycaster;
+
+struct UiState {
+    UiState();
+    ~UiState();
+    std::vector<Canvas*> canvases;  ///< Enabled, in order of enabling.
+    std::vector<Canvas*> drawOrder;  ///< Scratch for sorting, kept between frames.
+    std::vector<GraphicRaycaster*> raycasters;
+    std::vector<EventSystem*> eventSystems;
+    Ref<Material> defaultMaterial;
+    int drawHook = 0;
+
+    static UiState& Get() { return ProcessState<UiState>::Get(); }
+    static UiState* Peek() { return ProcessState<UiState>::Peek(); }
+    /// Draws the canvases that belong to `camera` (null: the overlays, after every camera).
+    static void DrawFor(Camera* camera);
+};
+
+template <class T>
+void Unlist(std::vector<T*>& list, T* value) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == value) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+}  // namespace kiln::ui

@@ -1,0 +1,293 @@
+// Canvases drawn headless and read back, their batching counted, and pointer events from replayed input.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kiln/core/time.h"
+#include "kiln/input/input.h"
+#include "kiln/input/replay.h"
+#include "kiln/ui/canvas.h"
+#include "kiln/ui/event_system.h"
+#include "kiln/ui/image.h"
+#include "kiln/ui/register_types.h"
+#include "render_fixture.h"
+
+namespace test {
+namespace {
+
+using kiln::Color;
+using kiln::Vector2;
+using namespace kiln::ui;
+
+class UiTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        RegisterUiTypes();
+    }
+
+    /// An overlay canvas filling the screen, with a ray-caster.
+    static Canvas* MakeCanvas() {
+        auto* object = new kiln::Sceno("Canvas", true);
+        auto* canvas = object->AddComponent<Canvas>();
+        object->AddComponent<GraphicRaycaster>();
+        return canvas;
+    }
+
+    /// An image of `size` at `position` from the canvas's centre.
+    static Image* MakeImage(kiln::Sceno& parent, Vector2 position, Vector2 size, Color color = {1, 1, 1, 1}) {
+        auto* object = new kiln::Sceno("Image", true);
+        object->transform().SetParent(&parent.transform(), false);
+        auto* rect = object->rectTransform();
+        rect->SetSizeDelta(size);
+        rect->SetAnchoredPosition(position);
+        auto* image = object->AddComponent<Image>();
+        image->SetColor(color);
+        return image;
+    }
+
+    /// A texture of `size` pixels whose outer `border` pixels are `edge` and the rest `middle`.
+    static kiln::Ref<kiln::Texture2D> Framed(int size, int border, Color edge, Color middle) {
+        kiln::Ref<kiln::Texture2D> texture = kiln::New<kiln::Texture2D>(size, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const bool inside = x >= border && y >= border && x < size - border && y < size - border;
+                texture->SetPixel(x, y, inside ? middle : edge);
+            }
+        texture->SetFilterMode(kiln::FilterMode::Point);
+        texture->Apply();
+        return texture;
+    }
+};
+
+TEST_F(UiTest, AnOverlayImageDrawsItsColourOverTheCamerasAtItsRect) {
+    MakeCamera({0, 0, 1, 1});
+    Canvas* canvas = MakeCanvas();
+    Image* image = MakeImage(canvas->sceno(), {10, 5}, {12, 10}, {1, 0, 0, 1});
+    kiln::Graphics::DrawCameras();
+    ExpectColor(Pixel(width / 2 + 10, height / 2 + 5), {1, 0, 0});
+    ExpectColor(Pixel(width / 2 + 10 + 7, height / 2 + 5), {0, 0, 1});  // Just past its right edge.
+    ExpectColor(Pixel(1, 1), {0, 0, 1});
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    // A scaler doubles everything: the right edge moves out to 10 * 2 + 12 from the centre.
+    auto* scaler = canvas->sceno().AddComponent<CanvasScaler>();
+    scaler->scaleFactor = 2;
+    kiln::Graphics::DrawCameras();
+    ExpectColor(Pixel(width / 2 + 20 + 11, height / 2 + 10), {1, 0, 0});
+    // Half transparent through a group: red over blue.
+    canvas->sceno().AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    kiln::Graphics::DrawCameras();
+    ExpectColor(Pixel(width / 2 + 20, height / 2 + 10), {0.5f, 0, 0.5f});
+    (void)image;
+}
+
+TEST_F(UiTest, ScaleWithScreenSizeMatchesWidthHeightOrBetween) {
+    CanvasScaler scaler;
+    scaler.uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    scaler.referenceResolution = {800, 600};
+    struct Case {
+        Vector2 screen;
+        float match;
+        float scale;
+    };
+    for (const Case& c : {Case{{1600, 1200}, 0, 2}, Case{{1600, 600}, 0, 2}, Case{{1600, 600}, 1, 1},
+                          Case{{1600, 300}, 0.5f, 1}, Case{{400, 600}, 0.5f, 0.70710678f}}) {
+        scaler.matchWidthOrHeight = c.match;
+        EXPECT_NEAR(scaler.ScaleFor(c.screen), c.scale, 1e-5) << c.screen.x << "x" << c.screen.y << " " << c.match;
+    }
+}
+
+TEST_F(UiTest, ASlicedImageKeepsItsBorderAtItsSizeWhereASimpleOneStretchesIt) {
+    MakeCamera({0, 0, 0, 1});
+    Canvas* canvas = MakeCanvas();
+    kiln::Ref<kiln::Texture2D> texture = Framed(8, 2, {1, 0, 0, 1}, {0, 1, 0, 1});
+    Image* image = MakeImage(canvas->sceno(), {0, 0}, {40, 40});
+    image->SetSprite({texture, {}, {2, 2, 2, 2}, 100});
+    const int left = width / 2 - 20;
+    struct Case {
+        Image::Type type;
+        Color oneIn, fourIn;
+    };
+    for (const Case& c : {Case{Image::Type::Sliced, {1, 0, 0}, {0, 1, 0}},
+                          Case{Image::Type::Simple, {1, 0, 0}, {1, 0, 0}}}) {
+        image->SetType(c.type);
+        kiln::Graphics::DrawCameras();
+        ExpectColor(Pixel(left + 1, height / 2), c.oneIn);
+        ExpectColor(Pixel(left + 4, height / 2), c.fourIn);
+        ExpectColor(Pixel(width / 2, height / 2), {0, 1, 0});
+        // The corner: border both ways.
+        ExpectColor(Pixel(left + 1, height / 2 - 19), {1, 0, 0});
+    }
+    // Without its centre the middle shows what is behind.
+    image->SetType(Image::Type::Sliced);
+    image->SetFillCenter(false);
+    kiln::Graphics::DrawCameras();
+    ExpectColor(Pixel(width / 2, height / 2), {0, 0, 0});
+    ExpectColor(Pixel(left + 1, height / 2), {1, 0, 0});
+}
+
+TEST_F(UiTest, GreyModeAndTheOverlayColourReachThePixels) {
+    MakeCamera({0, 0, 0, 1});
+    Canvas* canvas = MakeCanvas();
+    Image* image = MakeImage(canvas->sceno(), {0, 0}, {20, 20}, {1, 0, 0, 1});
+    image->SetSprite({Framed(4, 0, {1, 1, 1, 1}, {1, 1, 1, 1}), {}, {}, 100});
+    const auto centre = [&] {
+        kiln::Graphics::DrawCameras();
+        return Pixel(width / 2, height / 2);
+    };
+    ExpectColor(centre(), {1, 0, 0});
+    EXPECT_EQ(canvas->additionalShaderChannels(), AdditionalCanvasShaderChannels::None);
+
+    image->SetGrey(true);
+    ExpectColor(centre(), {0.299f, 0.299f, 0.299f});
+    // The canvas turned on the channels that carry grey and the overlay.
+    EXPECT_EQ(canvas->additionalShaderChannels(),
+              AdditionalCanvasShaderChannels::TexCoord1 | AdditionalCanvasShaderChannels::Normal);
+    image->SetGrey(false);
+    image->SetOverlayColor({0, 0, 1, 1});
+    ExpectColor(centre(), {0, 0, 1});
+    image->SetOverlayColor({0, 0, 1, 0.5f});
+    ExpectColor(centre(), {0.5f, 0, 0.5f});
+    image->SetOverlayColor(Image::DEFAULT_OVERLAY_COLOR);
+    ExpectColor(centre(), {1, 0, 0});
+
+    // The mesh itself: the overlay in the normal, its alpha and the grey flag in the second coordinate.
+    image->SetGrey(true);
+    image->SetOverlayColor({0.25f, 0.5f, 0.75f, 0.4f});
+    image->Rebuild();
+    for (const UIVertex& vertex : image->Mesh().Vertices()) {
+        EXPECT_EQ(vertex.normal, kiln::Vector3(0.25f, 0.5f, 0.75f));
+        EXPECT_EQ(vertex.uv1, Vector2(0.4f, 1));
+    }
+}
+
+TEST_F(UiTest, TwoThousandImagesOfOneTextureDrawInOneCallAndRebuildOnlyWhatChanged) {
+    MakeCamera();
+    Canvas* canvas = MakeCanvas();
+    kiln::Ref<kiln::Texture2D> atlas = Framed(16, 0, {1, 1, 1, 1}, {1, 1, 1, 1});
+    std::vector<Image*> images;
+    for (int i = 0; i < 2000; ++i) {
+        Image* image = MakeImage(canvas->sceno(), {static_cast<float>(i % 40) - 20, static_cast<float>(i / 40) - 40},
+                                 {4, 4});
+        image->SetSprite({atlas, {0, 0, 8, 8}, {}, 100});
+        images.push_back(image);
+    }
+    kiln::Graphics::DrawCameras();
+    EXPECT_LE(canvas->drawCallCount(), 5);
+    EXPECT_EQ(canvas->drawCallCount(), 1);
+    const CanvasStats first = canvas->Stats();
+    EXPECT_EQ(first.meshRebuilds, 2000);
+
+    kiln::Graphics::DrawCameras();
+    kiln::Graphics::DrawCameras();
+    EXPECT_EQ(canvas->Stats().meshRebuilds, first.meshRebuilds);
+    EXPECT_EQ(canvas->Stats().batchRebuilds, first.batchRebuilds);
+    EXPECT_EQ(canvas->Stats().patches, first.patches);
+
+    // One changed colour: one mesh, written in place; one moved image: no mesh, written in place.
+    images[1999]->SetColor({0, 1, 0, 1});
+    images[900]->rectTransform().SetAnchoredPosition({0, 0});
+    kiln::Graphics::DrawCameras();
+    EXPECT_EQ(canvas->Stats().meshRebuilds, first.meshRebuilds + 1);
+    EXPECT_EQ(canvas->Stats().batchRebuilds, first.batchRebuilds);
+    EXPECT_EQ(canvas->Stats().patches, first.patches + 2);
+    ExpectColor(Pixel(width / 2 + 19, height / 2 + 9), {0, 1, 0});
+
+    // Another texture in the middle splits the batch in three.
+    images[1000]->SetSprite({Framed(4, 0, {1, 0, 0, 1}, {1, 0, 0, 1}), {}, {}, 100});
+    kiln::Graphics::DrawCameras();
+    EXPECT_EQ(canvas->drawCallCount(), 3);
+    EXPECT_EQ(canvas->Stats().batchRebuilds, first.batchRebuilds + 1);
+    // A disabled image leaves the batches.
+    images[1000]->SetEnabled(false);
+    kiln::Graphics::DrawCameras();
+    EXPECT_EQ(canvas->drawCallCount(), 1);
+}
+
+/// Counts the pointer events an object receives.
+class Recorder : public kiln::Behaviour,
+                 public IPointerEnterHandler,
+                 public IPointerExitHandler,
+                 public IPointerDownHandler,
+                 public IPointerUpHandler,
+                 public IPointerClickHandler,
+                 public IBeginDragHandler,
+                 public IDragHandler,
+                 public IEndDragHandler {
+public:
+    void OnPointerEnter(PointerEventData&) override { events.push_back("enter"); }
+    void OnPointerExit(PointerEventData&) override { events.push_back("exit"); }
+    void OnPointerDown(PointerEventData&) override { events.push_back("down"); }
+    void OnPointerUp(PointerEventData&) override { events.push_back("up"); }
+    void OnPointerClick(PointerEventData&) override { events.push_back("click"); }
+    void OnBeginDrag(PointerEventData&) override { events.push_back("begin drag"); }
+    void OnDrag(PointerEventData&) override { events.push_back("drag"); }
+    void OnEndDrag(PointerEventData&) override { events.push_back("end drag"); }
+    std::vector<std::string> events;
+};
+
+class UiEventTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        kiln::Types::Register<Recorder, kiln::Behaviour>();
+        kiln::Time::SetFixedFrameTime(1.0f / 30);
+        kiln::Input::Install();
+        (new kiln::Sceno("EventSystem"))->AddComponent<EventSystem>();
+        canvas = MakeCanvas();
+        // A 20 x 20 button centred at (32, 24) in screen pixels, with a label child that takes no rays.
+        button = MakeImage(canvas->sceno(), {0, 0}, {20, 20});
+        recorder = button->sceno().AddComponent<Recorder>();
+        Image* label = MakeImage(button->sceno(), {0, 0}, {10, 10});
+        label->raycastTarget = false;
+    }
+    static void RunTo(long long frame) {
+        while (kiln::Time::frameCount() < frame) kiln::Engine::RunFrame();
+    }
+    using Events = std::vector<std::string>;
+    Canvas* canvas = nullptr;
+    Image* button = nullptr;
+    Recorder* recorder = nullptr;
+};
+
+TEST_F(UiEventTest, AReplayedTapDeliversDownUpAndOneClick) {
+    kiln::InputReplay::Parse("2 touch down 0 30 25\n4 touch up 0 31 25\n6 touch down 0 5 5\n7 touch up 0 5 5\n",
+                             "tap");
+    RunTo(2);
+    EXPECT_EQ(recorder->events, (Events{"enter", "down"}));
+    RunTo(4);
+    EXPECT_EQ(recorder->events, (Events{"enter", "down", "up", "click", "exit"}));
+    // A tap beside the button reaches nothing.
+    RunTo(8);
+    EXPECT_EQ(recorder->events.size(), 5u);
+}
+
+TEST_F(UiEventTest, TheMouseEntersAndExitsAndAPressMovedPastTheThresholdDragsWithoutAClick) {
+    kiln::InputReplay::Parse(R"(2 mouse move 30 25
+3 mouse move 33 26
+4 mouse move 60 40
+5 mouse move 30 25
+6 mouse down 0 30 25
+7 mouse move 35 25
+8 mouse move 50 25
+9 mouse up 0 50 25
+)",
+                             "mouse");
+    RunTo(2);
+    EXPECT_EQ(recorder->events, (Events{"enter"}));
+    RunTo(3);  // Moving within it, and over its label, neither leaves nor enters again.
+    EXPECT_EQ(recorder->events, (Events{"enter"}));
+    RunTo(4);
+    EXPECT_EQ(recorder->events, (Events{"enter", "exit"}));
+    recorder->events.clear();
+    RunTo(7);  // 5 pixels: under the threshold of 10.
+    EXPECT_EQ(recorder->events, (Events{"enter", "down"}));
+    RunTo(9);
+    EXPECT_EQ(recorder->events, (Events{"enter", "down", "exit", "begin drag", "drag", "up", "end drag"}));
+}
+
+}  // namespace
+}  // namespace test
