@@ -32,7 +32,8 @@ void UiState::DrawFor(Camera* camera) {
     list.clear();
     for (Canvas* canvas : state.canvases) {
         if (!canvas->isRootCanvas()) continue;
-        Camera* own = canvas->renderMode() == RenderMode::ScreenSpaceOverlay ? nullptr : canvas->worldCamera();
+        Camera* own =
+            canvas->renderMode() == RenderMode::ScreenSpaceOverlay ? nullptr : canvas->worldCamera();
         bool mine = false;
         if (!camera)
             mine = canvas->renderMode() == RenderMode::ScreenSpaceOverlay ||
@@ -50,7 +51,8 @@ void UiState::DrawFor(Camera* camera) {
         view = camera->worldToCameraMatrix();
         projection = camera->projectionMatrix();
     } else {
-        const auto w = static_cast<float>(Graphics::ScreenWidth()), h = static_cast<float>(Graphics::ScreenHeight());
+        const auto w = static_cast<float>(Graphics::ScreenWidth()),
+                   h = static_cast<float>(Graphics::ScreenHeight());
         projection = glm::ortho(0.0f, w, 0.0f, h, -10000.0f, 10000.0f);
     }
     for (Canvas* canvas : list)
@@ -123,7 +125,8 @@ Camera* Canvas::EventCamera() const {
 
 bool Canvas::isRootCanvas() const {
     for (const Transform* at = transform().parent(); at; at = at->parent())
-        if (Canvas* above = at->Owner()->GetComponent<Canvas>(); above && above->IsActiveAndEnabled()) return false;
+        if (Canvas* above = at->Owner()->GetComponent<Canvas>(); above && above->IsActiveAndEnabled())
+            return false;
     return true;
 }
 
@@ -220,12 +223,14 @@ void Canvas::UpdateCanvas() {
     mesh->SetColors(colors);
     mesh->SetUV(uv0);
     mesh->SetUV2(meshChannels & AdditionalCanvasShaderChannels::TexCoord1 ? uv1 : std::vector<Vector2>());
-    mesh->SetNormals(meshChannels & AdditionalCanvasShaderChannels::Normal ? normals : std::vector<Vector3>());
+    mesh->SetNormals(meshChannels & AdditionalCanvasShaderChannels::Normal ? normals
+                                                                           : std::vector<Vector3>());
 }
 
 bool Canvas::SameBatchShape(const Graphic& graphic) const {
     const VertexHelper& built = graphic.Mesh();
-    if (built.currentVertCount() != graphic.batchedVertexCount || built.currentIndexCount() != graphic.batchedIndexCount)
+    if (built.currentVertCount() != graphic.batchedVertexCount ||
+        built.currentIndexCount() != graphic.batchedIndexCount)
         return false;
     if ((graphic.RequiredShaderChannels() & ~channels) != 0) return false;
     // The batch it sits in must still suit its material and texture.
@@ -274,7 +279,8 @@ void Canvas::Rebatch() {
         graphic->batchedAlpha = CanvasGroup::AlphaAt(graphic->sceno());
         if (built.currentVertCount() == 0) continue;
         if (batches.empty() || batches.back().material != material || batches.back().texture != texture)
-            batches.push_back({material, texture, static_cast<int>(indices.size()), 0, static_cast<int>(at), 0});
+            batches.push_back(
+                {material, texture, static_cast<int>(indices.size()), 0, static_cast<int>(at), 0});
         Batch& batch = batches.back();
         WriteGraphic(*graphic, at, graphic->batchedAlpha);
         for (const std::uint32_t index : built.Indices()) indices.push_back(static_cast<int>(at + index));

@@ -160,7 +160,8 @@ void EventSystem::Update() {
     for (int button = 0; button < 3; ++button) {
         PointerEventData& data = MouseData(button);
         data.scrollDelta = button == 0 ? Input::mouseScrollDelta() : Vector2(0);
-        ProcessPointer(data, {at.x, at.y}, Input::GetMouseButtonDown(button), Input::GetMouseButtonUp(button));
+        ProcessPointer(data, {at.x, at.y}, Input::GetMouseButtonDown(button),
+                       Input::GetMouseButtonUp(button));
     }
 }
 
@@ -188,8 +189,8 @@ void EventSystem::ProcessPress(PointerEventData& data, Sceno* hit) {
     data.pressPosition = data.position;
     data.pointerPressRaycast = data.pointerCurrentRaycast;
     if (hit && data.pointerEnter != hit) HandleEnterExit(data, hit);
-    Sceno* pressedObject =
-        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    Sceno* pressedObject = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
+        hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
     // Without a down handler, a click handler still takes the press.
     if (!pressedObject) pressedObject = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
     const float now = Time::realtimeSinceStartup();
@@ -208,11 +209,12 @@ void EventSystem::ProcessPress(PointerEventData& data, Sceno* hit) {
 
 void EventSystem::ProcessRelease(PointerEventData& data, Sceno* hit) {
     if (Sceno* pressed = data.pointerPress.Raw())
-        ExecuteEvents::Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+        ExecuteEvents::Execute<IPointerUpHandler>(pressed,
+                                                  [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
     Sceno* clickTarget = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
     if (data.pointerPress && data.pointerPress == clickTarget && data.eligibleForClick)
-        ExecuteEvents::Execute<IPointerClickHandler>(clickTarget,
-                                                     [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+        ExecuteEvents::Execute<IPointerClickHandler>(
+            clickTarget, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
     else if (data.pointerDrag && data.dragging && hit)
         ExecuteEvents::ExecuteHierarchy<IDropHandler>(hit, [&](IDropHandler& h) { h.OnDrop(data); });
     data.eligibleForClick = false;
@@ -236,7 +238,8 @@ void EventSystem::ProcessDrag(PointerEventData& data) {
     }
     // A drag takes the press away from what was pressed: no click follows.
     if (Sceno* pressed = data.pointerPress.Raw(); pressed && pressed != drag) {
-        ExecuteEvents::Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+        ExecuteEvents::Execute<IPointerUpHandler>(pressed,
+                                                  [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
         data.eligibleForClick = false;
         data.pointerPress = nullptr;
         data.rawPointerPress = nullptr;
@@ -262,12 +265,14 @@ void EventSystem::HandleEnterExit(PointerEventData& data, Sceno* hit) {
                     break;
                 }
     for (Sceno* at = previous; at && at != common; at = parentOf(at)) {
-        ExecuteEvents::Execute<IPointerExitHandler>(at, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+        ExecuteEvents::Execute<IPointerExitHandler>(at,
+                                                    [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
         std::erase(data.hovered, Ref<Sceno>(at));
     }
     data.pointerEnter = hit;
     for (Sceno* at = hit; at && at != common; at = parentOf(at)) {
-        ExecuteEvents::Execute<IPointerEnterHandler>(at, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
+        ExecuteEvents::Execute<IPointerEnterHandler>(
+            at, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
         data.hovered.emplace_back(at);
     }
 }

@@ -120,7 +120,8 @@ public:
     /// The first object at or above `start` with an active handler of type H.
     template <class H>
     static Sceno* GetEventHandler(Sceno* start) {
-        for (Sceno* at = start; at; at = at->transform().parent() ? at->transform().parent()->Owner() : nullptr)
+        for (Sceno* at = start; at;
+             at = at->transform().parent() ? at->transform().parent()->Owner() : nullptr)
             if (CanHandle<H>(*at)) return at;
         return nullptr;
     }

@@ -127,14 +127,16 @@ void Graphic::Rebuild() {
     if (!Owner()) return;
     OnPopulateMesh(built);
     for (Component* component : sceno().Components())
-        if (auto* modifier = dynamic_cast<IMeshModifier*>(component); modifier && component->IsActiveAndEnabled())
+        if (auto* modifier = dynamic_cast<IMeshModifier*>(component);
+            modifier && component->IsActiveAndEnabled())
             Lifecycle::Guarded(*component, "ModifyMesh", [&] { modifier->ModifyMesh(built); });
 }
 
 void Graphic::OnPopulateMesh(VertexHelper& helper) {
     const Rect r = rectTransform().rect();
     UIVertex quad[4];
-    const Vector2 corners[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+    const Vector2 corners[4] = {
+        {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
     const Vector2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (int i = 0; i < 4; ++i) {
         quad[i].position = Vector3(corners[i], 0);

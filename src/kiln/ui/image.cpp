@@ -102,13 +102,15 @@ void Image::OnPopulateMesh(VertexHelper& helper) {
         Sliced(helper, rect);
     else {
         const auto w = static_cast<float>(picture->width()), h = static_cast<float>(picture->height());
-        SimpleQuad(helper, rect, {pixels.xMin() / w, pixels.yMin() / h, pixels.xMax() / w, pixels.yMax() / h});
+        SimpleQuad(helper, rect,
+                   {pixels.xMin() / w, pixels.yMin() / h, pixels.xMax() / w, pixels.yMax() / h});
     }
     ApplyOverlayColorAndGrey(helper);
 }
 
 void Image::SimpleQuad(VertexHelper& helper, Rect rect, Vector4 uv) const {
-    AddQuad(helper, {rect.xMin(), rect.yMin()}, {rect.xMax(), rect.yMax()}, {uv.x, uv.y}, {uv.z, uv.w}, color());
+    AddQuad(helper, {rect.xMin(), rect.yMin()}, {rect.xMax(), rect.yMax()}, {uv.x, uv.y}, {uv.z, uv.w},
+            color());
 }
 
 void Image::Sliced(VertexHelper& helper, Rect rect) const {
@@ -122,8 +124,10 @@ void Image::Sliced(VertexHelper& helper, Rect rect) const {
                           pixels.yMax() / h};
     // The border in canvas units; when the rectangle is smaller than both borders they shrink together.
     const Canvas* owner = canvas();
-    const float units = (owner ? owner->referencePixelsPerUnit() : 100) / std::max(source.pixelsPerUnit, 1e-4f);
-    float left = border.x * units, right = border.z * units, bottom = border.y * units, top = border.w * units;
+    const float units =
+        (owner ? owner->referencePixelsPerUnit() : 100) / std::max(source.pixelsPerUnit, 1e-4f);
+    float left = border.x * units, right = border.z * units, bottom = border.y * units,
+          top = border.w * units;
     if (left + right > rect.width && left + right > 0) {
         const float fit = rect.width / (left + right);
         left *= fit;

@@ -19,7 +19,7 @@ namespace kiln::ui {
 struct ImageSource {
     static void Describe(TypeBuilder<ImageSource>& type);
     Ref<Texture> texture;
-    Rect rect;  ///< In the texture's pixels from its bottom-left corner; empty: all of it.
+    Rect rect;          ///< In the texture's pixels from its bottom-left corner; empty: all of it.
     Vector4 border{0};  ///< Left, bottom, right, top, in pixels.
     float pixelsPerUnit = 100;
 

@@ -20,7 +20,7 @@ class GraphicRaycaster;
 struct UiState {
     UiState();
     ~UiState();
-    std::vector<Canvas*> canvases;  ///< Enabled, in order of enabling.
+    std::vector<Canvas*> canvases;   ///< Enabled, in order of enabling.
     std::vector<Canvas*> drawOrder;  ///< Scratch for sorting, kept between frames.
     std::vector<GraphicRaycaster*> raycasters;
     std::vector<EventSystem*> eventSystems;

@@ -24,12 +24,14 @@ void VertexHelper::AddUIVertexQuad(const UIVertex (&quad)[4]) {
 }
 
 UIVertex VertexHelper::PopulateUIVertex(int index) const {
-    if (index < 0 || index >= currentVertCount()) throw std::out_of_range("no vertex " + std::to_string(index));
+    if (index < 0 || index >= currentVertCount())
+        throw std::out_of_range("no vertex " + std::to_string(index));
     return vertices[static_cast<std::size_t>(index)];
 }
 
 void VertexHelper::SetUIVertex(const UIVertex& vertex, int index) {
-    if (index < 0 || index >= currentVertCount()) throw std::out_of_range("no vertex " + std::to_string(index));
+    if (index < 0 || index >= currentVertCount())
+        throw std::out_of_range("no vertex " + std::to_string(index));
     vertices[static_cast<std::size_t>(index)] = vertex;
 }
 

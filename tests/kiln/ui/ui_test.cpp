@@ -96,7 +96,8 @@ TEST_F(UiTest, ScaleWithScreenSizeMatchesWidthHeightOrBetween) {
     for (const Case& c : {Case{{1600, 1200}, 0, 2}, Case{{1600, 600}, 0, 2}, Case{{1600, 600}, 1, 1},
                           Case{{1600, 300}, 0.5f, 1}, Case{{400, 600}, 0.5f, 0.70710678f}}) {
         scaler.matchWidthOrHeight = c.match;
-        EXPECT_NEAR(scaler.ScaleFor(c.screen), c.scale, 1e-5) << c.screen.x << "x" << c.screen.y << " " << c.match;
+        EXPECT_NEAR(scaler.ScaleFor(c.screen), c.scale, 1e-5)
+            << c.screen.x << "x" << c.screen.y << " " << c.match;
     }
 }
 
@@ -111,8 +112,8 @@ TEST_F(UiTest, ASlicedImageKeepsItsBorderAtItsSizeWhereASimpleOneStretchesIt) {
         Image::Type type;
         Color oneIn, fourIn;
     };
-    for (const Case& c : {Case{Image::Type::Sliced, {1, 0, 0}, {0, 1, 0}},
-                          Case{Image::Type::Simple, {1, 0, 0}, {1, 0, 0}}}) {
+    for (const Case& c :
+         {Case{Image::Type::Sliced, {1, 0, 0}, {0, 1, 0}}, Case{Image::Type::Simple, {1, 0, 0}, {1, 0, 0}}}) {
         image->SetType(c.type);
         kiln::Graphics::DrawCameras();
         ExpectColor(Pixel(left + 1, height / 2), c.oneIn);
@@ -170,8 +171,8 @@ TEST_F(UiTest, TwoThousandImagesOfOneTextureDrawInOneCallAndRebuildOnlyWhatChang
     kiln::Ref<kiln::Texture2D> atlas = Framed(16, 0, {1, 1, 1, 1}, {1, 1, 1, 1});
     std::vector<Image*> images;
     for (int i = 0; i < 2000; ++i) {
-        Image* image = MakeImage(canvas->sceno(), {static_cast<float>(i % 40) - 20, static_cast<float>(i / 40) - 40},
-                                 {4, 4});
+        Image* image = MakeImage(canvas->sceno(),
+                                 {static_cast<float>(i % 40) - 20, static_cast<float>(i / 40) - 40}, {4, 4});
         image->SetSprite({atlas, {0, 0, 8, 8}, {}, 100});
         images.push_back(image);
     }
@@ -254,8 +255,8 @@ protected:
 };
 
 TEST_F(UiEventTest, AReplayedTapDeliversDownUpAndOneClick) {
-    kiln::InputReplay::Parse("2 touch down 0 30 25\n4 touch up 0 31 25\n6 touch down 0 5 5\n7 touch up 0 5 5\n",
-                             "tap");
+    kiln::InputReplay::Parse(
+        "2 touch down 0 30 25\n4 touch up 0 31 25\n6 touch down 0 5 5\n7 touch up 0 5 5\n", "tap");
     RunTo(2);
     EXPECT_EQ(recorder->events, (Events{"enter", "down"}));
     RunTo(4);
