@@ -85,14 +85,12 @@ Canvas::~Canvas() {
 }
 
 void Canvas::OnEnable() {
-    if (!listed) UiState::Get().canvases.push_back(this);
-    listed = true;
+    Enlist(UiState::Get().canvases, this, listed);
     membershipDirty = true;
 }
 
 void Canvas::OnDisable() {
-    if (listed) Unlist(UiState::Get().canvases, this);
-    listed = false;
+    Delist(UiState::Get().canvases, this, listed);
 }
 
 void Canvas::SetRenderMode(RenderMode value) {
@@ -393,21 +391,20 @@ float CanvasGroup::AlphaAt(const Sceno& sceno) {
 }
 
 bool CanvasGroup::BlocksRaycastsAt(const Sceno& sceno) {
-    bool blocks = true;
-    ForGroups(sceno, [&](const CanvasGroup& group) {
-        blocks = group.blocksRaycasts;
-        return blocks;
-    });
-    return blocks;
+    return AllAt(sceno, &CanvasGroup::blocksRaycasts);
 }
 
 bool CanvasGroup::InteractableAt(const Sceno& sceno) {
-    bool interactable = true;
+    return AllAt(sceno, &CanvasGroup::interactable);
+}
+
+bool CanvasGroup::AllAt(const Sceno& sceno, bool CanvasGroup::*flag) {
+    bool all = true;
     ForGroups(sceno, [&](const CanvasGroup& group) {
-        interactable = group.interactable;
-        return interactable;
+        all = group.*flag;
+        return all;
     });
-    return interactable;
+    return all;
 }
 
 }  // namespace kiln::ui

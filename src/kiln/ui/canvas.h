@@ -183,6 +183,7 @@ public:
 
 private:
     void Changed();
+    static bool AllAt(const Sceno& sceno, bool CanvasGroup::*flag);
     float alphaValue = 1;
 };
 

@@ -23,13 +23,11 @@ GraphicRaycaster::~GraphicRaycaster() {
 }
 
 void GraphicRaycaster::OnEnable() {
-    if (!listed) UiState::Get().raycasters.push_back(this);
-    listed = true;
+    Enlist(UiState::Get().raycasters, this, listed);
 }
 
 void GraphicRaycaster::OnDisable() {
-    if (listed) Unlist(UiState::Get().raycasters, this);
-    listed = false;
+    Delist(UiState::Get().raycasters, this, listed);
 }
 
 void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results) const {
@@ -72,13 +70,11 @@ EventSystem::~EventSystem() {
 }
 
 void EventSystem::OnEnable() {
-    if (!listed) UiState::Get().eventSystems.push_back(this);
-    listed = true;
+    Enlist(UiState::Get().eventSystems, this, listed);
 }
 
 void EventSystem::OnDisable() {
-    if (listed) Unlist(UiState::Get().eventSystems, this);
-    listed = false;
+    Delist(UiState::Get().eventSystems, this, listed);
     // Pointers that were over something leave it.
     for (PointerEventData& data : mouse) HandleEnterExit(data, nullptr);
     for (PointerEventData& data : touchPointers) HandleEnterExit(data, nullptr);

@@ -42,4 +42,16 @@ void Unlist(std::vector<T*>& list, T* value) {
         }
 }
 
+/// Adds `value` to `list` once; `listed` remembers that it is there.
+template <class T>
+void Enlist(std::vector<T*>& list, T* value, bool& listed) {
+    if (!listed) list.push_back(value);
+    listed = true;
+}
+template <class T>
+void Delist(std::vector<T*>& list, T* value, bool& listed) {
+    if (listed) Unlist(list, value);
+    listed = false;
+}
+
 }  // namespace kiln::ui
