@@ -35,6 +35,7 @@
 #include "kiln/render/graphics.h"
 #include "kiln/render/texture.h"
 #include "kiln/text/font.h"
+#include "kiln/ui/register_types.h"
 #include "native/kiln_vq.h"
 #include "platform/register_types.h"
 #include "services/global/hbr_global.h"
@@ -175,6 +176,7 @@ void Player::Start() {
     kiln::RegisterCoreTypes();
     kiln::RegisterRenderTypes();
     kiln::RegisterTextTypes();
+    kiln::ui::RegisterUiTypes();
     RegisterServicesTypes();
     kiln::RegisterPhysicsTypes();
     kiln::RegisterAnimationTypes();
