@@ -8,9 +8,11 @@
 #include "kiln/render/camera.h"
 #include "kiln/render/light.h"
 #include "kiln/render/mesh.h"
+#include "kiln/render/particles.h"
 #include "kiln/render/render_state.h"
 #include "kiln/render/renderer.h"
 #include "kiln/render/shader.h"
+#include "kiln/render/sprite.h"
 #include "kiln/render/texture.h"
 
 namespace kiln {
@@ -143,6 +145,10 @@ void RegisterRenderTypes() {
     Types::Register<Renderer, Behaviour>();
     Types::Register<MeshFilter, Component>();
     Types::Register<MeshRenderer, Renderer>();
+    Types::Register<Sprite, Object>();
+    Types::Register<SpriteRenderer, Renderer>();
+    Types::Register<ParticleSystem, Component>();
+    Types::Register<ParticleSystemRenderer, Renderer>();
 }
 
 }  // namespace kiln

@@ -26,7 +26,8 @@ public:
     static void Clear();
 };
 
-/// Registers the drawing types (Camera, Light, renderers, Mesh, Material, Shader, textures).
+/// Registers the drawing types (Camera, Light, renderers, Mesh, Material, Shader, textures, sprites,
+/// particle systems).
 void RegisterRenderTypes();
 
 }  // namespace kiln

@@ -272,7 +272,7 @@ void Camera::DrawScene(RenderTexture* target) {
         return a.renderer->GetInstanceID() < b.renderer->GetInstanceID();
     });
     for (const RenderState::DrawItem& item : items) {
-        context.model = item.renderer->transform().localToWorldMatrix();
+        context.model = item.renderer->DrawMatrix();
         const MaterialPropertyBlock& block = item.renderer->PropertyBlock();
         DrawWithMaterial(*item.material, -1, context, block.isEmpty() ? nullptr : &block, item.renderer,
                          item.subMesh);

@@ -91,6 +91,7 @@ void Graphics::Open(DeviceMode mode, int width, int height, const std::string& t
         Fail(error, mode);
     }
     state.open = true;
+    ++state.deviceGeneration;
     SDL_GL_SetSwapInterval(0);
     UpdateSize(state);
     const auto text = [](GLenum name) {

@@ -33,24 +33,32 @@ void Mesh::LoseDevice() {
 
 void Mesh::SetVertices(std::vector<Vector3> value) {
     positions = std::move(value);
-    dirty = true;
+    Changed();
     RecalculateBounds();
 }
 void Mesh::SetNormals(std::vector<Vector3> value) {
     normalList = std::move(value);
-    dirty = true;
+    Changed();
 }
 void Mesh::SetUV(std::vector<Vector2> value) {
     uvList = std::move(value);
-    dirty = true;
+    Changed();
 }
 void Mesh::SetUV2(std::vector<Vector2> value) {
     uv2List = std::move(value);
-    dirty = true;
+    Changed();
 }
 void Mesh::SetColors(std::vector<Color> value) {
     colorList = std::move(value);
-    dirty = true;
+    Changed();
+}
+void Mesh::SetBoneWeights(std::vector<BoneWeight> value) {
+    weightList = std::move(value);
+    Changed();
+}
+void Mesh::SetBindposes(std::vector<Matrix4x4> value) {
+    bindposeList = std::move(value);
+    Changed();
 }
 
 std::vector<int> Mesh::triangles() const {
@@ -72,13 +80,13 @@ void Mesh::CheckIndices(std::span<const int> indices) const {
 void Mesh::SetTriangles(std::vector<int> value) {
     CheckIndices(value);
     subMeshes.assign(1, std::move(value));
-    dirty = true;
+    Changed();
 }
 
 void Mesh::SetSubMeshCount(int count) {
     if (count < 1) throw std::out_of_range("a mesh has at least one sub-mesh");
     subMeshes.resize(static_cast<std::size_t>(count));
-    dirty = true;
+    Changed();
 }
 
 const std::vector<int>& Mesh::GetTriangles(int subMesh) const {
@@ -92,7 +100,7 @@ void Mesh::SetTriangles(std::vector<int> value, int subMesh) {
         throw std::out_of_range("no sub-mesh " + std::to_string(subMesh));
     CheckIndices(value);
     subMeshes[static_cast<std::size_t>(subMesh)] = std::move(value);
-    dirty = true;
+    Changed();
 }
 
 void Mesh::RecalculateBounds() {
@@ -125,7 +133,7 @@ void Mesh::RecalculateNormals() {
         n = length > 0 ? n / length : Vector3(0, 1, 0);
     }
     normalList = std::move(sums);
-    dirty = true;
+    Changed();
 }
 
 void Mesh::Clear() {
@@ -134,9 +142,11 @@ void Mesh::Clear() {
     uvList.clear();
     uv2List.clear();
     colorList.clear();
+    weightList.clear();
+    bindposeList.clear();
     subMeshes.assign(1, {});
     boundsValue = Bounds{};
-    dirty = true;
+    Changed();
 }
 
 Mesh::Range Mesh::SubMeshRange(int subMesh) const {

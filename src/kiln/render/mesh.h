@@ -14,6 +14,12 @@ namespace kiln {
 
 enum class PrimitiveType { Cube, Sphere, Plane, Quad };
 
+/// How a vertex follows up to four bones: weights summing to 1, and indices into the renderer's bones.
+struct BoneWeight {
+    float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
+    std::int32_t boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+};
+
 class Mesh : public Object {
 public:
     Mesh();
@@ -30,6 +36,17 @@ public:
     void SetUV2(std::vector<Vector2> value);
     const std::vector<Color>& colors() const { return colorList; }
     void SetColors(std::vector<Color> value);
+
+    /// Per vertex, for skinned drawing; empty for a mesh that follows no bones.
+    const std::vector<BoneWeight>& boneWeights() const { return weightList; }
+    void SetBoneWeights(std::vector<BoneWeight> value);
+    /// Per bone: the inverse of the bone's matrix relative to the mesh when it was bound.
+    const std::vector<Matrix4x4>& bindposes() const { return bindposeList; }
+    void SetBindposes(std::vector<Matrix4x4> value);
+
+    /// Grows with every change of vertices, attributes or triangles (renderers that copy the mesh
+    /// compare it).
+    std::uint32_t version() const { return changes; }
 
     /// All sub-meshes' triangles, in order.
     std::vector<int> triangles() const;
@@ -69,12 +86,19 @@ public:
 
 private:
     void CheckIndices(std::span<const int> indices) const;
+    void Changed() {
+        dirty = true;
+        ++changes;
+    }
     std::vector<Vector3> positions;
     std::vector<Vector3> normalList;
     std::vector<Vector2> uvList;
     std::vector<Vector2> uv2List;
     std::vector<Color> colorList;
+    std::vector<BoneWeight> weightList;
+    std::vector<Matrix4x4> bindposeList;
     std::vector<std::vector<int>> subMeshes{1};
+    std::uint32_t changes = 0;
     Bounds boundsValue;
     bool dirty = true;
     std::uint32_t vertexArray = 0;

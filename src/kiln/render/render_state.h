@@ -33,6 +33,8 @@ struct RenderState {
     // The device.
     DeviceMode mode = DeviceMode::None;
     bool open = false;
+    std::uint32_t deviceGeneration =
+        0;  ///< Counts the contexts opened; GPU objects of an older one are gone.
     SDL_Window* window = nullptr;
     void* context = nullptr;
     int width = 0;
@@ -90,6 +92,10 @@ struct RenderState {
 
     // Sorting layers: names by id, and each id's place.
     std::vector<std::string> sortingLayerNames{"Default"};
+
+    // Default materials of the sprite and particle renderers, made on first use.
+    Ref<Material> spriteMaterial;
+    Ref<Material> particleMaterial;
 
     // Assets by path.
     std::unordered_map<std::string, Ref<Object>> assets;

@@ -99,6 +99,10 @@ const std::vector<Ref<Material>>& Renderer::Materials() {
     return materials;
 }
 
+Matrix4x4 Renderer::DrawMatrix() const {
+    return transform().localToWorldMatrix();
+}
+
 Bounds TransformBounds(const Bounds& local, const Matrix4x4& matrix) {
     const Vector3 center = math::MultiplyPoint(matrix, local.center);
     Vector3 extents(0);
@@ -124,6 +128,8 @@ Mesh* MeshFilter::mesh() {
         copy->SetUV(shared.uv());
         copy->SetUV2(shared.uv2());
         copy->SetColors(shared.colors());
+        copy->SetBoneWeights(shared.boneWeights());
+        copy->SetBindposes(shared.bindposes());
         copy->SetSubMeshCount(shared.subMeshCount());
         for (int i = 0; i < shared.subMeshCount(); ++i) copy->SetTriangles(shared.GetTriangles(i), i);
         copy->SetBounds(shared.bounds());

@@ -69,6 +69,11 @@ public:
     virtual void DrawSubMesh(int subMesh) = 0;
     /// How many sub-meshes the renderer draws.
     virtual int DrawCount() const = 0;
+    /// The matrix that places the drawn vertices: the object's, or identity for a renderer that makes
+    /// its vertices in world space.
+    virtual Matrix4x4 DrawMatrix() const;
+    /// Values the renderer gives its own draws (a sprite's texture); the property block wins over them.
+    virtual const PropertySheet* OwnProperties() const { return nullptr; }
 
     // Stored as scenes give them; the drawing has no shadows or light maps yet.
     ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;

@@ -653,6 +653,8 @@ void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
             }
             // A draw's block, then the material, then the globals, then the shader's default.
             const PropertyValue* value = block ? block->Sheet().Find(uniform.property) : nullptr;
+            if (!value && renderer)
+                if (const PropertySheet* own = renderer->OwnProperties()) value = own->Find(uniform.property);
             if (!value) value = material.Sheet().Find(uniform.property);
             if (!value) value = globals.Find(uniform.property);
             if (!value)
