@@ -63,6 +63,9 @@ void BindAudio(lua_State* L);
 /// BindEngineObjects.
 void BindText(lua_State* L);
 
+/// ParticleSystem and ParticleSystemRenderer; after BindEngineObjects and the Component registration.
+void BindRenderExtras(lua_State* L);
+
 /// The five in their fixed order: Vector2, Vector3, Object, Sceno, Behaviour.
 void BindEngineObjects(lua_State* L);
 
