@@ -246,14 +246,8 @@ void ParticleSystem::Step(float deltaTime) {
 void ParticleSystemRenderer::Describe(TypeBuilder<ParticleSystemRenderer>&) {}
 
 void ParticleSystemRenderer::Awake() {
-    if (!materials.empty()) return;
-    RenderState& state = RenderState::Get();
-    if (!state.particleMaterial)
-        if (Shader* shader = Shader::Find("Kiln/Particle")) {
-            state.particleMaterial = New<Material>(shader);
-            state.particleMaterial->SetName("Particle");
-        }
-    SetSharedMaterial(state.particleMaterial.Raw());
+    if (materials.empty())
+        SetSharedMaterial(DefaultMaterial(RenderState::Get().particleMaterial, "Kiln/Particle"));
 }
 
 ParticleSystem* ParticleSystemRenderer::System() const {

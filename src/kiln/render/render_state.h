@@ -113,6 +113,16 @@ void EraseValue(std::vector<T*>& list, T* value) {
         }
 }
 
+/// A renderer's default material of a built-in shader, made once into `slot`; null without the shader.
+inline Material* DefaultMaterial(Ref<Material>& slot, std::string_view shaderName) {
+    if (!slot)
+        if (Shader* shader = Shader::Find(shaderName)) {
+            slot = New<Material>(shader);
+            slot->SetName(std::string(shaderName));
+        }
+    return slot.Raw();
+}
+
 /// Binds the target for drawing and sets the viewport to all of it.
 void BindTarget(RenderTexture* target);
 /// Draws one sub-mesh of a renderer, or a full-screen quad, with every pass of a material.

@@ -185,14 +185,8 @@ void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& type) {
 }
 
 void SpriteRenderer::Awake() {
-    if (!materials.empty()) return;
-    RenderState& state = RenderState::Get();
-    if (!state.spriteMaterial)
-        if (Shader* shader = Shader::Find("Kiln/Sprite")) {
-            state.spriteMaterial = New<Material>(shader);
-            state.spriteMaterial->SetName("Sprite");
-        }
-    SetSharedMaterial(state.spriteMaterial.Raw());
+    if (materials.empty())
+        SetSharedMaterial(DefaultMaterial(RenderState::Get().spriteMaterial, "Kiln/Sprite"));
 }
 
 Matrix4x4 SpriteRenderer::DrawMatrix() const {
