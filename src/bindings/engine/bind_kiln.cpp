@@ -116,6 +116,8 @@ constexpr Registration engineRegistrations[] = {
     &BindAnimation,
     // Audio.
     &BindAudio,
+    // Sprites and particles.
+    &BindRenderExtras,
 };
 
 }  // namespace
