@@ -4,6 +4,7 @@
 #include "host/running_instance.h"
 #include "kiln/input/input.h"
 #include "platform/game_stat.h"
+#include "platform/win32_help.h"
 #include "services/events/event_center.h"
 #include "services/global/hbr_global.h"
 #include "services/log.h"
@@ -39,6 +40,16 @@ void StageMgr::DoUpdate() {
         if (kiln::Input::GetKeyUp(key)) EventCenter::AddKeyUpEvent(static_cast<std::int32_t>(key));
     // The publisher SDK's callbacks, queued on its own threads, reach the scripts here as notify 108.
     HbrGlobal::GetVendor().update();
+}
+
+void StageMgr::TrySetImeEnable(bool enable) {
+    if (enable == CurImeEnable) return;
+    SetImeEnable(enable);
+}
+
+void StageMgr::SetImeEnable(bool enable) {
+    CurImeEnable = enable;
+    Win32Help::SetImeEnable(enable);
 }
 
 void StageMgr::OnApplicationQuit() {

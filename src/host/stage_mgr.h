@@ -25,8 +25,13 @@ public:
     /// Focus of text input fields: a blur of another field than the focused one leaves the focus set.
     void SetInputFocus(bool IsFocus, std::int32_t id);
     bool ISInputFocus() const { return IsInputFocus; }
+    /// Switches the window's input method, only when the wanted state differs from the last one asked.
+    void TrySetImeEnable(bool enable);
+    /// Switches the window's input method whatever was asked before.
+    void SetImeEnable(bool enable);
 
     bool IsInputFocus = false;
+    bool CurImeEnable = false;  ///< The input-method state last asked for.
     std::int32_t CurInputFieldId = 0;
     std::int32_t NotifyBundleLoaderErrorCnt = 0;
 

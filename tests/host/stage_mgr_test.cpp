@@ -6,6 +6,7 @@
 #include "kiln/core/time.h"
 #include "kiln/input/input.h"
 #include "kiln/input/replay.h"
+#include "platform/win32_help.h"
 #include "script_host_fixture.h"
 #include "services/events/event_center.h"
 #include "services/log.h"
@@ -208,6 +209,42 @@ TEST_F(ScriptHost, InputFocusIsClearedOnlyByTheFocusedField) {
     EXPECT_TRUE(stage->ISInputFocus());
     stage->SetInputFocus(false, 8);
     EXPECT_FALSE(stage->ISInputFocus());
+}
+
+TEST_F(ScriptHost, TheInputMethodIsSwitchedOnlyWhenTheWantedStateChangesUnlessForced) {
+    // One window of this process whose input method records every switch.
+    std::vector<bool> switches;
+    Win32Help::Api api = Win32Help::SystemApi();
+    api.GetCurrentProcessId = [] { return 9u; };
+    api.GetLastError = [] { return 0u; };
+    api.EnumWindows = [](Win32Help::EnumWindowsProc proc, std::intptr_t parameter) {
+        return proc(reinterpret_cast<Win32Help::Hwnd>(0x100), parameter);
+    };
+    api.GetParent = [](Win32Help::Hwnd) -> Win32Help::Hwnd { return nullptr; };
+    api.GetWindowThreadProcessId = [](Win32Help::Hwnd, std::uint32_t* process) {
+        *process = 9;
+        return 1u;
+    };
+    api.ImmGetContext = [](Win32Help::Hwnd window) -> Win32Help::Himc { return window; };
+    api.ImmSetOpenStatus = [&switches](Win32Help::Himc context, std::int32_t open) {
+        EXPECT_EQ(context, reinterpret_cast<Win32Help::Himc>(0x100));
+        switches.push_back(open != 0);
+        return 1;
+    };
+    Win32Help::SetApi(api);
+
+    DeveloperScripts({{"main.lua", recordingMain}});
+    StageMgr* stage = Stage();
+    Frames(1);
+    EXPECT_FALSE(stage->CurImeEnable);
+    stage->TrySetImeEnable(false);
+    stage->TrySetImeEnable(true);
+    stage->TrySetImeEnable(true);
+    EXPECT_TRUE(stage->CurImeEnable);
+    stage->SetImeEnable(true);
+    stage->TrySetImeEnable(false);
+    EXPECT_EQ(switches, (std::vector<bool>{true, true, false}));
+    EXPECT_FALSE(stage->CurImeEnable);
 }
 
 }  // namespace
