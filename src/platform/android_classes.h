@@ -3,6 +3,9 @@
 // bridge under their class names. They keep the calls and answers of the real classes; what Android
 // would ask the user or the system, the desktop takes from its own sources.
 
+#include <cstdint>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace hbr::Android {
@@ -14,6 +17,23 @@ namespace hbr::Android {
 void RegisterGrantPlugin();
 /// The preference that keeps the answer for an Android permission id.
 std::string PermissionKey(std::string_view permissionId);
+
+/// "Save2GalleryUtil" and "saveActivity": the gallery is the folder GalleryFolder(). A saved picture
+/// is copied there under its own file name (a number added when that name is taken) and answered with
+/// onSaveResult "true", or "false" when it could not be copied. The desktop has no image picker: an
+/// image pick is answered with an empty path, as when the player picks nothing.
+void RegisterGalleryClasses();
+/// The gallery folder: "Gallery" in the persistent data folder.
+std::filesystem::path GalleryFolder();
+
+/// "getBatteryUtil": the battery's charge in percent, or -1 when there is no battery or it is not known.
+void RegisterBatteryUtil();
+/// The battery's charge in percent from the system's power information, or -1 when it is not known.
+std::int32_t DesktopBatteryLevel();
+
+/// "HbrWebViewMgr": opens the address in the system's browser (OpenInSystemBrowser). The browser
+/// reports no questionnaire back.
+void RegisterWebViewMgr();
 
 /// Registers every class above.
 void RegisterDesktopClasses();

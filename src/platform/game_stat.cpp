@@ -5,6 +5,7 @@
 
 #include "kiln/core/process_state.h"
 #include "kiln/core/scene.h"
+#include "platform/sys_util.h"
 #include "platform/vendor_marvolt.h"
 #include "services/global/hbr_global.h"
 #include "services/scene/restart_state.h"
@@ -184,6 +185,12 @@ void GameStat::OpenUserCenter() {
 }
 void GameStat::OpenWebView(const Text& url) {
     V().openWebView(url);
+}
+
+void GameStat::OpenWebView2(const Text& url) {
+    PlatformUtil::SysUtil* util = PlatformUtil::SysUtil::Instance();
+    if (!util) throw std::runtime_error("[GameStat] no SysUtil instance");
+    util->openWebView(url.value_or(std::string()));
 }
 void GameStat::OnShowPayRuleView() {
     V().payRuleView();

@@ -76,6 +76,8 @@ public:
     static void OpenStoreComment(bool _bInApp);
     static void OpenUserCenter();
     static void OpenWebView(const Text& _kUrl);
+    /// Opens the address in the maker's own web view (the system-utility component), not the vendor's.
+    static void OpenWebView2(const Text& _kUrl);
     static void OnShowPayRuleView();
     /// Plays without a subtitle file.
     static void PlayVideo(const Text& _kFile, std::int32_t _nSkipMode, bool _bLoop);

@@ -3,11 +3,15 @@
 #include "kiln/core/type.h"
 #include "platform/android_classes.h"
 #include "platform/grant.h"
+#include "platform/save2_gallery.h"
+#include "platform/sys_util.h"
 
 namespace hbr {
 
 void RegisterPlatformTypes() {
     kiln::Types::Register<PlatformUtil::Grant, kiln::ScriptComponent>();
+    kiln::Types::Register<PlatformUtil::Save2Gallery, kiln::ScriptComponent>();
+    kiln::Types::Register<PlatformUtil::SysUtil, kiln::ScriptComponent>();
     Android::RegisterDesktopClasses();
 }
 

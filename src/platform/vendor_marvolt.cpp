@@ -10,6 +10,8 @@
 #include "kiln/core/application.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/core/process_state.h"
+#include "platform/save2_gallery.h"
+#include "platform/sys_util.h"
 #include "services/global/hbr_global.h"
 #include "services/log.h"
 
@@ -285,15 +287,30 @@ void VendorMarvolt::gameEventLog(const Text& tag, const Text& _json_str) {
 }
 
 std::int32_t VendorMarvolt::getBattery() {
-    MissingComponent("SysUtil");
+    PlatformUtil::SysUtil* util = PlatformUtil::SysUtil::Instance();
+    if (!util) MissingComponent("SysUtil");
+    return util->getBattery();
 }
 
-void VendorMarvolt::savePictureToGallery(const Text&) {
-    MissingComponent("Save2Gallery");
+void VendorMarvolt::savePictureToGallery(const Text& path) {
+    PlatformUtil::Save2Gallery* gallery = PlatformUtil::Save2Gallery::Instance();
+    if (!gallery) MissingComponent("Save2Gallery");
+    gallery->doSave2Gallery(path.value_or(std::string()), [](bool ret) {
+        kiln::debug::Log(std::string("doSave2Gallery result is: ") + (ret ? "True" : "False"));
+        // The handler of the moment: a later init may have made a new one.
+        if (auto* state = kiln::ProcessState<MarvoltState>::Peek(); state && state->cbInstance)
+            state->cbInstance->SaveGalleryResult(ret);
+    });
 }
 
-void VendorMarvolt::doGetImagePath(std::int32_t, std::int32_t) {
-    MissingComponent("Save2Gallery");
+void VendorMarvolt::doGetImagePath(std::int32_t type, std::int32_t fromType) {
+    PlatformUtil::Save2Gallery* gallery = PlatformUtil::Save2Gallery::Instance();
+    if (!gallery) MissingComponent("Save2Gallery");
+    gallery->getImagePath(type, fromType, [](const std::string& path) {
+        kiln::debug::Log("doGetImagePath result is: " + path);
+        if (auto* state = kiln::ProcessState<MarvoltState>::Peek(); state && state->cbInstance)
+            state->cbInstance->GetImagePath(path);
+    });
 }
 
 void VendorMarvolt::onFinishQuestionnaire(const Text& msg) {

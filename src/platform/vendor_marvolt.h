@@ -68,7 +68,8 @@ public:
     void doGameStart(const Text& a, const Text& c, const Text& s, const Text& n, const Text& o) override {
         MVSDKCall::API_GameStart(a, c, s, n, o);
     }
-    /// Needs the gallery component, which this build does not have: throws.
+    /// Through the gallery component; its answer queues onGetImagePathSuccess or onGetImagePathFailed.
+    /// Throws without a gallery component.
     void doGetImagePath(std::int32_t type, std::int32_t fromType) override;
     void doInvestigation() override {}
     void doOpenRequestReview() override {}
@@ -95,7 +96,7 @@ public:
     void firstViewPatched() override {
         MVSDKCall::API_FirstViewPatched();
     }
-    /// Needs the system-utility component, which this build does not have: throws.
+    /// The system-utility component's battery level; throws without one.
     std::int32_t getBattery() override;
     Text getChannel() override {
         return MVSDKCall::API_GetChannel();
@@ -162,7 +163,7 @@ public:
                                     const Text& stamp, bool daily) override {
         MVSDKCall::API_LocalPushAddByTimeStamp(id, title, content, stamp, daily);
     }
-    /// Needs the gallery component, which this build does not have: throws.
+    /// Through the gallery component; its answer queues saveGalleryResult. Throws without one.
     void savePictureToGallery(const Text& path) override;
     void setExtData(const Text&, const Text&) override {}
     void setLoadingProgressMsg(const Text& msg) override {

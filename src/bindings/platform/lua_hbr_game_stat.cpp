@@ -45,6 +45,7 @@ void Lua_hbr_GameStat::reg(lua_State* L) {
         .Static<&G::ShowFloatingBall>("ShowFloatingBall")
         .Static<&G::IsFloatingBallShow>("IsFloatingBallShow")
         .Static<&G::OpenWebView>("OpenWebView")
+        .Static<&G::OpenWebView2>("OpenWebView2")
         .Static<&G::OnShowAgreeView>("OnShowAgreeView")
         .Static<&G::OnShowPayRuleView>("OnShowPayRuleView")
         .Static<&G::OpenStoreComment>("OpenStoreComment")
