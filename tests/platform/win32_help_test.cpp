@@ -75,8 +75,7 @@ struct FakeDesktop {
 };
 
 TEST(Win32Help, TheProcessWindowIsItsFirstTopLevelWindowSkippingChildrenAndOtherProcesses) {
-    FakeDesktop desktop;
-    desktop.windows = {{0x10, 0, 7}, {0x20, 0x30, 42}, {0x30, 0, 42}, {0x40, 0, 42}};
+    FakeDesktop desktop{.windows = {{0x10, 0, 7}, {0x20, 0x30, 42}, {0x30, 0, 42}, {0x40, 0, 42}}};
     Win32Help::SetApi(desktop.Api());
     EXPECT_EQ(Win32Help::GetProcessWnd(), Window(0x30));
     EXPECT_EQ(desktop.lastError, 0u);
@@ -93,11 +92,8 @@ TEST(Win32Help, TheProcessWindowIsItsFirstTopLevelWindowSkippingChildrenAndOther
 }
 
 TEST(Win32Help, NoWindowOfItsOwnOrAFailedEnumerationGivesTheNullWindowAndTheSwitchDoesNothing) {
-    FakeDesktop none;
-    none.windows = {{0x10, 0, 7}, {0x20, 0x10, 42}};
-    FakeDesktop failing;
-    failing.windows = {{0x30, 0, 42}};
-    failing.enumerationFails = true;
+    FakeDesktop none{.windows = {{0x10, 0, 7}, {0x20, 0x10, 42}}};
+    FakeDesktop failing{.windows = {{0x30, 0, 42}}, .enumerationFails = true};
     for (FakeDesktop* desktop : {&none, &failing}) {
         Win32Help::SetApi(desktop->Api());
         EXPECT_EQ(Win32Help::GetProcessWnd(), nullptr);
