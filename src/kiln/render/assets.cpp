@@ -12,6 +12,7 @@
 #include "kiln/render/render_state.h"
 #include "kiln/render/renderer.h"
 #include "kiln/render/shader.h"
+#include "kiln/render/skinned_mesh.h"
 #include "kiln/render/sprite.h"
 #include "kiln/render/texture.h"
 
@@ -147,6 +148,7 @@ void RegisterRenderTypes() {
     Types::Register<MeshRenderer, Renderer>();
     Types::Register<Sprite, Object>();
     Types::Register<SpriteRenderer, Renderer>();
+    Types::Register<SkinnedMeshRenderer, Renderer>();
     Types::Register<ParticleSystem, Component>();
     Types::Register<ParticleSystemRenderer, Renderer>();
 }
