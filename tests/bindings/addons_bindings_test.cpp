@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "addons/gesture/gesture.h"
 #include "addons/register_types.h"
 #include "addons/shake/camera_shake.h"
 #include "addons/statemachine/machine.h"
 #include "bindings/addons/registrations.h"
 #include "bindings/engine/registrations.h"
+#include "bindings/services/registrations.h"
 #include "kiln/core/sceno.h"
 #include "kiln/render/assets.h"
+#include "services/events/event_center.h"
 #include "vm_fixture.h"
 
 namespace {
@@ -57,6 +60,35 @@ TEST_F(AddonsBindingsTest, ShakeTakesTwelveValuesAndMissingOnesReadAsNothing) {
     // Speed missing: a shake that would never advance is not started, and nothing fails.
     EXPECT_EQ(Run("hbr.CameraShake.Shake(3, 1)"), "nil");
     EXPECT_FALSE(package->IsShaking());
+}
+
+TEST_F(AddonsBindingsTest, TheInputDrainHandsTheScriptsGestureRecordsToRead) {
+    hbr::bindings::BindGestures(L);
+    hbr::bindings::Lua_hbr_EventCenter::reg(L);
+    auto swipe = std::make_shared<hbr::Gesture>();
+    swipe->type = hbr::GestureType::SwipeEnd;
+    swipe->fingerIndex = 2;
+    swipe->touchCount = 1;
+    swipe->startPosition = {10, 20};
+    swipe->position = {110, 25};
+    swipe->swipeVector = {100, 5};
+    swipe->swipe = hbr::SwipeDirection::Right;
+    hbr::EventCenter::AddSlideEvent(hbr::EventCenter::SlideDir::Right, swipe);
+    hbr::EventCenter::AddTapEvent(swipe);
+
+    Run("t = {} inputs = hbr.EventCenter.GetInput(t) g = t[2]");
+    EXPECT_EQ(Run("return inputs, t[1], t[3], t[4], t[5] == g"), "2 3 3 0 true")
+        << "a slide takes three slots, a tap two; one record is one handle";
+    EXPECT_EQ(Run("return g:GetPosition()"), "110.0 25.0");
+    EXPECT_EQ(Run("local x, y = g:GetStartPosition() local a, b = g:GetTouchStartPos() return x, y, a, b"),
+              "10.0 20.0 10.0 20.0");
+    EXPECT_EQ(Run("return g:GetSwipeVector()"), "100.0 5.0");
+    EXPECT_EQ(Run("return g.fingerIndex, g.touchCount, g.swipe, g.type, g.isOverUI, g.deltaPinch"),
+              "2 1 2 6 false 0.0");
+    EXPECT_EQ(Run("return g.startPosition.x, g.swipeVector.y"), "10.0 5.0");
+    EXPECT_NE(Run("g.position = 1").find("property position is read only"), std::string::npos);
+    EXPECT_EQ(Run("return tostring(Finger) ~= nil, select('#', g.GetPosition({}))"), "true 0")
+        << "a call without the record reports and returns nothing";
 }
 
 }  // namespace

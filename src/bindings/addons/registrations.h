@@ -8,6 +8,10 @@ namespace hbr::bindings {
 /// "hbr.CameraShake" (static Shake); among the hand-bound registrations, after "hbr.EventCenter".
 void BindCameraShake(lua_State* L);
 
+/// The touch-gesture recognizer's record types, "Finger" and then "Gesture" (its parent); among the
+/// system's own types after "hbr.GameStat", before the state-machine package's.
+void BindGestures(lua_State* L);
+
 /// The state-machine package's seven types, in this order: StateMachine.MachineComponent,
 /// StateMachine.Machine, StateMachine.VariableSet, StateMachine.ScenoVariable,
 /// StateMachine.ObjectVariable, StateMachine.FloatVariable, StateMachine.MachineDebugOverlay. After

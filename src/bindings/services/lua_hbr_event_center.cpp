@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "addons/gesture/gesture.h"
 #include "bindings/core/drain.h"
 #include "bindings/core/type.h"
 #include "bindings/services/registrations.h"
@@ -113,9 +114,11 @@ int GetInputEvent(lua_State* L) {
         if (!table) return 0;
         const lua_Integer inputs = EachRecord(q.inputEvents, [&](const InputEvent& event) {
             table.Add(event.type);
-            // Gestures come from the touch-gesture recognizer, which binds its record type; until it
-            // runs, only key-ups are queued, and they carry none.
-            table.AddNil();
+            // Key-ups carry no gesture.
+            if (event.gest)
+                table.Add(event.gest);
+            else
+                table.AddNil();
             if (event.type == InputType::Slide || event.type == InputType::KeyUp) table.Add(event.data);
         });
         const lua_Integer sticks = EachRecord(q.joystickEvents, [&](const JoystickEvent& event) {
