@@ -10,50 +10,23 @@
 namespace hbr::bindings {
 namespace {
 
-// A handle holds a value of its exact type, so the finger members are bound on both types.
-template <class R>
-int FingerIndex(const R& record) {
-    return record.fingerIndex;
-}
-template <class R>
-int TouchCount(const R& record) {
-    return record.touchCount;
-}
-template <class R>
-kiln::Vector2 StartPosition(const R& record) {
-    return record.startPosition;
-}
-template <class R>
-kiln::Vector2 Position(const R& record) {
-    return record.position;
-}
-template <class R>
-kiln::Vector2 DeltaPosition(const R& record) {
-    return record.deltaPosition;
-}
-template <class R>
-float ActionTime(const R& record) {
-    return record.actionTime;
-}
-template <class R>
-float DeltaTime(const R& record) {
-    return record.deltaTime;
-}
-template <class R>
-bool IsOverUI(const R& record) {
-    return record.isOverUI;
+/// A field of a record, read through a handle of R (a handle holds a value of its exact type, so the
+/// finger's fields are bound on both types). Enumerations reach the scripts as their codes.
+template <class R, auto M>
+auto Field(const R& record) {
+    return record.*M;
 }
 
 template <class R>
 void FingerMembers(Type<R>& type) {
-    type.template ReadOnly<&FingerIndex<R>>("fingerIndex")
-        .template ReadOnly<&TouchCount<R>>("touchCount")
-        .template ReadOnly<&StartPosition<R>>("startPosition")
-        .template ReadOnly<&Position<R>>("position")
-        .template ReadOnly<&DeltaPosition<R>>("deltaPosition")
-        .template ReadOnly<&ActionTime<R>>("actionTime")
-        .template ReadOnly<&DeltaTime<R>>("deltaTime")
-        .template ReadOnly<&IsOverUI<R>>("isOverUI");
+    type.template ReadOnly<&Field<R, &Finger::fingerIndex>>("fingerIndex")
+        .template ReadOnly<&Field<R, &Finger::touchCount>>("touchCount")
+        .template ReadOnly<&Field<R, &Finger::startPosition>>("startPosition")
+        .template ReadOnly<&Field<R, &Finger::position>>("position")
+        .template ReadOnly<&Field<R, &Finger::deltaPosition>>("deltaPosition")
+        .template ReadOnly<&Field<R, &Finger::actionTime>>("actionTime")
+        .template ReadOnly<&Field<R, &Finger::deltaTime>>("deltaTime")
+        .template ReadOnly<&Field<R, &Finger::isOverUI>>("isOverUI");
 }
 
 std::tuple<float, float> GetPosition(const Gesture& gesture) {
@@ -65,25 +38,6 @@ std::tuple<float, float> GetStartPosition(const Gesture& gesture) {
 std::tuple<float, float> GetSwipeVector(const Gesture& gesture) {
     return {gesture.swipeVector.x, gesture.swipeVector.y};
 }
-int TypeOf(const Gesture& gesture) {
-    return static_cast<int>(gesture.type);
-}
-int SwipeOf(const Gesture& gesture) {
-    return static_cast<int>(gesture.swipe);
-}
-float SwipeLength(const Gesture& gesture) {
-    return gesture.swipeLength;
-}
-kiln::Vector2 SwipeVector(const Gesture& gesture) {
-    return gesture.swipeVector;
-}
-float DeltaPinch(const Gesture& gesture) {
-    return gesture.deltaPinch;
-}
-float TwoFingerDistance(const Gesture& gesture) {
-    return gesture.twoFingerDistance;
-}
-
 }  // namespace
 
 void BindGestures(lua_State* L) {
@@ -98,12 +52,12 @@ void BindGestures(lua_State* L) {
         .Method<&GetStartPosition>("GetTouchStartPos")
         .Method<&GetSwipeVector>("GetSwipeVector");
     FingerMembers(gesture);
-    gesture.ReadOnly<&TypeOf>("type")
-        .ReadOnly<&SwipeOf>("swipe")
-        .ReadOnly<&SwipeLength>("swipeLength")
-        .ReadOnly<&SwipeVector>("swipeVector")
-        .ReadOnly<&DeltaPinch>("deltaPinch")
-        .ReadOnly<&TwoFingerDistance>("twoFingerDistance");
+    gesture.ReadOnly<&Field<Gesture, &Gesture::type>>("type")
+        .ReadOnly<&Field<Gesture, &Gesture::swipe>>("swipe")
+        .ReadOnly<&Field<Gesture, &Gesture::swipeLength>>("swipeLength")
+        .ReadOnly<&Field<Gesture, &Gesture::swipeVector>>("swipeVector")
+        .ReadOnly<&Field<Gesture, &Gesture::deltaPinch>>("deltaPinch")
+        .ReadOnly<&Field<Gesture, &Gesture::twoFingerDistance>>("twoFingerDistance");
     gesture.Finish<Finger>();
 }
 
