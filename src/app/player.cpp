@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "addons/gesture/gesture.h"
 #include "addons/register_types.h"
 #include "app/settings.h"
 #include "bindings/addons/registrations.h"
@@ -102,8 +103,11 @@ void SetUpScripts(const SettingsFile& settings) {
                                       &bindings::Lua_Tarn_LuaSvr::reg,
                                       &bindings::Lua_hbr_Utils::reg};
     // The system's own types follow the engine's; the state-machine package's come later among them.
-    scripts.registrations.kiln = {&bindings::BindKiln, &bindings::Lua_hbr_ErrorHandler::reg,
-                                  &bindings::Lua_hbr_GameStat::reg, &bindings::BindAddons,
+    scripts.registrations.kiln = {&bindings::BindKiln,
+                                  &bindings::Lua_hbr_ErrorHandler::reg,
+                                  &bindings::Lua_hbr_GameStat::reg,
+                                  &bindings::BindGestures,
+                                  &bindings::BindAddons,
                                   &bindings::Lua_hbr_ZoneMgr::reg};
 }
 
@@ -223,6 +227,7 @@ void Player::Start() {
     OpenGraphics();
     // Without a device (--no-draw) there are no window events: input comes from the replay alone.
     kiln::Input::Install();
+    addons::GestureRecognizer::Install();
     kiln::Engine::AddStep(kiln::FrameStep::Platform, [] {
         if (terminateRequested) kiln::Engine::Quit(0);
         Log::DispatchOnMainThread();
