@@ -233,6 +233,18 @@ int Graphics::drawCalls() {
     return state ? state->drawCalls : 0;
 }
 
+void Graphics::SetScissor(const Rect& pixels) {
+    if (!Available()) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(pixels.x), static_cast<GLint>(pixels.y),
+              static_cast<GLsizei>(std::max(0.0f, pixels.width)),
+              static_cast<GLsizei>(std::max(0.0f, pixels.height)));
+}
+
+void Graphics::ClearScissor() {
+    if (Available()) glDisable(GL_SCISSOR_TEST);
+}
+
 void Graphics::Present() {
     RenderState& state = RenderState::Get();
     if (state.open) SDL_GL_SwapWindow(state.window);

@@ -74,6 +74,10 @@ public:
     static void DrawMeshNow(Mesh& mesh, int subMesh, Material& material, const Matrix4x4& model,
                             const Matrix4x4& view, const Matrix4x4& projection,
                             const MaterialPropertyBlock* block = nullptr);
+    /// Limits drawing into the bound target to `pixels` (from its bottom-left corner) until ClearScissor,
+    /// which turns the limit off. Nothing happens without a device.
+    static void SetScissor(const Rect& pixels);
+    static void ClearScissor();
     /// Draw calls issued since DrawCameras last began (each pass of each draw counts one).
     static int drawCalls();
 
