@@ -38,6 +38,7 @@
 #include "kiln/text/font.h"
 #include "kiln/ui/register_types.h"
 #include "native/kiln_vq.h"
+#include "platform/crash_reporter.h"
 #include "platform/register_types.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
@@ -188,6 +189,8 @@ void Player::Start() {
     addons::RegisterTypes();
     RegisterHostTypes();
     RegisterPlatformTypes();
+    PlatformUtil::CrashReporter::SetAppIds(settings.Get("crashIds.hk").value_or(""),
+                                           settings.Get("crashIds.tw").value_or(""));
     SetUpScripts(settings);
     if (auto server = settings.Get("developerServer")) HbrGlobal::SetDeveloperServer(*server);
     // Error reports go to the trace server; with none set they are dropped.

@@ -1,6 +1,7 @@
 #include "platform/android_classes.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -12,11 +13,13 @@
 #include "kiln/core/application.h"
 #include "kiln/core/sceno.h"
 #include "platform/system_browser.h"
+#include "services/log.h"
 
 namespace hbr::Android {
 namespace {
 
 using kiln::android::JavaException;
+using kiln::android::JavaObject;
 using kiln::android::JavaValue;
 
 const std::string& TextArgument(const std::vector<JavaValue>& arguments, std::size_t at, const char* method) {
@@ -43,7 +46,148 @@ bool CopyIntoGallery(const std::string& path) {
     return std::filesystem::copy_file(source, FreeName(folder, source), error) && !error;
 }
 
+template <class T>
+const T& Argument(const std::vector<JavaValue>& arguments, std::size_t at, const char* method) {
+    if (at < arguments.size())
+        if (const auto* value = std::get_if<T>(&arguments[at])) return *value;
+    throw JavaException(std::string("java.lang.IllegalArgumentException: ") + method +
+                        " takes another argument");
+}
+
+std::shared_ptr<JavaObject> ObjectArgument(const std::vector<JavaValue>& arguments, std::size_t at,
+                                           const char* method) {
+    auto object = Argument<std::shared_ptr<JavaObject>>(arguments, at, method);
+    if (!object) throw JavaException("java.lang.NullPointerException");
+    return object;
+}
+
+/// An object array: its element type and slots.
+std::shared_ptr<JavaObject> MakeArray(std::int32_t length) {
+    if (length < 0) throw JavaException("java.lang.NegativeArraySizeException");
+    auto slots = std::make_shared<std::vector<JavaValue>>(static_cast<std::size_t>(length));
+    auto array = std::make_shared<kiln::android::JavaMethodTable>("java.lang.Object[]");
+    auto slot = [slots](const std::vector<JavaValue>& arguments, const char* method) -> JavaValue& {
+        const std::int32_t at = Argument<std::int32_t>(arguments, 0, method);
+        if (at < 0 || static_cast<std::size_t>(at) >= slots->size())
+            throw JavaException("java.lang.ArrayIndexOutOfBoundsException: " + std::to_string(at));
+        return (*slots)[static_cast<std::size_t>(at)];
+    };
+    array->Method("length", [slots](std::vector<JavaValue>&) -> JavaValue {
+        return static_cast<std::int32_t>(slots->size());
+    });
+    array->Method("get",
+                  [slot](std::vector<JavaValue>& arguments) -> JavaValue { return slot(arguments, "get"); });
+    array->Method("set", [slot](std::vector<JavaValue>& arguments) -> JavaValue {
+        if (arguments.size() < 2)
+            throw JavaException("java.lang.IllegalArgumentException: set takes a value");
+        slot(arguments, "set") = arguments[1];
+        return {};
+    });
+    return array;
+}
+
+std::shared_ptr<JavaObject> MakeException(std::string message) {
+    auto trace = std::make_shared<JavaValue>(MakeArray(0));
+    auto exception = std::make_shared<kiln::android::JavaMethodTable>("java.lang.Exception");
+    exception->Method("getMessage", [message](std::vector<JavaValue>&) -> JavaValue { return message; });
+    exception->Method("getStackTrace", [trace](std::vector<JavaValue>&) -> JavaValue { return *trace; });
+    exception->Method("setStackTrace", [trace](std::vector<JavaValue>& arguments) -> JavaValue {
+        *trace = ObjectArgument(arguments, 0, "setStackTrace");
+        return {};
+    });
+    return exception;
+}
+
+std::shared_ptr<JavaObject> MakeStackTraceElement(std::string className, std::string method, std::string file,
+                                                  std::int32_t line) {
+    auto element = std::make_shared<kiln::android::JavaMethodTable>("java.lang.StackTraceElement");
+    element->Method("getClassName", [className](std::vector<JavaValue>&) -> JavaValue { return className; });
+    element->Method("getMethodName", [method](std::vector<JavaValue>&) -> JavaValue { return method; });
+    element->Method("getFileName", [file](std::vector<JavaValue>&) -> JavaValue { return file; });
+    element->Method("getLineNumber", [line](std::vector<JavaValue>&) -> JavaValue { return line; });
+    return element;
+}
+
+nlohmann::ordered_json ExceptionReport(const std::shared_ptr<JavaObject>& exception) {
+    const kiln::android::AndroidJavaObject thrown(exception);
+    nlohmann::ordered_json report;
+    report["exception"] = thrown.Call<std::string>("getMessage");
+    report["stackTrace"] = nlohmann::ordered_json::array();
+    const kiln::android::AndroidJavaObject trace(thrown.Call<std::shared_ptr<JavaObject>>("getStackTrace"));
+    const std::int32_t length = trace.Call<std::int32_t>("length");
+    for (std::int32_t at = 0; at < length; ++at) {
+        const kiln::android::AndroidJavaObject element(trace.Call<std::shared_ptr<JavaObject>>("get", at));
+        if (element.IsNull()) continue;
+        nlohmann::ordered_json frame;
+        frame["class"] = element.Call<std::string>("getClassName");
+        frame["method"] = element.Call<std::string>("getMethodName");
+        frame["file"] = element.Call<std::string>("getFileName");
+        frame["line"] = element.Call<std::int32_t>("getLineNumber");
+        report["stackTrace"].push_back(std::move(frame));
+    }
+    return report;
+}
+
 }  // namespace
+
+std::filesystem::path CrashReportFile(std::string_view name) {
+    return std::filesystem::path(kiln::Application::persistentDataPath()) / "CrashReports" / name;
+}
+
+bool AppendCrashReport(std::string_view name, std::string_view line) {
+    const std::filesystem::path file = CrashReportFile(name);
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return false;
+    std::ofstream out(file, std::ios::app | std::ios::binary);
+    out << line << '\n';
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+void RegisterRuntimeClasses() {
+    auto exception = std::make_shared<kiln::android::JavaMethodTable>("java.lang.Exception");
+    exception->Method("<init>", [](std::vector<JavaValue>& arguments) -> JavaValue {
+        return MakeException(TextArgument(arguments, 0, "Exception"));
+    });
+    kiln::android::JavaBridge::RegisterClass("java.lang.Exception", std::move(exception));
+
+    auto element = std::make_shared<kiln::android::JavaMethodTable>("java.lang.StackTraceElement");
+    element->Method("<init>", [](std::vector<JavaValue>& arguments) -> JavaValue {
+        return MakeStackTraceElement(TextArgument(arguments, 0, "StackTraceElement"),
+                                     TextArgument(arguments, 1, "StackTraceElement"),
+                                     TextArgument(arguments, 2, "StackTraceElement"),
+                                     Argument<std::int32_t>(arguments, 3, "StackTraceElement"));
+    });
+    kiln::android::JavaBridge::RegisterClass("java.lang.StackTraceElement", std::move(element));
+
+    auto array = std::make_shared<kiln::android::JavaMethodTable>("java.lang.reflect.Array");
+    array->Method("newInstance", [](std::vector<JavaValue>& arguments) -> JavaValue {
+        TextArgument(arguments, 0, "newInstance");
+        return MakeArray(Argument<std::int32_t>(arguments, 1, "newInstance"));
+    });
+    kiln::android::JavaBridge::RegisterClass("java.lang.reflect.Array", std::move(array));
+
+    auto log = std::make_shared<kiln::android::JavaMethodTable>("android.util.Log");
+    log->Method("d", [](std::vector<JavaValue>& arguments) -> JavaValue {
+        const std::string line = TextArgument(arguments, 0, "d") + ": " + TextArgument(arguments, 1, "d");
+        Log::Line(line);
+        return std::int32_t(static_cast<std::int32_t>(line.size()));
+    });
+    kiln::android::JavaBridge::RegisterClass("android.util.Log", std::move(log));
+}
+
+void RegisterCrashBridge() {
+    auto firebase = std::make_shared<kiln::android::JavaMethodTable>("Firebase");
+    firebase->Method("recordException", [](std::vector<JavaValue>& arguments) -> JavaValue {
+        const nlohmann::ordered_json report =
+            ExceptionReport(ObjectArgument(arguments, 0, "recordException"));
+        if (!AppendCrashReport("crashlytics.jsonl", report.dump()))
+            throw JavaException("java.io.IOException: the crash report cannot be written");
+        return {};
+    });
+    kiln::android::JavaBridge::RegisterClass("Firebase", std::move(firebase));
+}
 
 std::string PermissionKey(std::string_view permissionId) {
     return "GrantPlugin." + std::string(permissionId);
@@ -149,6 +293,8 @@ void RegisterDesktopClasses() {
     RegisterGalleryClasses();
     RegisterBatteryUtil();
     RegisterWebViewMgr();
+    RegisterRuntimeClasses();
+    RegisterCrashBridge();
 }
 
 }  // namespace hbr::Android

@@ -35,6 +35,19 @@ std::int32_t DesktopBatteryLevel();
 /// reports no questionnaire back.
 void RegisterWebViewMgr();
 
+/// The Android runtime's classes that a crash report is built of: "java.lang.Exception" and
+/// "java.lang.StackTraceElement" (static "<init>" makes one, as their constructors do) and
+/// "java.lang.reflect.Array" (newInstance, set, get, length), and the system log "android.util.Log"
+/// (d writes the tagged line to the log file).
+void RegisterRuntimeClasses();
+/// "Firebase": recordException appends the exception, its message and stack trace as one JSON line
+/// to CrashReportFile("crashlytics.jsonl").
+void RegisterCrashBridge();
+/// A crash report file: in "CrashReports" in the persistent data folder.
+std::filesystem::path CrashReportFile(std::string_view name);
+/// Appends one line to a crash report file; false when it cannot be written.
+bool AppendCrashReport(std::string_view name, std::string_view line);
+
 /// Registers every class above.
 void RegisterDesktopClasses();
 
