@@ -387,8 +387,9 @@ int Font::AddTextureRebuilt(RebuiltHandler handler) {
 }
 
 void Font::RemoveTextureRebuilt(int key) {
-    std::erase_if(ProcessState<RebuiltHandlers>::Get().handlers,
-                  [key](const auto& entry) { return entry.first == key; });
+    // Nothing to remove once the process state is gone (objects destroyed after it was dropped).
+    if (RebuiltHandlers* state = ProcessState<RebuiltHandlers>::Peek())
+        std::erase_if(state->handlers, [key](const auto& entry) { return entry.first == key; });
 }
 
 void RegisterTextTypes() {

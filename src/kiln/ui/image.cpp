@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kiln/core/sceno.h"
+#include "kiln/render/sprite.h"
 #include "kiln/render/texture.h"
 #include "kiln/ui/canvas.h"
 
@@ -53,6 +54,17 @@ void Image::SetSprite(ImageSource value) {
     source = std::move(value);
     SetVerticesDirty();
     if (newTexture) SetMaterialDirty();
+}
+
+void Image::SetSprite(const Ref<Sprite>& value) {
+    ImageSource from;
+    if (const Sprite* sprite = value.Raw()) {
+        from.texture = sprite->texture();
+        from.rect = sprite->textureRect();
+        from.border = sprite->border();
+        from.pixelsPerUnit = sprite->pixelsPerUnit();
+    }
+    SetSprite(std::move(from));
 }
 
 void Image::SetType(Type value) {

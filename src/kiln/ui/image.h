@@ -8,14 +8,15 @@
 #include "kiln/ui/graphic.h"
 
 namespace kiln {
+class Sprite;
 class Texture;
 class Texture2D;
 }  // namespace kiln
 
 namespace kiln::ui {
 
-/// The part of a texture an image draws, with its border for slicing. Stands where the render layer's
-/// sprites go once they exist.
+/// The part of a texture an image draws, with its border for slicing: what a sprite gives, for callers
+/// that have only a texture.
 struct ImageSource {
     static void Describe(TypeBuilder<ImageSource>& type);
     Ref<Texture> texture;
@@ -37,6 +38,8 @@ public:
 
     const ImageSource& sprite() const { return source; }
     void SetSprite(ImageSource value);
+    /// The sprite's part of its texture, its border and its pixels per unit; null clears the picture.
+    void SetSprite(const Ref<Sprite>& value);
     Type type() const { return typeValue; }
     void SetType(Type value);
     bool fillCenter() const { return fillCenterValue; }

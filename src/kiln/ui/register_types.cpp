@@ -5,6 +5,7 @@
 #include "kiln/ui/event_system.h"
 #include "kiln/ui/graphic.h"
 #include "kiln/ui/image.h"
+#include "kiln/ui/text.h"
 
 namespace kiln::ui {
 
@@ -16,6 +17,7 @@ void RegisterUiTypes() {
     Types::Register<BaseMeshEffect, Behaviour>();
     Types::Register<Image, Graphic>();
     Types::Register<RawImage, Graphic>();
+    Types::Register<Text, Graphic>();
     Types::Register<GraphicRaycaster, Behaviour>();
     Types::Register<EventSystem, Behaviour>();
 }

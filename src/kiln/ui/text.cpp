@@ -1,0 +1,155 @@
+#include "kiln/ui/text.h"
+
+#include "kiln/core/sceno.h"
+#include "kiln/render/texture.h"
+#include "kiln/ui/canvas.h"
+
+namespace kiln::ui {
+
+void Text::Describe(TypeBuilder<Text>& type) {
+    type.Field<&Text::content>("text")
+        .Field<&Text::fontRef>("font")
+        .Field<&Text::size>("fontSize")
+        .Field<&Text::style>("fontStyle")
+        .Field<&Text::spacing>("lineSpacing")
+        .Field<&Text::richText>("supportRichText")
+        .Field<&Text::anchor>("alignment")
+        .Field<&Text::horizontal>("horizontalOverflow")
+        .Field<&Text::vertical>("verticalOverflow");
+}
+
+Text::Text() {
+    rebuiltKey = Font::AddTextureRebuilt([this](Font& rebuilt) { AtlasRebuilt(rebuilt); });
+}
+
+Text::~Text() {
+    Font::RemoveTextureRebuilt(rebuiltKey);
+}
+
+void Text::AtlasRebuilt(const Font& rebuilt) {
+    if (!populating && &rebuilt == font()) SetVerticesDirty();
+}
+
+void Text::Changed() {
+    SetVerticesDirty();
+}
+
+void Text::SetText(std::string_view value) {
+    if (value == content) return;
+    content.assign(value);
+    Changed();
+}
+
+Font* Text::font() const {
+    if (Font* own = fontRef.Raw()) return own;
+    if (!defaultTried) {
+        defaultTried = true;
+        defaultFont = Font::Load(defaultFontPath);
+    }
+    return defaultFont.Raw();
+}
+
+void Text::SetFont(Ref<Font> value) {
+    if (value == fontRef) return;
+    fontRef = std::move(value);
+    Changed();
+    SetMaterialDirty();
+}
+
+void Text::SetFontSize(int value) {
+    if (value == size) return;
+    size = value;
+    Changed();
+}
+
+void Text::SetFontStyle(FontStyle value) {
+    if (value == style) return;
+    style = value;
+    Changed();
+}
+
+void Text::SetLineSpacing(float value) {
+    if (value == spacing) return;
+    spacing = value;
+    Changed();
+}
+
+void Text::SetSupportRichText(bool value) {
+    if (value == richText) return;
+    richText = value;
+    Changed();
+}
+
+void Text::SetAlignment(TextAnchor value) {
+    if (value == anchor) return;
+    anchor = value;
+    Changed();
+}
+
+void Text::SetHorizontalOverflow(HorizontalWrapMode value) {
+    if (value == horizontal) return;
+    horizontal = value;
+    Changed();
+}
+
+void Text::SetVerticalOverflow(VerticalWrapMode value) {
+    if (value == vertical) return;
+    vertical = value;
+    Changed();
+}
+
+Texture* Text::mainTexture() const {
+    const Font* shown = font();
+    return shown ? shown->texture() : nullptr;
+}
+
+TextGenerationSettings Text::GenerationSettings(Vector2 extents) const {
+    TextGenerationSettings settings;
+    font();
+    settings.font = fontRef ? fontRef : defaultFont;
+    settings.color = color();
+    settings.fontSize = size;
+    settings.lineSpacing = spacing;
+    settings.richText = richText;
+    const Canvas* owner = canvas();
+    settings.scaleFactor = owner ? owner->scaleFactor() : 1;
+    settings.fontStyle = style;
+    settings.textAnchor = anchor;
+    settings.horizontalOverflow = horizontal;
+    settings.verticalOverflow = vertical;
+    settings.generationExtents = extents;
+    settings.pivot = rectTransform().pivot();
+    return settings;
+}
+
+float Text::preferredWidth() const {
+    return measure.GetPreferredWidth(content, GenerationSettings({0, 0}));
+}
+
+float Text::preferredHeight() const {
+    return measure.GetPreferredHeight(content, GenerationSettings({rectTransform().rect().width, 0}));
+}
+
+void Text::OnPopulateMesh(VertexHelper& helper) {
+    const Rect rect = rectTransform().rect();
+    const TextGenerationSettings settings = GenerationSettings({rect.width, rect.height});
+    // Requests made while laying out may rebuild this font's atlas; the layout already accounts for it.
+    populating = true;
+    const bool laid = generator.Populate(content, settings);
+    populating = false;
+    if (!laid) return;
+    const std::vector<kiln::UIVertex>& glyphs = generator.verts();
+    // Four corners a glyph: top-left, top-right, bottom-right, bottom-left.
+    for (std::size_t first = 0; first + 4 <= glyphs.size(); first += 4) {
+        UIVertex quad[4];
+        for (int corner = 0; corner < 4; ++corner) {
+            const kiln::UIVertex& glyph = glyphs[first + static_cast<std::size_t>(corner)];
+            quad[corner].position = glyph.position;
+            quad[corner].color = ToColor(glyph.color);
+            quad[corner].uv0 = glyph.uv0;
+        }
+        helper.AddUIVertexQuad(quad);
+    }
+}
+
+}  // namespace kiln::ui
