@@ -30,14 +30,10 @@ void Text::AtlasRebuilt(const Font& rebuilt) {
     if (!populating && &rebuilt == font()) SetVerticesDirty();
 }
 
-void Text::Changed() {
-    SetVerticesDirty();
-}
-
 void Text::SetText(std::string_view value) {
     if (value == content) return;
     content.assign(value);
-    Changed();
+    SetVerticesDirty();
 }
 
 Font* Text::font() const {
@@ -52,50 +48,8 @@ Font* Text::font() const {
 void Text::SetFont(Ref<Font> value) {
     if (value == fontRef) return;
     fontRef = std::move(value);
-    Changed();
+    SetVerticesDirty();
     SetMaterialDirty();
-}
-
-void Text::SetFontSize(int value) {
-    if (value == size) return;
-    size = value;
-    Changed();
-}
-
-void Text::SetFontStyle(FontStyle value) {
-    if (value == style) return;
-    style = value;
-    Changed();
-}
-
-void Text::SetLineSpacing(float value) {
-    if (value == spacing) return;
-    spacing = value;
-    Changed();
-}
-
-void Text::SetSupportRichText(bool value) {
-    if (value == richText) return;
-    richText = value;
-    Changed();
-}
-
-void Text::SetAlignment(TextAnchor value) {
-    if (value == anchor) return;
-    anchor = value;
-    Changed();
-}
-
-void Text::SetHorizontalOverflow(HorizontalWrapMode value) {
-    if (value == horizontal) return;
-    horizontal = value;
-    Changed();
-}
-
-void Text::SetVerticalOverflow(VerticalWrapMode value) {
-    if (value == vertical) return;
-    vertical = value;
-    Changed();
 }
 
 Texture* Text::mainTexture() const {

@@ -28,19 +28,19 @@ public:
     Font* font() const;
     void SetFont(Ref<Font> value);
     int fontSize() const { return size; }
-    void SetFontSize(int value);
+    void SetFontSize(int value) { Change(size, value); }
     FontStyle fontStyle() const { return style; }
-    void SetFontStyle(FontStyle value);
+    void SetFontStyle(FontStyle value) { Change(style, value); }
     float lineSpacing() const { return spacing; }
-    void SetLineSpacing(float value);
+    void SetLineSpacing(float value) { Change(spacing, value); }
     bool supportRichText() const { return richText; }
-    void SetSupportRichText(bool value);
+    void SetSupportRichText(bool value) { Change(richText, value); }
     TextAnchor alignment() const { return anchor; }
-    void SetAlignment(TextAnchor value);
+    void SetAlignment(TextAnchor value) { Change(anchor, value); }
     HorizontalWrapMode horizontalOverflow() const { return horizontal; }
-    void SetHorizontalOverflow(HorizontalWrapMode value);
+    void SetHorizontalOverflow(HorizontalWrapMode value) { Change(horizontal, value); }
     VerticalWrapMode verticalOverflow() const { return vertical; }
-    void SetVerticalOverflow(VerticalWrapMode value);
+    void SetVerticalOverflow(VerticalWrapMode value) { Change(vertical, value); }
 
     /// The font's atlas.
     Texture* mainTexture() const override;
@@ -58,7 +58,13 @@ protected:
     void OnPopulateMesh(VertexHelper& helper) override;
 
 private:
-    void Changed();
+    /// Sets a layout setting; a new value lays the text out again.
+    template <class T>
+    void Change(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        SetVerticesDirty();
+    }
     void AtlasRebuilt(const Font& rebuilt);
 
     std::string content;
