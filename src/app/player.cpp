@@ -12,6 +12,7 @@
 #include "bindings/engine/registrations.h"
 #include "bindings/host/lua_hbr_error_handler.h"
 #include "bindings/host/lua_luasvr.h"
+#include "bindings/input/registrations.h"
 #include "bindings/platform/registrations.h"
 #include "bindings/services/registrations.h"
 #include "host/error_handler.h"
@@ -102,7 +103,8 @@ void SetUpScripts(const SettingsFile& settings) {
                                       &bindings::Lua_hbr_Global::reg,
                                       &bindings::Lua_hbr_Service_HttpSrv::reg,
                                       &bindings::Lua_Tarn_LuaSvr::reg,
-                                      &bindings::Lua_hbr_Utils::reg};
+                                      &bindings::Lua_hbr_Utils::reg,
+                                      &bindings::Lua_hbr_Misc_P9PathFinder::reg};
     // The system's own types follow the engine's; the state-machine package's come later among them.
     scripts.registrations.kiln = {&bindings::BindKiln,
                                   &bindings::Lua_hbr_ErrorHandler::reg,

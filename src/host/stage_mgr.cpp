@@ -2,6 +2,7 @@
 
 #include "host/lua_svr.h"
 #include "host/running_instance.h"
+#include "input/pathfind/p9_path_finder.h"
 #include "kiln/input/input.h"
 #include "platform/game_stat.h"
 #include "platform/win32_help.h"
@@ -30,6 +31,7 @@ void StageMgr::DoAwake() {
     HbrGlobal::State().stageMgr = kiln::Ref<NotifyHost>(this);
     ctx->OnScriptInit({true});
     Notify({NotifyType::VENDOR_INIT});
+    Misc::P9PathFinder::Instance()->Init();
     RunningInstance<StageMgr>::Set(this);
     IsInputFocus = false;
 }
