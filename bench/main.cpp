@@ -13,6 +13,7 @@ void AddFrameBenchmarks(Harness& harness);
 void AddBindingBenchmarks(Harness& harness);
 void AddQueueBenchmarks(Harness& harness);
 void AddPhysicsBenchmarks(Harness& harness);
+void AddPathFindingBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddBindingBenchmarks(harness);
     hbr::bench::AddQueueBenchmarks(harness);
     hbr::bench::AddPhysicsBenchmarks(harness);
+    hbr::bench::AddPathFindingBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {
