@@ -53,12 +53,7 @@ protected:
                 << "stretch " << i << " from (" << points[i - 1].x << "," << points[i - 1].z << ") to ("
                 << points[i].x << "," << points[i].z << ") crosses a wall";
     }
-    int Logged(const std::string& text) {
-        const std::string all = log.Text();
-        int count = 0;
-        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
-        return count;
-    }
+    int Logged(const std::string& text) { return log.Count(text); }
 
     hbr::test::LogCapture log;
     std::optional<WalledMap> map;

@@ -18,6 +18,13 @@ public:
         Log::SetHomePath(folder.Path().string());
         Log::Init();
     }
+    /// How often `text` was logged; closes the log as Text() does.
+    int Count(const std::string& text) {
+        const std::string all = Text();
+        int count = 0;
+        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
+        return count;
+    }
     /// Everything logged so far; the first call closes the log and waits for the writer to finish it.
     std::string Text() {
         if (!closed) {
