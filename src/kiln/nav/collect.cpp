@@ -58,16 +58,21 @@ std::vector<NavMeshBuildSource> NavMeshBuilder::CollectSources(std::uint32_t wal
                                                                NavMeshCollectGeometry geometry, int area) {
     NavMeshBuildSource walkable;
     walkable.area = area;
-    NavMeshBuildSource obstacles;
-    obstacles.obstacle = true;
+    // One source an obstacle, so that each is filled as a solid of its own.
+    std::vector<NavMeshBuildSource> obstacles;
     for (Sceno* root : Scenes::AllRoots()) {
         const auto visit = [&](auto components) {
             for (auto* component : components) {
                 const std::uint32_t bit = 1u << component->sceno().layer();
-                NavMeshBuildSource* target = (obstacleLayers & bit)   ? &obstacles
-                                             : (walkableLayers & bit) ? &walkable
-                                                                      : nullptr;
-                if (!target) continue;
+                NavMeshBuildSource* target = nullptr;
+                if (obstacleLayers & bit) {
+                    target = &obstacles.emplace_back();
+                    target->obstacle = true;
+                } else if (walkableLayers & bit) {
+                    target = &walkable;
+                } else {
+                    continue;
+                }
                 const Matrix4x4& matrix = component->transform().localToWorldMatrix();
                 using Type = std::remove_pointer_t<decltype(component)>;
                 if constexpr (std::is_same_v<Type, MeshFilter>) {
@@ -91,7 +96,8 @@ std::vector<NavMeshBuildSource> NavMeshBuilder::CollectSources(std::uint32_t wal
     }
     std::vector<NavMeshBuildSource> sources;
     if (!walkable.indices.empty()) sources.push_back(std::move(walkable));
-    if (!obstacles.indices.empty()) sources.push_back(std::move(obstacles));
+    for (NavMeshBuildSource& obstacle : obstacles)
+        if (!obstacle.indices.empty()) sources.push_back(std::move(obstacle));
     return sources;
 }
 

@@ -51,6 +51,7 @@ struct Soup {
     std::vector<int> triangles;
     std::vector<unsigned char> areas;
     std::vector<std::array<float, 4>> boxes;  ///< min x, min z, max x, max z
+    std::vector<int> solids;                  ///< The obstacle source of each triangle, or -1.
     float min[3] = {0, 0, 0};
     float max[3] = {0, 0, 0};
     bool walkable = false;  ///< Any triangle could be walked on.
@@ -64,7 +65,9 @@ Soup Gather(const std::vector<NavMeshBuildSource>& sources, float walkableSlope)
     Soup soup;
     bool any = false;
     const float minUp = std::cos(walkableSlope * math::Deg2Rad);
+    int solid = 0;
     for (const NavMeshBuildSource& source : sources) {
+        const int solidOfSource = source.obstacle ? solid++ : -1;
         if (!source.obstacle && (source.area < 0 || source.area >= NavMesh::AreaCount))
             throw std::out_of_range("navigation area " + std::to_string(source.area) + " is not 0 to 15");
         const auto count = static_cast<std::int64_t>(source.vertices.size());
@@ -96,6 +99,7 @@ Soup Gather(const std::vector<NavMeshBuildSource>& sources, float walkableSlope)
             }
             soup.triangles.insert(soup.triangles.end(), {first, first + 1, first + 2});
             soup.areas.push_back(area);
+            soup.solids.push_back(solidOfSource);
             soup.boxes.push_back({std::min({corner[0].x, corner[1].x, corner[2].x}),
                                   std::min({corner[0].z, corner[1].z, corner[2].z}),
                                   std::max({corner[0].x, corner[1].x, corner[2].x}),
@@ -103,6 +107,49 @@ Soup Gather(const std::vector<NavMeshBuildSource>& sources, float walkableSlope)
         }
     }
     return soup;
+}
+
+/// Rasterising draws surfaces only: the floor inside a thick obstacle would stay open to walk on. Each
+/// obstacle is drawn alone and then laid into the heightfield as one solid span a column, from its
+/// lowest to its highest surface there.
+void FillSolids(rcContext& context, const Soup& soup, const rcConfig& config, const std::vector<int>& near,
+                rcHeightfield& field) {
+    std::vector<int> order;
+    for (const int t : near)
+        if (soup.solids[t] >= 0) order.push_back(t);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return soup.solids[a] < soup.solids[b]; });
+    std::vector<int> triangles;
+    std::vector<unsigned char> areas;
+    for (std::size_t begin = 0; begin < order.size();) {
+        std::size_t end = begin;
+        triangles.clear();
+        while (end < order.size() && soup.solids[order[end]] == soup.solids[order[begin]]) {
+            const int t = order[end++];
+            triangles.insert(triangles.end(), soup.triangles.begin() + std::ptrdiff_t{t} * 3,
+                             soup.triangles.begin() + std::ptrdiff_t{t} * 3 + 3);
+        }
+        begin = end;
+        areas.assign(triangles.size() / 3, RC_NULL_AREA);
+        Heightfield alone(rcAllocHeightfield());
+        if (!alone || !rcCreateHeightfield(&context, *alone, config.width, config.height, config.bmin,
+                                           config.bmax, config.cs, config.ch))
+            throw std::bad_alloc();
+        if (!rcRasterizeTriangles(&context, soup.vertices.data(), static_cast<int>(soup.vertices.size() / 3),
+                                  triangles.data(), areas.data(), static_cast<int>(areas.size()), *alone, 0))
+            throw std::runtime_error("navigation build: rasterising failed");
+        for (int z = 0; z < alone->height; ++z)
+            for (int x = 0; x < alone->width; ++x) {
+                const rcSpan* span = alone->spans[x + z * alone->width];
+                if (!span) continue;
+                const unsigned low = span->smin;
+                unsigned high = span->smax;
+                for (; span; span = span->next) high = std::max<unsigned>(high, span->smax);
+                if (!rcAddSpan(&context, field, x, z, static_cast<unsigned short>(low),
+                               static_cast<unsigned short>(high), RC_NULL_AREA, config.walkableClimb))
+                    throw std::bad_alloc();
+            }
+    }
 }
 
 void Check(bool ok, const char* what) {
@@ -146,6 +193,7 @@ TileData BuildTile(rcContext& context, const Soup& soup, const rcConfig& base, i
                               picked.data(), areas.data(), static_cast<int>(areas.size()), *solid,
                               config.walkableClimb))
         throw std::runtime_error("navigation build: rasterising failed");
+    FillSolids(context, soup, config, near, *solid);
     rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, *solid);
     rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&context, config.walkableHeight, *solid);

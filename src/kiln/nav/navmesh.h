@@ -27,7 +27,8 @@ struct NavMeshBuildSource {
     std::vector<std::int32_t> indices;
     /// The area of walkable triangles, 0 to 15.
     int area = 0;
-    /// Solid, never walkable: blocks the surface it stands on.
+    /// Solid, never walkable: blocks the surface it stands on, and in each column everything between
+    /// its lowest and highest surface. Stacked solids with room between them belong in sources of their own.
     bool obstacle = false;
 };
 

@@ -212,6 +212,44 @@ TEST_F(NavMeshTest, AreasIslandsAndPartialPaths) {
     EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 2, NavMesh::AllAreas));
 }
 
+TEST_F(NavMeshTest, AThickObstacleIsSolidRightThrough) {
+    // A block of 10 on every side stands on a floor of 40, with a low step of 0.3 beside it.
+    auto* ground = new kiln::Sceno("ground");
+    ground->SetLayer(GroundLayer);
+    const kiln::NavMeshBuildSource floor = Square(Vector3(0), 20);
+    ground->AddComponent<kiln::MeshCollider>()->SetMesh(floor.vertices, floor.indices);
+    auto* block = new kiln::Sceno("block");
+    block->SetLayer(BlockLayer);
+    block->transform().SetPosition({0, 5, 0});
+    block->AddComponent<kiln::BoxCollider>()->SetSize({10, 10, 10});
+    auto* step = new kiln::Sceno("step");
+    step->SetLayer(BlockLayer);
+    step->transform().SetPosition({12, 0.15f, 0});
+    step->AddComponent<kiln::BoxCollider>()->SetSize({2, 0.3f, 2});
+    const auto sources = kiln::NavMeshBuilder::CollectSources(1u << GroundLayer, 1u << BlockLayer,
+                                                              kiln::NavMeshCollectGeometry::PhysicsColliders);
+    ASSERT_EQ(sources.size(), 3u);
+    NavMesh::SetData(kiln::NavMeshBuilder::Build(sources));
+
+    // Nothing to stand on inside the block or on its top; the floor beside it is there.
+    kiln::NavMeshHit hit;
+    EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 2, NavMesh::AllAreas));
+    EXPECT_FALSE(NavMesh::SamplePosition({0, 10, 0}, hit, 2, NavMesh::AllAreas));
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 7}, hit, 1, NavMesh::AllAreas));
+    // A step no higher than the agent climbs is stood on.
+    ASSERT_TRUE(NavMesh::SamplePosition({12, 0.3f, 0}, hit, 0.5f, NavMesh::AllAreas));
+    EXPECT_GT(hit.position.y, 0.2f);
+
+    // A path across goes round the block, never through it.
+    kiln::NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -8}, {0, 0, 8}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+    for (const Vector3& corner : path.corners())
+        EXPECT_FALSE(std::abs(corner.x) < 5 && std::abs(corner.z) < 5) << corner.x << ", " << corner.z;
+    EXPECT_GT(path.corners().size(), 2u);
+    NavMesh::SetData(nullptr);
+}
+
 TEST_F(NavMeshTest, BuildRefusesBadSettingsAndSkipsBadTriangles) {
     EXPECT_THROW(kiln::NavMeshBuilder::Build({Square(Vector3(0), 5, 16)}), std::out_of_range);
     EXPECT_THROW(kiln::NavMeshBuilder::Build({Square(Vector3(0), 5, -1)}), std::out_of_range);
