@@ -2,6 +2,7 @@
 
 #include "addons/shake/camera_shake.h"
 #include "addons/statemachine/machine.h"
+#include "addons/touch/touch_control.h"
 #include "addons/tween/tween.h"
 
 namespace hbr::addons {
@@ -10,6 +11,7 @@ void RegisterTypes() {
     RegisterTweenTypes();
     RegisterShakeTypes();
     RegisterStateMachineTypes();
+    RegisterTouchTypes();
 }
 
 }  // namespace hbr::addons

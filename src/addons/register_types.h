@@ -2,7 +2,8 @@
 
 namespace hbr::addons {
 
-/// Registers the add-on packages' types (tweens, camera shake, state machines); after the core's and
+/// Registers the add-on packages' types (tweens, camera shake, state machines, touch
+/// controls, the bokeh effect, Skelta); after the core's and
 /// the render module's.
 void RegisterTypes();
 
