@@ -1,6 +1,7 @@
 #include "addons/register_types.h"
 
 #include "addons/shake/camera_shake.h"
+#include "addons/skelta/skelta_animation.h"
 #include "addons/statemachine/machine.h"
 #include "addons/touch/touch_control.h"
 #include "addons/tween/tween.h"
@@ -12,6 +13,7 @@ void RegisterTypes() {
     RegisterShakeTypes();
     RegisterStateMachineTypes();
     RegisterTouchTypes();
+    skelta::RegisterSkeltaTypes();
 }
 
 }  // namespace hbr::addons

@@ -110,6 +110,7 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::Lua_hbr_ErrorHandler::reg,
                                   &bindings::Lua_hbr_GameStat::reg,
                                   &bindings::BindGestures,
+                                  &bindings::BindSkelta,
                                   &bindings::BindAddons,
                                   &bindings::Lua_hbr_ZoneMgr::reg};
 }

@@ -3,12 +3,14 @@
 #include "addons/gesture/gesture.h"
 #include "addons/register_types.h"
 #include "addons/shake/camera_shake.h"
+#include "addons/skelta/skelta_animation.h"
 #include "addons/statemachine/machine.h"
 #include "bindings/addons/registrations.h"
 #include "bindings/engine/registrations.h"
 #include "bindings/services/registrations.h"
 #include "kiln/core/sceno.h"
 #include "kiln/render/assets.h"
+#include "kiln/render/texture.h"
 #include "services/events/event_center.h"
 #include "vm_fixture.h"
 
@@ -25,6 +27,7 @@ protected:
         hbr::addons::RegisterTypes();
         hbr::bindings::BindEngineObjects(L);
         hbr::bindings::BindCameraShake(L);
+        hbr::bindings::BindSkelta(L);
         hbr::bindings::BindAddons(L);
     }
 };
@@ -89,6 +92,36 @@ TEST_F(AddonsBindingsTest, TheInputDrainHandsTheScriptsGestureRecordsToRead) {
     EXPECT_NE(Run("g.position = 1").find("property position is read only"), std::string::npos);
     EXPECT_EQ(Run("return tostring(Finger) ~= nil, select('#', g.GetPosition({}))"), "true 0")
         << "a call without the record reports and returns nothing";
+}
+
+TEST_F(AddonsBindingsTest, ScriptsPlaySkeletalAnimationsByNameOnTracksAndChangeSkins) {
+    using namespace hbr::addons::skelta;
+    kiln::Ref<kiln::Texture2D> picture = kiln::New<kiln::Texture2D>(4, 4);
+    kiln::Ref<SkeltaAtlas> atlas =
+        kiln::New<SkeltaAtlas>(std::vector<SkeltaAtlas::Page>{{picture, nullptr}},
+                               std::vector<AtlasRegion>{{"dot", 0, {0, 0}, {1, 1}, {4, 4}}});
+    auto* object = new kiln::Sceno("hero");
+    auto* hero = object->AddComponent<SkeltaAnimation>();
+    hero->skeletonDataAsset = SkeltaDataAsset::FromText(R"({"bones": [{"name": "root"}],
+        "slots": [{"name": "s", "bone": "root", "attachment": "dot"}],
+        "skins": {"default": {"s": {"dot": {}}}, "gold": {}},
+        "animations": {"wave": {"bones": {"root": {"angle": [[0, 0], [2, 90]]}}}, "idle": {}}})",
+                                                        "hero.skelta.json", {atlas});
+    hero->Initialize(false);
+    Global("hero", hero);
+    EXPECT_EQ(Run("hero.AnimationName = 'wave' return hero.AnimationName, hero.valid"), "wave true");
+    EXPECT_EQ(Run("return hero:SetAnimation(1, 'idle', false), hero:SetAnimation(0, 'nope', true), "
+                  "hero:AddAnimation(1, 'wave', true, 0.5), hero:SetSkin('gold'), hero:SetSkin('none')"),
+              "true false true true false");
+    Run("hero.timeScale = 2 hero.loop = false hero.defaultMix = 0.25");
+    EXPECT_EQ(hero->timeScale, 2);
+    EXPECT_FALSE(hero->loop);
+    EXPECT_EQ(hero->state()->defaultMix, 0.25f);
+    EXPECT_EQ(hero->skeleton()->skin()->name, "gold");
+    EXPECT_EQ(hero->state()->GetCurrent(1)->animation->name, "idle");
+    Run("hero:ClearTrack(1) hero.AnimationName = ''");
+    EXPECT_EQ(hero->state()->GetCurrent(1), nullptr);
+    EXPECT_EQ(Run("return hero.AnimationName"), "");
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ void BindCameraShake(lua_State* L);
 /// system's own types after "hbr.GameStat", before the state-machine package's.
 void BindGestures(lua_State* L);
 
+/// The skeletal-animation package's animation component, "Skelta.SkeltaAnimation"; among the system's own
+/// types after "hbr.SkeltaUtils", before the state-machine package's.
+void BindSkelta(lua_State* L);
+
 /// The state-machine package's seven types, in this order: StateMachine.MachineComponent,
 /// StateMachine.Machine, StateMachine.VariableSet, StateMachine.ScenoVariable,
 /// StateMachine.ObjectVariable, StateMachine.FloatVariable, StateMachine.MachineDebugOverlay. After
