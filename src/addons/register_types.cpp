@@ -1,5 +1,6 @@
 #include "addons/register_types.h"
 
+#include "addons/bokeh/bokeh_effect.h"
 #include "addons/shake/camera_shake.h"
 #include "addons/skelta/skelta_animation.h"
 #include "addons/statemachine/machine.h"
@@ -14,6 +15,7 @@ void RegisterTypes() {
     RegisterStateMachineTypes();
     RegisterTouchTypes();
     skelta::RegisterSkeltaTypes();
+    RegisterBokehTypes();
 }
 
 }  // namespace hbr::addons

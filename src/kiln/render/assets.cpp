@@ -137,6 +137,7 @@ void RegisterRenderTypes() {
     Types::Register<Texture, Object>();
     Types::Register<Texture2D, Texture>();
     Types::Register<RenderTexture, Texture>();
+    Types::Register<RenderDepthTexture, Texture>();
     Types::Register<Shader, Object>();
     Types::Register<Material, Object>();
     Types::Register<Mesh, Object>();

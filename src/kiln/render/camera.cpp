@@ -11,6 +11,7 @@
 #include "kiln/render/light.h"
 #include "kiln/render/render_state.h"
 #include "kiln/render/renderer.h"
+#include "kiln/render/shader.h"
 #include "kiln/render/texture.h"
 
 namespace kiln {
@@ -26,7 +27,8 @@ void Camera::Describe(TypeBuilder<Camera>& type) {
         .Field<&Camera::fieldOfView>("fieldOfView")
         .Field<&Camera::nearClipPlane>("nearClipPlane")
         .Field<&Camera::farClipPlane>("farClipPlane")
-        .Field<&Camera::targetTexture>("targetTexture");
+        .Field<&Camera::targetTexture>("targetTexture")
+        .Field<&Camera::depthTextureMode>("depthTextureMode");
 }
 
 Camera::~Camera() {
@@ -195,16 +197,26 @@ void Camera::Render() {
     // With image effects the camera draws into a temporary, and each effect passes the picture on.
     const Vector2 size = TargetSize();
     const int width = static_cast<int>(size.x), height = static_cast<int>(size.y);
-    RenderTexture* source = RenderTexture::GetTemporary(width, height, 24);
+    const bool depth = (depthTextureMode & DepthTextureMode::Depth) != 0;
+    RenderTexture* source = RenderTexture::GetTemporary(width, height, 24, depth);
     DrawScene(source);
+    if (depth) {
+        Shader::SetGlobalTexture("_CameraDepthTexture", source->depthTexture());
+        Shader::SetGlobalVector("_CameraDepthParams",
+                                {nearClipPlane, farClipPlane, orthographic ? 1.0f : 0.0f, 0.0f});
+    }
+    // The scene's picture, and its depth, stay until the last effect has read them.
+    RenderTexture* scene = source;
     const std::size_t count = state.effects.size();
     for (std::size_t i = 0; i < count; ++i) {
         auto* effect = static_cast<ImageEffect*>(state.effects[i]);
         RenderTexture* destination = i + 1 == count ? target : RenderTexture::GetTemporary(width, height, 0);
         Lifecycle::Guarded(*effect, "OnRenderImage", [&] { effect->OnRenderImage(*source, destination); });
-        RenderTexture::ReleaseTemporary(source);
+        if (source != scene) RenderTexture::ReleaseTemporary(source);
         source = destination;
     }
+    RenderTexture::ReleaseTemporary(scene);
+    if (depth) Shader::SetGlobalTexture("_CameraDepthTexture", nullptr);
 }
 
 void Camera::DrawScene(RenderTexture* target) {

@@ -19,6 +19,15 @@ class Renderer;
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
+/// What a camera draws besides the picture, as flags.
+struct DepthTextureMode {
+    static constexpr std::uint32_t None = 0;
+    /// The scene's depth, for the camera's image effects: while they run, the global texture
+    /// "_CameraDepthTexture" holds it (0 near to 1 far) and "_CameraDepthParams" is (near, far,
+    /// 1 for an orthographic camera else 0, 0).
+    static constexpr std::uint32_t Depth = 1;
+};
+
 /// A component on a camera's object that processes the drawn picture: it gets what the camera drew
 /// and writes its result to `destination` (the next effect's source, the camera's target, or the screen
 /// when null), usually by Graphics::Blit. Effects run in the order of the object's components.
@@ -53,6 +62,7 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     Ref<RenderTexture> targetTexture;
+    std::uint32_t depthTextureMode = DepthTextureMode::None;
 
     /// The camera's part of its target in pixels.
     Rect pixelRect() const;

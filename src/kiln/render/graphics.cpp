@@ -1,6 +1,7 @@
 #include "kiln/render/graphics.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
@@ -99,6 +100,10 @@ void Graphics::Open(DeviceMode mode, int width, int height, const std::string& t
         return std::string(value ? value : "");
     };
     SystemInfo::SetGraphicsDeviceName(text(GL_RENDERER) + " (" + text(GL_VERSION) + ")");
+    // "OpenGL ES 3.2 Mesa ...": compute shaders came with 3.1.
+    int major = 0, minor = 0;
+    state.computeShaders = std::sscanf(text(GL_VERSION).c_str(), "OpenGL ES %d.%d", &major, &minor) == 2 &&
+                           (major > 3 || (major == 3 && minor >= 1));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
@@ -116,6 +121,7 @@ void Graphics::Close() {
     state->context = nullptr;
     state->window = nullptr;
     state->open = false;
+    state->computeShaders = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SystemInfo::SetGraphicsDeviceName("");
 }
@@ -123,6 +129,16 @@ void Graphics::Close() {
 bool Graphics::Available() {
     const RenderState* state = RenderState::Peek();
     return state && state->open;
+}
+
+bool Graphics::SupportsComputeShaders() {
+    const RenderState* state = RenderState::Peek();
+    return state && state->open && state->computeShaders;
+}
+
+std::uint32_t Graphics::DeviceGeneration() {
+    const RenderState* state = RenderState::Peek();
+    return state ? state->deviceGeneration : 0;
 }
 
 DeviceMode Graphics::Mode() {

@@ -10,6 +10,7 @@
 // window quits in order, focus and minimising reach the app), and in the Render step every enabled
 // camera draws in depth order, then the frame is shown.
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,10 @@ public:
     /// Whether a graphics context exists (false before Open, with DeviceMode::None and after Close).
     static bool Available();
     static DeviceMode Mode();
+    /// Whether the device runs compute shaders (an OpenGL ES 3.1 context or later); false without one.
+    static bool SupportsComputeShaders();
+    /// Grows each time a device is opened: GPU objects made under an older value are gone.
+    static std::uint32_t DeviceGeneration();
 
     /// Adds the device's work to the frame loop (events, camera drawing, presenting). Once per run.
     static void Install();

@@ -39,6 +39,7 @@ struct RenderState {
     void* context = nullptr;
     int width = 0;
     int height = 0;
+    bool computeShaders = false;  ///< The context is OpenGL ES 3.1 or later.
     bool installed = false;
     std::map<int, std::function<void(const SDL_Event&)>> eventHandlers;
     int nextHandler = 1;

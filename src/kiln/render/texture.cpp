@@ -271,7 +271,12 @@ Texture2D& Texture2D::Black() {
 
 // ---- RenderTexture ----
 
-RenderTexture::RenderTexture(int width, int height, int depth) : depthBits(depth) {
+std::uint32_t RenderDepthTexture::NativeHandle() {
+    if (owner) owner->Framebuffer();
+    return glTexture;
+}
+
+RenderTexture::RenderTexture(int width, int height, int depth, bool sampledDepth) : depthBits(depth) {
     if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
         throw TextureError("a render texture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels cannot be made");
@@ -282,10 +287,23 @@ RenderTexture::RenderTexture(int width, int height, int depth) : depthBits(depth
     filter = FilterMode::Bilinear;
     wrap = TextureWrapMode::Clamp;
     RenderState::Get().textures.push_back(this);
+    if (sampledDepth && depth) {
+        depthView = New<RenderDepthTexture>();
+        depthView->owner = this;
+        depthView->widthValue = width;
+        depthView->heightValue = height;
+        depthView->filter = FilterMode::Point;
+        depthView->wrap = TextureWrapMode::Clamp;
+        depthView->SetName("depth");
+    }
 }
 
 RenderTexture::~RenderTexture() {
     Release();
+    if (depthView) {
+        depthView->owner = nullptr;
+        DestroyImmediate(depthView.Raw());
+    }
     if (RenderState* state = RenderState::Peek())
         if (state->activeTarget == this) state->activeTarget = nullptr;
 }
@@ -299,12 +317,15 @@ void RenderTexture::Release() {
         if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
         if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
         if (glTexture) glDeleteTextures(1, &glTexture);
+        if (depthView && depthView->glTexture) glDeleteTextures(1, &depthView->glTexture);
     }
     framebuffer = depthBuffer = glTexture = 0;
+    if (depthView) depthView->glTexture = 0;
 }
 
 void RenderTexture::LoseDevice() {
     framebuffer = depthBuffer = glTexture = 0;
+    if (depthView) depthView->glTexture = 0;
 }
 
 std::uint32_t RenderTexture::NativeHandle() {
@@ -321,7 +342,19 @@ std::uint32_t RenderTexture::Framebuffer() {
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture, 0);
-    if (depthBits) {
+    if (depthBits && depthView) {
+        // Point sampling: depth textures are not filterable in OpenGL ES 3.0.
+        glGenTextures(1, &depthView->glTexture);
+        glBindTexture(GL_TEXTURE_2D, depthView->glTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const bool deep = depthBits != 16;
+        glTexImage2D(GL_TEXTURE_2D, 0, deep ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, widthValue,
+                     heightValue, 0, GL_DEPTH_COMPONENT, deep ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthView->glTexture, 0);
+    } else if (depthBits) {
         glGenRenderbuffers(1, &depthBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
@@ -354,16 +387,18 @@ namespace {
 constexpr std::int64_t poolFrames = 3;  ///< Frames a free temporary is kept.
 }
 
-RenderTexture* RenderTexture::GetTemporary(int width, int height, int depth) {
+RenderTexture* RenderTexture::GetTemporary(int width, int height, int depth, bool sampledDepth) {
     RenderState& state = RenderState::Get();
+    sampledDepth = sampledDepth && depth;
     for (RenderState::Temporary& entry : state.pool)
         if (!entry.inUse && entry.texture && entry.texture->width() == width &&
-            entry.texture->height() == height && entry.texture->depth() == depth) {
+            entry.texture->height() == height && entry.texture->depth() == depth &&
+            entry.texture->sampledDepth() == sampledDepth) {
             entry.inUse = true;
             entry.lastUsed = Time::frameCount();
             return entry.texture.Get();
         }
-    Ref<RenderTexture> made = New<RenderTexture>(width, height, depth);
+    Ref<RenderTexture> made = New<RenderTexture>(width, height, depth, sampledDepth);
     made->SetName("temporary");
     state.pool.push_back({made, true, Time::frameCount()});
     return made.Get();

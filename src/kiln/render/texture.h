@@ -93,22 +93,40 @@ private:
     bool dirty = true;
 };
 
+class RenderTexture;
+
+/// The depth buffer of a render texture made with sampled depth, as a texture that shaders read: values
+/// from 0 at the near plane to 1 at the far one, as the depth test keeps them. Read it with point
+/// filtering and a highp sampler.
+class RenderDepthTexture : public Texture {
+public:
+    std::uint32_t NativeHandle() override;
+
+private:
+    friend class RenderTexture;
+    RenderTexture* owner = nullptr;
+};
+
 /// A texture that cameras and blits draw into.
 class RenderTexture : public Texture {
 public:
     RenderTexture() : RenderTexture(256, 256, 24) {}
-    /// `depth` is 0 (no depth buffer), 16 or 24 bits.
-    RenderTexture(int width, int height, int depth);
+    /// `depth` is 0 (no depth buffer), 16 or 24 bits. With `sampledDepth` (and a depth buffer) the depth
+    /// buffer is a texture that shaders can read (depthTexture()).
+    RenderTexture(int width, int height, int depth, bool sampledDepth = false);
     ~RenderTexture() override;
 
     int depth() const { return depthBits; }
+    bool sampledDepth() const { return static_cast<bool>(depthView); }
+    /// The depth buffer as a texture; null unless made with sampled depth.
+    Texture* depthTexture() const { return depthView.Raw(); }
     /// Makes the GPU objects now (they are otherwise made on first use); false without a device.
     bool Create();
     void Release();
     bool IsCreated() const { return framebuffer != 0; }
 
     /// A render texture from the pool: one released earlier with the same size and depth, or a new one.
-    static RenderTexture* GetTemporary(int width, int height, int depth = 0);
+    static RenderTexture* GetTemporary(int width, int height, int depth = 0, bool sampledDepth = false);
     /// Gives a temporary back to the pool; it is deleted when unused for a few frames.
     static void ReleaseTemporary(RenderTexture* texture);
     /// Drops temporaries unused for some frames (the frame loop's end of frame).
@@ -129,6 +147,7 @@ private:
     int depthBits = 24;
     std::uint32_t framebuffer = 0;
     std::uint32_t depthBuffer = 0;
+    Ref<RenderDepthTexture> depthView;
 };
 
 }  // namespace kiln

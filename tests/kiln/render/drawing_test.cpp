@@ -228,6 +228,32 @@ TEST_F(RenderTest, ImageEffectsGetWhatTheCameraDrew) {
     ExpectColor(Pixel(1, 1), {1, 0, 0});
 }
 
+TEST_F(RenderTest, ACameraAskedForDepthGivesItsEffectsTheSceneDepth) {
+    kiln::Types::Register<Negative, kiln::ImageEffect>();
+    kiln::Camera* camera = MakeCamera({1, 0, 0, 1});
+    camera->nearClipPlane = 1;
+    camera->farClipPlane = 21;
+    camera->depthTextureMode = kiln::DepthTextureMode::Depth;
+    // A cube face 4.5 units ahead on the left, the far plane beside it.
+    MakeCube({-1, 0, 0}, {0, 1, 0, 1});
+    // Distance over the far plane from the depth texture, as grey.
+    Put("shaders/Depth.shader",
+        PictureShader("Test/Depth", "",
+                      "uniform highp sampler2D _CameraDepthTexture;\n"
+                      "uniform vec4 _CameraDepthParams;\n"
+                      "void main() {\n"
+                      "    float n = _CameraDepthParams.x, f = _CameraDepthParams.y;\n"
+                      "    float z = texture(_CameraDepthTexture, uv).r * 2.0 - 1.0;\n"
+                      "    color = vec4(vec3(2.0 * n / (f + n - z * (f - n))), 1.0);\n"
+                      "}\n"));
+    auto* effect = camera->sceno().AddComponent<Negative>();
+    effect->material = kiln::New<kiln::Material>(kiln::Shader::Find("Test/Depth"));
+    kiln::Graphics::DrawCameras();
+    ExpectColor(Pixel(width / 2 - 8, height / 2), {4.5f / 21, 4.5f / 21, 4.5f / 21});
+    ExpectColor(Pixel(width - 2, height / 2), {1, 1, 1});
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(RenderTest, TemporariesAreReusedAndTrimmed) {
     kiln::RenderTexture* a = kiln::RenderTexture::GetTemporary(32, 32, 0);
     kiln::RenderTexture* b = kiln::RenderTexture::GetTemporary(32, 32, 0);
