@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -79,7 +80,12 @@ struct RenderState {
 
     // Shaders.
     std::vector<std::string> propertyNames;
-    std::unordered_map<std::string, int> propertyIds;
+    /// Looked up by string_view without making a string: a frame's lookups allocate nothing.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> propertyIds;
     PropertySheet globals;
     std::vector<Shader*> shaders;                   ///< Every live shader, for Find().
     std::unordered_set<std::string> failedShaders;  ///< Package shaders that did not parse.

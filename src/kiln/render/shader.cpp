@@ -21,8 +21,8 @@ namespace kiln {
 
 int ShaderProperty::ToID(std::string_view name) {
     RenderState& state = RenderState::Get();
+    if (auto found = state.propertyIds.find(name); found != state.propertyIds.end()) return found->second;
     const std::string key(name);
-    if (auto found = state.propertyIds.find(key); found != state.propertyIds.end()) return found->second;
     const int id = static_cast<int>(state.propertyNames.size());
     state.propertyNames.push_back(key);
     state.propertyIds.emplace(key, id);
