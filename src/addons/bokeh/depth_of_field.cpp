@@ -108,8 +108,13 @@ GLuint Compile(GLenum stage, const char* source, std::string& failure) {
 }
 
 GLuint Link(std::initializer_list<GLuint> shaders, std::string& failure) {
-    for (GLuint shader : shaders)
-        if (!shader) return 0;
+    const bool compiled =
+        std::none_of(shaders.begin(), shaders.end(), [](GLuint shader) { return shader == 0; });
+    if (!compiled) {
+        for (GLuint shader : shaders)
+            if (shader) glDeleteShader(shader);
+        return 0;
+    }
     const GLuint program = glCreateProgram();
     for (GLuint shader : shaders) glAttachShader(program, shader);
     glLinkProgram(program);
