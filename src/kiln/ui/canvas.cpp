@@ -44,8 +44,11 @@ void UiState::DrawFor(Camera* camera) {
             mine = (camera->cullingMask & (1u << canvas->sceno().layer())) != 0;
         if (mine) list.push_back(canvas);
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    // Insertion keeps equal orders in scene order and, unlike std::stable_sort, allocates no buffer:
+    // a frame draws a handful of canvases.
+    for (std::size_t i = 1; i < list.size(); ++i)
+        for (std::size_t j = i; j > 0 && list[j]->sortingOrder() < list[j - 1]->sortingOrder(); --j)
+            std::swap(list[j], list[j - 1]);
     Matrix4x4 view(1), projection;
     if (camera) {
         view = camera->worldToCameraMatrix();
