@@ -390,6 +390,15 @@ void LuaObject::pushTypeTable(lua_State* L, std::type_index type) {
     lua_getfield(L, LUA_REGISTRYINDEX, TypeKey(path).c_str());
 }
 
+void LuaObject::pushInstanceTable(lua_State* L, std::type_index type) {
+    const std::string path = PathOf(type);
+    if (path.empty()) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, InstanceKey(path).c_str());
+}
+
 std::string LuaObject::PathOf(std::type_index type) {
     const Paths& paths = RegisteredPaths();
     auto found = paths.byType.find(type);

@@ -41,6 +41,8 @@ public:
 
     /// Pushes the type table T registered for `type`; nil when it has none.
     static void pushTypeTable(lua_State* L, std::type_index type);
+    /// Pushes the instance table I registered for `type`; nil when it has none.
+    static void pushInstanceTable(lua_State* L, std::type_index type);
     /// The script path registered for `type`, or empty.
     static std::string PathOf(std::type_index type);
 };

@@ -475,6 +475,20 @@ public:
         LuaObject::addMember(L, name, get, set, false);
         return *this;
     }
+    /// An instance function of a value type (a colour): the value at 1 is read as F's first argument,
+    /// by the argument rules, so a value, a plain table or a handle of one will do; several functions
+    /// are overloads, and their first parameter may be of another kind (number times colour).
+    template <auto... F>
+    Type& ValueMethod(const char* name) {
+        LuaObject::addMember(L, &detail::Function<false, F...>, name, true);
+        return *this;
+    }
+    /// A read-only instance property of a value type, its getter taking the value as its argument.
+    template <auto Get>
+    Type& ValueReadOnly(const char* name) {
+        LuaObject::addMember(L, name, &detail::Function<false, Get>, nullptr, true);
+        return *this;
+    }
     /// A hand-written binding function.
     Type& Raw(const char* name, lua_CFunction function, bool instance = true) {
         LuaObject::addMember(L, function, name, instance);
@@ -497,6 +511,17 @@ public:
         } else {
             const std::type_index parent = typeid(Parent);
             LuaObject::createTypeMetatable(L, make, typeid(T), path, &parent);
+        }
+    }
+
+    /// Completes the registration with a hand-written constructor, which finds the type table at 1.
+    template <class Parent = void>
+    void FinishConstructedByRaw(lua_CFunction constructor) {
+        if constexpr (std::is_void_v<Parent>) {
+            LuaObject::createTypeMetatable(L, constructor, typeid(T), path, nullptr);
+        } else {
+            const std::type_index parent = typeid(Parent);
+            LuaObject::createTypeMetatable(L, constructor, typeid(T), path, &parent);
         }
     }
 

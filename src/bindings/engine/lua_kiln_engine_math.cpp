@@ -1,6 +1,7 @@
-// The engine's math types and helpers. Vectors, rectangles and colours that bindings return are vector
-// values; the constructors here make handles of boxed values (as those of the 2- and 3-component
-// vectors), whose members read and change the boxed copy. Rotations are always handles.
+// The engine's math types and helpers (the colour type has a file of its own). Vectors, rectangles and
+// colours that bindings return are vector values; the constructors here make handles of boxed values
+// (as those of the 2- and 3-component vectors), whose members read and change the boxed copy. Rotations
+// are always handles.
 
 #include <memory>
 #include <optional>
@@ -15,7 +16,6 @@ namespace hbr::bindings {
 namespace {
 
 using kiln::Bounds;
-using kiln::Color;
 using kiln::Quaternion;
 using kiln::Rect;
 using kiln::Vector2;
@@ -117,15 +117,6 @@ bool Intersects(Bounds& self, std::shared_ptr<Bounds> other) {
     return self.Intersects(Given(other));
 }
 
-// ---- Color ----
-
-Color MakeColor(float r, float g, float b, std::optional<float> a) {
-    return {r, g, b, a.value_or(1)};
-}
-Color LerpColor(Color a, Color b, float t) {
-    return kiln::math::Lerp(a, b, t);
-}
-
 // ---- Mathf ----
 
 float Deg2Rad() {
@@ -210,15 +201,6 @@ void Lua_KilnEngine_Bounds::reg(lua_State* L) {
         .ReadOnly<&Bounds::max>("max")
         .ReadOnly<&Bounds::size>("size")
         .Finish(Constructor::Default);
-}
-
-void Lua_KilnEngine_Color::reg(lua_State* L) {
-    Type<Color>(L, "KilnEngine.Color")
-        .Static<&LerpColor>("Lerp")
-        .StaticProperty<&Color::White>("white")
-        .StaticProperty<&Color::Black>("black")
-        .StaticProperty<&Color::Clear>("clear")
-        .FinishConstructedBy<&MakeColor>();
 }
 
 void Lua_KilnEngine_Mathf::reg(lua_State* L) {
