@@ -633,23 +633,6 @@ XYZ TransformPointTo3F(Transform& self, Vector3 point) {
     return Flat(self.TransformPoint(point));
 }
 
-/// The shortest turn that takes direction `from` to direction `to`.
-Quaternion FromToRotation(Vector3 from, Vector3 to) {
-    const float fromLength = glm::length(from), toLength = glm::length(to);
-    if (fromLength == 0 || toLength == 0) return Quaternion(1, 0, 0, 0);
-    from /= fromLength;
-    to /= toLength;
-    const float cosine = glm::dot(from, to);
-    if (cosine < -0.999999f) {
-        // Opposite directions: half a turn about any axis across them.
-        Vector3 axis = glm::cross(Vector3(1, 0, 0), from);
-        if (glm::length(axis) < 1e-6f) axis = glm::cross(Vector3(0, 1, 0), from);
-        return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
-    }
-    const Vector3 axis = glm::cross(from, to);
-    return glm::normalize(Quaternion(1 + cosine, axis.x, axis.y, axis.z));
-}
-
 Vector3 Position(Transform& self) {
     return self.position();
 }
@@ -678,13 +661,13 @@ Vector3 Right(Transform& self) {
     return self.right();
 }
 void SetRight(Transform& self, Vector3 direction) {
-    self.SetRotation(FromToRotation({1, 0, 0}, direction));
+    self.SetRotation(kiln::math::FromToRotation({1, 0, 0}, direction));
 }
 Vector3 Up(Transform& self) {
     return self.up();
 }
 void SetUp(Transform& self, Vector3 direction) {
-    self.SetRotation(FromToRotation({0, 1, 0}, direction));
+    self.SetRotation(kiln::math::FromToRotation({0, 1, 0}, direction));
 }
 Vector3 Forward(Transform& self) {
     return self.forward();

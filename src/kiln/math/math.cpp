@@ -45,6 +45,22 @@ Quaternion AngleAxis(float degrees, Vector3 axis) {
     return glm::angleAxis(degrees * Deg2Rad, axis / length);
 }
 
+Quaternion FromToRotation(Vector3 from, Vector3 to) {
+    const float fromLength = glm::length(from), toLength = glm::length(to);
+    if (fromLength == 0 || toLength == 0) return Quaternion(1, 0, 0, 0);
+    from /= fromLength;
+    to /= toLength;
+    const float cosine = glm::dot(from, to);
+    if (cosine < -0.999999f) {
+        // Opposite directions: half a turn about any axis across them.
+        Vector3 axis = glm::cross(Vector3(1, 0, 0), from);
+        if (glm::length(axis) < 1e-6f) axis = glm::cross(Vector3(0, 1, 0), from);
+        return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+    }
+    const Vector3 axis = glm::cross(from, to);
+    return glm::normalize(Quaternion(1 + cosine, axis.x, axis.y, axis.z));
+}
+
 Quaternion Euler(Vector3 degrees) {
     return AngleAxis(degrees.y, {0, 1, 0}) * AngleAxis(degrees.x, {1, 0, 0}) *
            AngleAxis(degrees.z, {0, 0, 1});

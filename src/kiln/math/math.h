@@ -76,6 +76,8 @@ Vector3 EulerAngles(const Quaternion& q);
 /// Rotation whose forward (z) axis looks along `forward` with `up` as near to y as it can be.
 Quaternion LookRotation(Vector3 forward, Vector3 up = {0, 1, 0});
 Quaternion AngleAxis(float degrees, Vector3 axis);
+/// The shortest turn that takes direction `from` to direction `to`; none when either is zero.
+Quaternion FromToRotation(Vector3 from, Vector3 to);
 /// Translation, rotation and scale in one matrix.
 Matrix4x4 TRS(Vector3 position, const Quaternion& rotation, Vector3 scale);
 Vector3 MultiplyPoint(const Matrix4x4& m, Vector3 p);
