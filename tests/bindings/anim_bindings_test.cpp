@@ -2,6 +2,7 @@
 
 #include "bindings/engine/registrations.h"
 #include "kiln/anim/animation.h"
+#include "kiln/anim/animator.h"
 #include "kiln/core/sceno.h"
 #include "vm_fixture.h"
 
@@ -39,6 +40,21 @@ TEST_F(AnimBindingsTest, ScriptsPlayClipsAndReadTheirStates) {
     EXPECT_EQ(Run("local c = KilnEngine.AnimationCurve() c:AddKey(0, 1) c:AddKey(1, 3) "
                   "return c:Evaluate(0.5), c.length"),
               "2.0 2");
+}
+
+TEST_F(AnimBindingsTest, AnAnimatorAnswersTrueForItsParametersAndClipsAndNothingOtherwise) {
+    auto* object = new kiln::Sceno("guard");
+    auto* animator = object->AddComponent<kiln::Animator>();
+    animator->parameters.push_back({.name = "speed"});
+    auto clip = kiln::AnimationClip::FromJson(R"({ "curves": [] })", "walk.anim.json");
+    clip->SetName("walk");
+    animator->states.push_back({.name = "Walking", .clip = clip});
+    Global("animator", animator);
+
+    EXPECT_EQ(Run("return animator:HasParam('speed'), animator:HasAnim('walk')"), "true true");
+    const char* nothing[] = {"HasParam('Speed')", "HasParam('walk')", "HasAnim('Walking')", "HasAnim('wal')"};
+    for (const char* call : nothing)
+        EXPECT_EQ(Run(std::string("return select('#', animator:") + call + ")"), "0") << call;
 }
 
 }  // namespace

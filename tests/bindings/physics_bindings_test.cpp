@@ -88,12 +88,12 @@ TEST_F(PhysicsBindingsTest, RayCastsAnswerAHitHandleOrNothing) {
         const char* chunk;
         const char* expected;
     } cases[] = {
-        {"P.Raycast_pos(0, 5, 0, 0, -5, 0, 1)", "nil"},      // not on the mask
-        {"P.Raycast_pos(0, 5, 0, 0, 1, 0, 256)", "nil"},     // stops short of the ground
-        {"P.Raycast_pos(0/0, 5, 0, 0, -5, 0, 256)", "nil"},  // not a number
+        {"select('#', P.Raycast_pos(0, 5, 0, 0, -5, 0, 1))", "0"},      // not on the mask
+        {"select('#', P.Raycast_pos(0, 5, 0, 0, 1, 0, 256))", "0"},     // stops short of the ground
+        {"select('#', P.Raycast_pos(0/0, 5, 0, 0, -5, 0, 256))", "0"},  // not a number
         {"P.Raycast(KilnEngine.Ray(V(0, 5, 0), V(0, -1, 0)), 100, 256).distance", "5.0"},
-        {"P.Raycast(KilnEngine.Ray(V(0, 5, 0), V(0, 1, 0)), 100, 256)", "nil"},
-        {"P.Raycast(KilnEngine.Ray(V(0, 5, 0), V(0, -1, 0)), 4, 256)", "nil"},
+        {"select('#', P.Raycast(KilnEngine.Ray(V(0, 5, 0), V(0, 1, 0)), 100, 256))", "0"},
+        {"select('#', P.Raycast(KilnEngine.Ray(V(0, 5, 0), V(0, -1, 0)), 4, 256))", "0"},
         // Vector handles and vector values both serve as the origin and the direction.
         {"P.RaycastStartDir(V(0, 5, 0), V(0, -1, 0), 100, 256).normal.y", "1.0"},
         {"P.RaycastStartDir(V.up, V.down, 100, 256).distance", "1.0"},
@@ -101,8 +101,8 @@ TEST_F(PhysicsBindingsTest, RayCastsAnswerAHitHandleOrNothing) {
         // Blocked: 1. Free, but ground under the start within the segment's length from 100 up: 1.
         {"P.Raycast_start_end(-20, 0.5, 0, 20, -0.5, 0, 256)", "1"},
         {"P.Raycast_start_end(0, 5, 0, 0, 5, 200, 256)", "1"},
-        {"P.Raycast_start_end(0, 5, 0, 1, 5, 0, 256)", "nil"},
-        {"P.Raycast_start_end(50, 5, 0, 50, 5, 200, 256)", "nil"},
+        {"select('#', P.Raycast_start_end(0, 5, 0, 1, 5, 0, 256))", "0"},
+        {"select('#', P.Raycast_start_end(50, 5, 0, 50, 5, 200, 256))", "0"},
         {"#P.RaycastAll(V(0, 5, 0), V.down)", "1"},
         {"#P.RaycastAll(V(0, 5, 0), V.down, 100, 1)", "0"},
     };

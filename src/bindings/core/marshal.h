@@ -390,6 +390,24 @@ struct Value<std::optional<T>> {
     }
 };
 
+/// A result that is a value or no result at all, not even nil: the members that "return nothing" when
+/// they have no answer.
+template <class T>
+struct Maybe {
+    Maybe() = default;
+    Maybe(std::nullopt_t) {}
+    template <class U>
+    requires std::is_constructible_v<T, U&&> Maybe(U&& given) : value(std::forward<U>(given)) {}
+    std::optional<T> value;
+};
+
+template <class T>
+struct Value<Maybe<T>> {
+    static int Push(lua_State* L, const Maybe<T>& result) {
+        return result.value ? Value<T>::Push(L, *result.value) : 0;
+    }
+};
+
 /// Lists come in from a sequence table and go out as one (1-based, as scripts iterate them).
 template <class T>
 struct Value<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>> {

@@ -100,6 +100,14 @@ int KeyCount(AnimationCurve& curve) {
     return curve.length();
 }
 
+/// True when the animator has the parameter or the clip; no result at all otherwise.
+Maybe<bool> HasParam(Animator& animator, std::string_view name) {
+    return animator.HasParam(name) ? Maybe<bool>(true) : std::nullopt;
+}
+Maybe<bool> HasAnim(Animator& animator, std::string_view name) {
+    return animator.HasAnim(name) ? Maybe<bool>(true) : std::nullopt;
+}
+
 }  // namespace
 
 void BindAnimation(lua_State* L) {
@@ -162,8 +170,8 @@ void BindAnimation(lua_State* L) {
         .Property<&CullingOf, &SetCulling>("cullingType")
         .Finish<kiln::Behaviour>();
     Type<Animator>(L, "KilnEngine.Animator")
-        .Method<&Animator::HasParam>("HasParam")
-        .Method<&Animator::HasAnim>("HasAnim")
+        .Method<&HasParam>("HasParam")
+        .Method<&HasAnim>("HasAnim")
         .Method<&Animator::SetFloat>("SetFloat")
         .Method<&Animator::SetInteger>("SetInteger")
         .Method<&Animator::SetBool>("SetBool")

@@ -1,14 +1,18 @@
 // The running app, its screen, the device, game time and the player preferences: static classes, whose
 // members are static properties and functions.
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "bindings/core/type.h"
 #include "bindings/engine/registrations.h"
 #include "kiln/core/application.h"
+#include "kiln/core/process_state.h"
 #include "kiln/core/time.h"
 #include "kiln/input/input.h"
+#include "services/global/hbr_global.h"
 
 namespace hbr::bindings {
 namespace {
@@ -37,6 +41,38 @@ std::string GetString(std::string_view key, std::optional<std::string> defaultVa
     return PlayerPrefs::GetString(key, defaultValue.value_or(std::string()));
 }
 
+/// The device's own screen size, as it was before the game changed the resolution.
+std::tuple<int, int> GetDefaultResolution() {
+    return {HbrGlobal::DeviceScreenWidth(), HbrGlobal::DeviceScreenHeight()};
+}
+
+/// The wall-clock origin of the eighth time figure: when the time binding was first used.
+struct TimeOrigin {
+    std::chrono::system_clock::time_point start = std::chrono::system_clock::now();
+};
+
+/// `GetTimeInfo(t)`: the eight time figures into t[1] to t[8] (see the registration).
+int GetTimeInfo(lua_State* L) {
+    return Guarded(L, [&] {
+        if (lua_type(L, 1) != LUA_TTABLE) throw BindingError("the time figures go into a table at 1");
+        const std::chrono::duration<double> sinceStart =
+            std::chrono::system_clock::now() - kiln::ProcessState<TimeOrigin>::Get().start;
+        const lua_Number figures[] = {Time::time(), Time::deltaTime(), Time::fixedTime(),
+                                      Time::fixedDeltaTime(), Time::timeScale()};
+        for (int i = 0; i < 5; ++i) {
+            lua_pushnumber(L, figures[i]);
+            lua_rawseti(L, 1, i + 1);
+        }
+        lua_pushinteger(L, static_cast<lua_Integer>(Time::frameCount()));
+        lua_rawseti(L, 1, 6);
+        lua_pushnumber(L, Time::realtimeSinceStartup());
+        lua_rawseti(L, 1, 7);
+        lua_pushnumber(L, sinceStart.count());
+        lua_rawseti(L, 1, 8);
+        return 0;
+    });
+}
+
 }  // namespace
 
 void Lua_KilnEngine_Application::reg(lua_State* L) {
@@ -63,6 +99,7 @@ void Lua_KilnEngine_Screen::reg(lua_State* L) {
         .StaticProperty<&Screen::dpi>("dpi")
         .StaticProperty<&Screen::sleepTimeout, &Screen::SetSleepTimeout>("sleepTimeout")
         .StaticProperty<&NeverSleep>("NeverSleep")
+        .Static<&GetDefaultResolution>("GetDefaultResolution")
         .Finish();
 }
 
@@ -80,8 +117,14 @@ void Lua_KilnEngine_SystemInfo::reg(lua_State* L) {
         .Finish();
 }
 
+/// GetTimeInfo's figures, in seconds: game time, the last frame's duration, the fixed-step time, the
+/// fixed step, the time scale, the frame count (an integer), real time since start-up, and wall-clock
+/// time since the time binding was registered (a double, fractions kept).
 void Lua_KilnEngine_Time::reg(lua_State* L) {
+    kiln::ProcessState<TimeOrigin>::Get();
     Type<Time>(L, "KilnEngine.Time")
+        .Raw("GetTimeInfo", &GetTimeInfo, false)
+        .Static<&Time::SetTimeScale>("SetTimeScale")
         .StaticProperty<&Time::time>("time")
         .StaticProperty<&Time::realtimeSinceStartup>("realtimeSinceStartup")
         .StaticProperty<&Time::deltaTime>("deltaTime")

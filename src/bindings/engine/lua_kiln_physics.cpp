@@ -31,7 +31,8 @@ using kiln::Physics;
 using kiln::RaycastHit;
 using kiln::Transform;
 using kiln::Vector3;
-using Hit = std::optional<std::shared_ptr<RaycastHit>>;
+/// A hit handle, or no result at all.
+using Hit = Maybe<std::shared_ptr<RaycastHit>>;
 
 constexpr Vector3 down{0, -1, 0};
 /// How far a ground probe reaches down from its lifted origin.
@@ -78,8 +79,7 @@ Hit RaycastPos(float x1, float y1, float z1, float x2, float y2, float z2, int l
 }
 
 /// 1 when the segment is blocked, or when ground lies under its start within its length (from 100 up).
-std::optional<int> RaycastStartEnd(float x1, float y1, float z1, float x2, float y2, float z2,
-                                   int layerMask) {
+Maybe<int> RaycastStartEnd(float x1, float y1, float z1, float x2, float y2, float z2, int layerMask) {
     const Vector3 from(x1, y1, z1), along = Vector3(x2, y2, z2) - from;
     const float length = glm::length(along);
     if (Physics::Raycast(from, along, length, layerMask)) return 1;
@@ -211,7 +211,9 @@ kiln::Rigidbody* AttachedRigidbody(Collider& self) {
     return self.attachedRigidbody();
 }
 /// The engine's form with its out-parameter: whether the ray meets this collider, and the hit.
-std::tuple<bool, Hit> ColliderRaycast(Collider& self, std::shared_ptr<kiln::Ray> ray, float maxDistance) {
+std::tuple<bool, std::optional<std::shared_ptr<RaycastHit>>> ColliderRaycast(Collider& self,
+                                                                             std::shared_ptr<kiln::Ray> ray,
+                                                                             float maxDistance) {
     if (!ray) throw kiln::NullReference("the ray is none");
     auto hit = std::make_shared<RaycastHit>();
     if (!self.Raycast(*ray, *hit, maxDistance)) return {false, std::nullopt};
