@@ -78,6 +78,7 @@ constexpr Registration engineRegistrations[] = {
     // Math.
     &Lua_KilnEngine_Vector4::reg,
     &Lua_KilnEngine_Quaternion::reg,
+    &Lua_KilnEngine_Matrix4x4::reg,
     &Lua_KilnEngine_Rect::reg,
     &Lua_KilnEngine_Bounds::reg,
     &Lua_KilnEngine_Ray::reg,
@@ -106,6 +107,7 @@ constexpr Registration engineRegistrations[] = {
     // Drawing: renderers, cameras, lights and render settings with their enumerations, then input and
     // sensors, then the assets drawn with (shaders, materials, textures, meshes) and the key codes.
     &BindRender,
+    &BindCanvas,
     &BindText,
     &BindInput,
     &BindRenderAssets,

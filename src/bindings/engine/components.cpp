@@ -65,6 +65,13 @@ std::vector<kiln::Component*> ComponentsInParent(const kiln::Sceno& object, cons
     return found;
 }
 
+kiln::Component* GetOrAddComponentNamed(kiln::Sceno& object, std::string_view name) {
+    const kiln::TypeInfo* type = kiln::Types::Find(name);
+    if (!type || !type->IsA(kiln::Types::Of<kiln::Component>())) return nullptr;
+    if (kiln::Component* found = object.GetComponent(*type); found && !found->IsDestroying()) return found;
+    return object.AddComponent(*type);
+}
+
 void FillList(lua_State* L, int index, const std::vector<kiln::Component*>& components) {
     index = lua_absindex(L, index);
     if (lua_type(L, index) != LUA_TTABLE) throw BindingError("the list to fill is no table");

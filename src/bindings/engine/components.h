@@ -23,6 +23,9 @@ std::vector<kiln::Component*> ComponentsInChildren(const kiln::Sceno& object, co
 kiln::Component* ComponentInParent(const kiln::Sceno& object, const TypeArg& type);
 std::vector<kiln::Component*> ComponentsInParent(const kiln::Sceno& object, const TypeArg& type,
                                                  bool includeInactive);
+/// The live component of the type named (a component type) on the object, added when there is none;
+/// null when no component type has the name.
+kiln::Component* GetOrAddComponentNamed(kiln::Sceno& object, std::string_view name);
 /// Replaces the contents of the script table at `index` with `components`, 1-based.
 void FillList(lua_State* L, int index, const std::vector<kiln::Component*>& components);
 

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <tuple>
 
 #include "bindings/core/type.h"
@@ -83,6 +85,53 @@ Quaternion Multiply(Quaternion& self, Quaternion other) {
 }
 Vector3 MultiplyVector(Quaternion& self, Vector3 v) {
     return self * v;
+}
+
+// ---- Matrix4x4: a handle of a boxed matrix; rows and columns count from 0 ----
+
+using kiln::Matrix4x4;
+using MatrixHandle = std::shared_ptr<Matrix4x4>;
+
+const Matrix4x4& Given(const MatrixHandle& matrix) {
+    if (!matrix) throw kiln::NullReference("the matrix is none");
+    return *matrix;
+}
+void CheckCell(int row, int column) {
+    if (row < 0 || row > 3 || column < 0 || column > 3)
+        throw std::out_of_range("no cell (" + std::to_string(row) + ", " + std::to_string(column) +
+                                ") in a 4 x 4 matrix");
+}
+MatrixHandle IdentityMatrix() {
+    return std::make_shared<Matrix4x4>(1);
+}
+MatrixHandle ZeroMatrix() {
+    return std::make_shared<Matrix4x4>(0);
+}
+MatrixHandle TRS(Vector3 position, Quaternion rotation, Vector3 scale) {
+    return std::make_shared<Matrix4x4>(kiln::math::TRS(position, rotation, scale));
+}
+float GetCell(Matrix4x4& self, int row, int column) {
+    CheckCell(row, column);
+    return self[column][row];
+}
+void SetCell(Matrix4x4& self, int row, int column, float value) {
+    CheckCell(row, column);
+    self[column][row] = value;
+}
+MatrixHandle InverseMatrix(Matrix4x4& self) {
+    return std::make_shared<Matrix4x4>(glm::inverse(self));
+}
+MatrixHandle Transpose(Matrix4x4& self) {
+    return std::make_shared<Matrix4x4>(glm::transpose(self));
+}
+MatrixHandle MultiplyMatrix(Matrix4x4& self, MatrixHandle other) {
+    return std::make_shared<Matrix4x4>(self * Given(other));
+}
+Vector3 MultiplyPoint(Matrix4x4& self, Vector3 point) {
+    return kiln::math::MultiplyPoint(self, point);
+}
+Vector3 MultiplyMatrixVector(Matrix4x4& self, Vector3 vector) {
+    return kiln::math::MultiplyVector(self, vector);
 }
 
 // ---- Ray ----
@@ -164,6 +213,21 @@ void Lua_KilnEngine_Quaternion::reg(lua_State* L) {
         .Property<&QuaternionEulerAngles, &SetQuaternionEulerAngles>("eulerAngles")
         .StaticProperty<&Identity>("identity")
         .FinishConstructedBy<&MakeQuaternion>();
+}
+
+void Lua_KilnEngine_Matrix4x4::reg(lua_State* L) {
+    Type<Matrix4x4>(L, "KilnEngine.Matrix4x4")
+        .Method<&GetCell>("get_Item")
+        .Method<&SetCell>("set_Item")
+        .Method<&MultiplyMatrix>("op_Multiply")
+        .Method<&MultiplyPoint>("MultiplyPoint")
+        .Method<&MultiplyMatrixVector>("MultiplyVector")
+        .Static<&TRS>("TRS")
+        .ReadOnly<&InverseMatrix>("inverse")
+        .ReadOnly<&Transpose>("transpose")
+        .StaticProperty<&IdentityMatrix>("identity")
+        .StaticProperty<&ZeroMatrix>("zero")
+        .FinishConstructedBy<&ZeroMatrix>();
 }
 
 void Lua_KilnEngine_Rect::reg(lua_State* L) {

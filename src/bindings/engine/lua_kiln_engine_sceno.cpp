@@ -207,22 +207,9 @@ kiln::Component* GetComponent(ScenoWrapper& self, std::string_view name) {
     return Live(component) ? component : nullptr;
 }
 
-/// A component type by the name that a script gives; null when no type has it.
-const kiln::TypeInfo* ComponentType(std::string_view name) {
-    const kiln::TypeInfo* type = kiln::Types::Find(name);
-    return type && type->IsA(kiln::Types::Of<kiln::Component>()) ? type : nullptr;
-}
-
-kiln::Component* AddByName(Sceno& object, std::string_view name) {
-    const kiln::TypeInfo* type = ComponentType(name);
-    if (!type) return nullptr;
-    if (kiln::Component* found = object.GetComponent(*type); Live(found)) return found;
-    return object.AddComponent(*type);
-}
-
 kiln::Component* GetOrAddComponent(ScenoWrapper& self, std::string_view name) {
     if (kiln::Component* component = LookUp(self, name); Live(component)) return component;
-    kiln::Component* added = AddByName(*self.go, name);
+    kiln::Component* added = GetOrAddComponentNamed(*self.go, name);
     if (added) self.com_dict.insert_or_assign(std::string(name), added);
     return added;
 }
@@ -231,7 +218,7 @@ kiln::Component* GetChildComponent(Transform& self, std::string_view path, std::
     Transform* child = self.Find(path);
     if (!child) return nullptr;
     if (kiln::Component* found = Typed(*child->Owner(), name); Live(found)) return found;
-    return AddByName(*child->Owner(), name);
+    return GetOrAddComponentNamed(*child->Owner(), name);
 }
 
 void ClearAllChild(Transform& self) {

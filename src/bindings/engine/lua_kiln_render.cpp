@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "bindings/core/type.h"
+#include "bindings/engine/components.h"
 #include "bindings/engine/registrations.h"
 #include "kiln/math/ray.h"
 #include "kiln/render/camera.h"
@@ -37,12 +39,40 @@ using kiln::Vector4;
 std::vector<Camera*> AllCameras() {
     return Camera::allCameras();
 }
-std::shared_ptr<kiln::Ray> ScreenPointToRay(Camera& camera, Vector3 position) {
-    return std::make_shared<kiln::Ray>(camera.ScreenPointToRay(position));
-}
 std::shared_ptr<kiln::Ray> ViewportPointToRay(Camera& camera, Vector3 position) {
     return std::make_shared<kiln::Ray>(camera.ViewportPointToRay(position));
 }
+// The flat and two-dimensional forms written for the game.
+Vector3 ScreenToViewportPoint2(Camera& camera, Vector2 position) {
+    return camera.ScreenToViewportPoint({position.x, position.y, 0});
+}
+std::shared_ptr<kiln::Ray> ScreenPointToRay2(Camera& camera, Vector2 position) {
+    return std::make_shared<kiln::Ray>(camera.ScreenPointToRay({position.x, position.y, 0}));
+}
+std::shared_ptr<kiln::Ray> ScreenPointToRay2F(Camera& camera, float x, float y) {
+    return std::make_shared<kiln::Ray>(camera.ScreenPointToRay({x, y, 0}));
+}
+std::tuple<float, float, float> WorldToScreenPoint2(Camera& camera, float x, float y, float z) {
+    const Vector3 screen = camera.WorldToScreenPoint({x, y, z});
+    return {screen.x, screen.y, screen.z};
+}
+/// The component of the type named on the camera's object, added when there is none.
+kiln::Component* GetOrAddComponent(Camera& camera, std::string_view name) {
+    return GetOrAddComponentNamed(camera.sceno(), name);
+}
+void SetRectWidth(Camera& camera, float width) {
+    camera.rect = {camera.rect.x, camera.rect.y, width, camera.rect.height};
+}
+void SetRectHeight(Camera& camera, float height) {
+    camera.rect = {camera.rect.x, camera.rect.y, camera.rect.width, height};
+}
+std::shared_ptr<kiln::Matrix4x4> WorldToCameraMatrix(Camera& camera) {
+    return std::make_shared<kiln::Matrix4x4>(camera.worldToCameraMatrix());
+}
+std::shared_ptr<kiln::Matrix4x4> ProjectionMatrix(Camera& camera) {
+    return std::make_shared<kiln::Matrix4x4>(camera.projectionMatrix());
+}
+
 RenderTexture* TargetTexture(Camera& camera) {
     return camera.targetTexture.Raw();
 }
@@ -241,7 +271,24 @@ void BindRender(lua_State* L) {
         .Property<&MeshFilter::sharedMesh, &MeshFilter::SetSharedMesh>("sharedMesh")
         .Finish<kiln::Component>();
 
+    // The game's own forms take the names of the engine's screen-point functions: a screen point is
+    // two-dimensional, and the flat forms answer in plain numbers. The properties come last, so the
+    // engine's main camera is Camera.main.
     Type<Camera>(L, "KilnEngine.Camera")
+        .Method<&Camera::WorldToScreenPoint>("WorldToScreenPoint")
+        .Method<&Camera::WorldToViewportPoint>("WorldToViewportPoint")
+        .Method<&Camera::ViewportToWorldPoint>("ViewportToWorldPoint")
+        .Method<&Camera::ViewportToScreenPoint>("ViewportToScreenPoint")
+        .Method<&ViewportPointToRay>("ViewportPointToRay")
+        .Method<&Camera::Render>("Render")
+        .Method<&Camera::ScreenToWorldPoint>("ScreenToWorldPoint")
+        .Method<&ScreenToViewportPoint2>("ScreenToViewportPoint")
+        .Method<&ScreenPointToRay2>("ScreenPointToRay")
+        .Method<&ScreenPointToRay2F>("ScreenPointToRay2F")
+        .Method<&WorldToScreenPoint2>("WorldToScreenPoint2")
+        .Method<&GetOrAddComponent>("GetOrAddComponent")
+        .Method<&SetRectWidth>("SetRectWidth")
+        .Method<&SetRectHeight>("SetRectHeight")
         .StaticProperty<&Camera::main>("main")
         .StaticProperty<&AllCameras>("allCameras")
         .StaticProperty<&Camera::allCamerasCount>("allCamerasCount")
@@ -260,15 +307,8 @@ void BindRender(lua_State* L) {
         .ReadOnly<&Camera::pixelWidth>("pixelWidth")
         .ReadOnly<&Camera::pixelHeight>("pixelHeight")
         .ReadOnly<&Camera::aspect>("aspect")
-        .Method<&Camera::WorldToScreenPoint>("WorldToScreenPoint")
-        .Method<&Camera::WorldToViewportPoint>("WorldToViewportPoint")
-        .Method<&Camera::ScreenToWorldPoint>("ScreenToWorldPoint")
-        .Method<&Camera::ViewportToWorldPoint>("ViewportToWorldPoint")
-        .Method<&Camera::ScreenToViewportPoint>("ScreenToViewportPoint")
-        .Method<&Camera::ViewportToScreenPoint>("ViewportToScreenPoint")
-        .Method<&ScreenPointToRay>("ScreenPointToRay")
-        .Method<&ViewportPointToRay>("ViewportPointToRay")
-        .Method<&Camera::Render>("Render")
+        .ReadOnly<&WorldToCameraMatrix>("worldToCameraMatrix")
+        .ReadOnly<&ProjectionMatrix>("projectionMatrix")
         .Finish<kiln::Behaviour>();
 
     using kiln::Light;

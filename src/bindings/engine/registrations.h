@@ -21,6 +21,7 @@ HBR_REGISTRATION(Behaviour);
 // The engine layer's types (BindKiln).
 HBR_REGISTRATION(Vector4);
 HBR_REGISTRATION(Quaternion);
+HBR_REGISTRATION(Matrix4x4);
 HBR_REGISTRATION(Rect);
 HBR_REGISTRATION(Bounds);
 HBR_REGISTRATION(Ray);
@@ -62,6 +63,9 @@ void BindAudio(lua_State* L);
 /// Font and the enumerations FontStyle, TextAnchor, HorizontalWrapMode and VerticalWrapMode; after
 /// BindEngineObjects.
 void BindText(lua_State* L);
+
+/// Canvas with its RenderMode enumeration, and RectTransformUtility; after BindRender.
+void BindCanvas(lua_State* L);
 
 /// ParticleSystem and ParticleSystemRenderer; after BindEngineObjects and the Component registration.
 void BindRenderExtras(lua_State* L);

@@ -74,7 +74,8 @@ void Canvas::Describe(TypeBuilder<Canvas>& type) {
         .Field<&Canvas::order>("sortingOrder")
         .Field<&Canvas::scale>("scaleFactor")
         .Field<&Canvas::pixelsPerUnit>("referencePixelsPerUnit")
-        .Field<&Canvas::channels>("additionalShaderChannels");
+        .Field<&Canvas::channels>("additionalShaderChannels")
+        .Field<&Canvas::pixelPerfect>("pixelPerfect");
 }
 
 Canvas::Canvas() = default;

@@ -74,6 +74,9 @@ public:
     void SetReferencePixelsPerUnit(float value) { pixelsPerUnit = value; }
     std::uint32_t additionalShaderChannels() const { return channels; }
     void SetAdditionalShaderChannels(std::uint32_t value);
+    /// Whether points and rectangles are snapped to whole screen pixels (RectTransformUtility's
+    /// PixelAdjustPoint and PixelAdjustRect); a world space canvas never is.
+    bool pixelPerfect = false;
 
     /// The camera whose view maps screen points onto this canvas: null for an overlay.
     Camera* EventCamera() const;
