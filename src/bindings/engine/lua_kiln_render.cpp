@@ -103,50 +103,10 @@ void SetSortingLayerName(kiln::Renderer& renderer, std::string_view name) {
     renderer.SetSortingLayerName(name);
 }
 
-// ---- shaders and materials ----
+// ---- shaders ----
 
-int PassCount(Material& material) {
-    const Shader* shader = material.shader();
-    return shader ? shader->passCount() : 0;
-}
 bool IsSupported(Shader& shader) {
     return shader.IsSupported();
-}
-void SetColor(Material& material, std::string_view name, Color value) {
-    material.SetColor(name, value);
-}
-void SetColorById(Material& material, int id, Color value) {
-    material.SetColor(id, value);
-}
-void SetFloat(Material& material, std::string_view name, float value) {
-    material.SetFloat(name, value);
-}
-void SetFloatById(Material& material, int id, float value) {
-    material.SetFloat(id, value);
-}
-void SetInt(Material& material, std::string_view name, int value) {
-    material.SetInt(name, value);
-}
-int GetInt(Material& material, std::string_view name) {
-    return static_cast<int>(material.GetFloat(name));
-}
-void SetVector(Material& material, std::string_view name, Vector4 value) {
-    material.SetVector(name, value);
-}
-void SetTexture(Material& material, std::string_view name, Texture* value) {
-    material.SetTexture(name, value);
-}
-Color MainColor(Material& material) {
-    return material.color();
-}
-void SetMainColor(Material& material, Color value) {
-    material.SetColor(value);
-}
-void CopyProperties(Material& material, Material& source) {
-    material.CopyPropertiesFromMaterial(source);
-}
-kiln::Ref<Material> MakeMaterial(Shader* shader) {
-    return kiln::New<Material>(shader);
 }
 
 // ---- textures ----
@@ -340,33 +300,7 @@ void BindRenderAssets(lua_State* L) {
         .ReadOnly<&Shader::passCount>("passCount")
         .ReadOnly<&IsSupported>("isSupported")
         .Finish<kiln::Object>();
-    Type<Material>(L, "KilnEngine.Material")
-        .Property<&Material::shader, &Material::SetShader>("shader")
-        .Property<&Material::renderQueue, &Material::SetRenderQueue>("renderQueue")
-        .ReadOnly<&PassCount>("passCount")
-        .Property<&MainColor, &SetMainColor>("color")
-        .Property<&Material::mainTexture, &Material::SetMainTexture>("mainTexture")
-        .ReadOnly<&Material::shaderKeywords>("shaderKeywords")
-        .Method<&SetColor, &SetColorById>("SetColor")
-        .Method<&Material::GetColor>("GetColor")
-        .Method<&SetFloat, &SetFloatById>("SetFloat")
-        .Method<&Material::GetFloat>("GetFloat")
-        .Method<&SetInt>("SetInt")
-        .Method<&GetInt>("GetInt")
-        .Method<&SetVector>("SetVector")
-        .Method<&Material::GetVector>("GetVector")
-        .Method<&SetTexture>("SetTexture")
-        .Method<&Material::GetTexture>("GetTexture")
-        .Method<&Material::SetTextureScale>("SetTextureScale")
-        .Method<&Material::GetTextureScale>("GetTextureScale")
-        .Method<&Material::SetTextureOffset>("SetTextureOffset")
-        .Method<&Material::GetTextureOffset>("GetTextureOffset")
-        .Method<&Material::HasProperty>("HasProperty")
-        .Method<&Material::EnableKeyword>("EnableKeyword")
-        .Method<&Material::DisableKeyword>("DisableKeyword")
-        .Method<&Material::IsKeywordEnabled>("IsKeywordEnabled")
-        .Method<&CopyProperties>("CopyPropertiesFromMaterial")
-        .FinishConstructedBy<&MakeMaterial, kiln::Object>();
+    BindMaterial(L);
 
     BindTextureEnums(L);
     Type<Texture>(L, "KilnEngine.Texture")

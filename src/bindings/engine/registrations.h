@@ -45,6 +45,8 @@ HBR_REGISTRATION(ScriptComponent);
 void BindRender(lua_State* L);
 /// Shaders, materials, textures, render textures and meshes.
 void BindRenderAssets(lua_State* L);
+/// Material and MaterialGlobalIlluminationFlags; within BindRenderAssets, after Shader.
+void BindMaterial(lua_State* L);
 /// Input, Touch, TouchPhase and Gyroscope.
 void BindInput(lua_State* L);
 /// The KeyCode enumeration: every key the input reads.

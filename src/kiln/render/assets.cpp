@@ -97,6 +97,11 @@ Ref<Material> Material::Parse(std::string_view text, std::string_view file) {
         if (!at->is_number_integer()) fail("\"renderQueue\" is a whole number");
         material->SetRenderQueue(at->get<int>());
     }
+    if (auto at = json.find("globalIlluminationFlags"); at != json.end()) {
+        if (!at->is_number_integer() || at->get<int>() < 0 || at->get<int>() > 7)
+            fail("\"globalIlluminationFlags\" is a whole number from 0 to 7");
+        material->globalIlluminationFlags = static_cast<MaterialGlobalIlluminationFlags>(at->get<int>());
+    }
     if (auto at = json.find("keywords"); at != json.end()) {
         if (!at->is_array()) fail("\"keywords\" is a list of names");
         for (const auto& keyword : *at) {

@@ -1,7 +1,9 @@
 #include "kiln/render/shader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 #include <GLES3/gl3.h>
@@ -31,6 +33,10 @@ int ShaderProperty::ToID(std::string_view name) {
 
 const std::string& ShaderProperty::Name(int id) {
     return RenderState::Get().propertyNames.at(static_cast<std::size_t>(id));
+}
+
+bool ShaderProperty::Known(int id) {
+    return id >= 0 && static_cast<std::size_t>(id) < RenderState::Get().propertyNames.size();
 }
 
 const PropertyValue* PropertySheet::Find(int id) const {
@@ -96,6 +102,7 @@ struct Shader::Program {
     struct Uniform {
         GLint location;
         GLenum type;
+        GLint size;        ///< The length of an array; 1 otherwise.
         int property;      ///< Property id, or -1 for a built-in.
         bool scaleOffset;  ///< "_X_ST" of texture property `property`.
         Builtin builtin;
@@ -197,9 +204,10 @@ Ref<Shader> Shader::Parse(std::string_view text, std::string_view file) {
         at = end + 1;
         const std::vector<std::string_view> words = Words(line);
         const std::string_view first = words.empty() ? std::string_view() : words[0];
-        if (first == "pass" && words.size() == 1) {
+        if (first == "pass" && words.size() <= 2) {
             s.passes.emplace_back();
             pass = &s.passes.back();
+            if (words.size() == 2) pass->name = std::string(words[1]);
             section = Section::Header;
             continue;
         }
@@ -227,6 +235,9 @@ Ref<Shader> Shader::Parse(std::string_view text, std::string_view file) {
         } else if (first == "queue") {
             need(2);
             s.queueValue = parser.Queue(words[1]);
+        } else if (first == "tag") {
+            need(3);
+            s.tags.emplace_back(std::string(words[1]), std::string(words[2]));
         } else if (first == "keywords") {
             for (std::size_t i = 1; i < words.size(); ++i) s.keywords.emplace_back(words[i]);
             if (s.keywords.size() > 32) parser.Fail("a shader declares at most 32 keywords");
@@ -327,6 +338,27 @@ std::uint32_t Shader::KeywordBit(std::string_view keyword) const {
     for (std::size_t i = 0; i < keywords.size(); ++i)
         if (keywords[i] == keyword) return 1u << i;
     return 0;
+}
+
+const std::string* Shader::Tag(std::string_view name) const {
+    for (const auto& [tag, value] : tags)
+        if (tag == name) return &value;
+    return nullptr;
+}
+
+namespace {
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+}  // namespace
+
+int Shader::FindPass(std::string_view name) const {
+    for (std::size_t i = 0; i < passes.size(); ++i)
+        if (!passes[i].name.empty() && SameIgnoringCase(passes[i].name, name)) return static_cast<int>(i);
+    return -1;
 }
 
 Shader* Shader::Find(std::string_view name) {
@@ -509,8 +541,8 @@ Shader::Program* Shader::ProgramFor(int pass, std::uint32_t keywordMask) {
         glGetActiveUniform(program->id, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
         std::string_view uniformName(name, static_cast<std::size_t>(length));
         if (uniformName.ends_with("[0]")) uniformName.remove_suffix(3);
-        Program::Uniform uniform{glGetUniformLocation(program->id, name), type, -1, false,
-                                 BuiltinNamed(uniformName)};
+        Program::Uniform uniform{
+            glGetUniformLocation(program->id, name), type, size, -1, false, BuiltinNamed(uniformName)};
         if (uniform.location < 0) continue;
         if (uniform.builtin == Builtin::None) {
             if (uniformName.ends_with("_ST") && type == GL_FLOAT_VEC4) {
@@ -606,105 +638,136 @@ void SetMatrix(GLint location, const Matrix4x4& matrix) {
 
 }  // namespace
 
+namespace {
+
+/// Sets an array uniform from an array value: as many elements as both have. A single value (or none)
+/// goes to the first element, as for a plain uniform.
+template <class T, class Set>
+bool SetArray(const Shader::Program::Uniform& uniform, const PropertyValue* value, Set set) {
+    const auto* values = value ? std::get_if<std::vector<T>>(value) : nullptr;
+    if (!values) return false;
+    const GLsizei count = static_cast<GLsizei>(std::min<std::size_t>(values->size(), uniform.size));
+    if (count > 0) set(uniform.location, count, values->data());
+    return true;
+}
+
+/// Binds a pass's program and state and sets its uniforms; false when the program cannot be had.
+bool ApplyPass(Material& material, int pass, const DrawContext& context, const MaterialPropertyBlock* block,
+               Renderer* renderer) {
+    Shader* shader = material.shader();
+    Shader::Program* program = shader->ProgramFor(pass, material.KeywordMask());
+    if (!program) return false;
+    const PropertySheet& globals = RenderState::Get().globals;
+    ApplyState(shader->Passes()[static_cast<std::size_t>(pass)]);
+    glUseProgram(program->id);
+    GLint unit = 0;
+    for (const Shader::Program::Uniform& uniform : program->uniforms) {
+        switch (uniform.builtin) {
+            case Builtin::ObjectToWorld: SetMatrix(uniform.location, context.model); continue;
+            case Builtin::WorldToObject: SetMatrix(uniform.location, glm::inverse(context.model)); continue;
+            case Builtin::MatrixV: SetMatrix(uniform.location, context.view); continue;
+            case Builtin::MatrixP: SetMatrix(uniform.location, context.projection); continue;
+            case Builtin::MatrixVP: SetMatrix(uniform.location, context.projection * context.view); continue;
+            case Builtin::Time: {
+                const float t = Time::time();
+                glUniform4f(uniform.location, t / 20, t, 2 * t, 3 * t);
+                continue;
+            }
+            case Builtin::LightDirection:
+                glUniform4f(uniform.location, context.lightDirection.x, context.lightDirection.y,
+                            context.lightDirection.z, context.lightDirection.w);
+                continue;
+            case Builtin::LightColor:
+                glUniform4f(uniform.location, context.lightColor.r, context.lightColor.g,
+                            context.lightColor.b, context.lightColor.a);
+                continue;
+            case Builtin::Ambient: {
+                const Color ambient = RenderSettings::ambientLight();
+                glUniform4f(uniform.location, ambient.r, ambient.g, ambient.b, ambient.a);
+                continue;
+            }
+            case Builtin::None: break;
+        }
+        // A draw's block, then the material, then the globals, then the shader's default.
+        const PropertyValue* value = block ? block->Sheet().Find(uniform.property) : nullptr;
+        if (!value && renderer)
+            if (const PropertySheet* own = renderer->OwnProperties()) value = own->Find(uniform.property);
+        if (!value) value = material.Sheet().Find(uniform.property);
+        if (!value) value = globals.Find(uniform.property);
+        if (!value)
+            if (const Shader::Property* property = shader->FindProperty(uniform.property))
+                value = &property->defaultValue;
+        if (uniform.scaleOffset) {
+            const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
+            if (slot)
+                glUniform4f(uniform.location, slot->scale.x, slot->scale.y, slot->offset.x, slot->offset.y);
+            else
+                glUniform4f(uniform.location, 1, 1, 0, 0);
+            continue;
+        }
+        switch (uniform.type) {
+            case GL_FLOAT:
+                if (!SetArray<float>(uniform, value,
+                                     [](GLint at, GLsizei n, const float* v) { glUniform1fv(at, n, v); }))
+                    glUniform1f(uniform.location, AsFloat(value));
+                break;
+            case GL_INT: glUniform1i(uniform.location, static_cast<GLint>(AsFloat(value))); break;
+            case GL_FLOAT_VEC2: {
+                const Vector4 v = AsVector(value);
+                glUniform2f(uniform.location, v.x, v.y);
+                break;
+            }
+            case GL_FLOAT_VEC3: {
+                const Vector4 v = AsVector(value);
+                glUniform3f(uniform.location, v.x, v.y, v.z);
+                break;
+            }
+            case GL_FLOAT_VEC4: {
+                if (SetArray<Vector4>(uniform, value, [](GLint at, GLsizei n, const Vector4* v) {
+                        glUniform4fv(at, n, &(*v)[0]);
+                    }))
+                    break;
+                const Vector4 v = AsVector(value);
+                glUniform4f(uniform.location, v.x, v.y, v.z, v.w);
+                break;
+            }
+            case GL_FLOAT_MAT4: {
+                if (SetArray<Matrix4x4>(uniform, value, [](GLint at, GLsizei n, const Matrix4x4* m) {
+                        glUniformMatrix4fv(at, n, GL_FALSE, &(*m)[0][0]);
+                    }))
+                    break;
+                const auto* m = value ? std::get_if<Matrix4x4>(value) : nullptr;
+                SetMatrix(uniform.location, m ? *m : Matrix4x4(1));
+                break;
+            }
+            case GL_SAMPLER_2D: {
+                const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
+                Texture* texture = slot ? slot->texture.Raw() : nullptr;
+                if (!texture) texture = &Texture2D::White();
+                glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+                glBindTexture(GL_TEXTURE_2D, texture->NativeHandle());
+                glUniform1i(uniform.location, unit);
+                ++unit;
+                break;
+            }
+            default: break;
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    return true;
+}
+
+}  // namespace
+
 void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
                       const MaterialPropertyBlock* block, Renderer* renderer, int subMesh, Mesh* mesh) {
     Shader* shader = material.shader();
     if (!shader) return;
-    const std::uint32_t mask = material.KeywordMask();
-    const PropertySheet& globals = RenderState::Get().globals;
     const int first = pass < 0 ? 0 : pass;
     const int last = pass < 0 ? shader->passCount() : std::min(pass + 1, shader->passCount());
     for (int p = first; p < last; ++p) {
-        Shader::Program* program = shader->ProgramFor(p, mask);
-        if (!program) continue;
-        ApplyState(shader->Passes()[static_cast<std::size_t>(p)]);
-        glUseProgram(program->id);
-        GLint unit = 0;
-        for (const Shader::Program::Uniform& uniform : program->uniforms) {
-            switch (uniform.builtin) {
-                case Builtin::ObjectToWorld: SetMatrix(uniform.location, context.model); continue;
-                case Builtin::WorldToObject:
-                    SetMatrix(uniform.location, glm::inverse(context.model));
-                    continue;
-                case Builtin::MatrixV: SetMatrix(uniform.location, context.view); continue;
-                case Builtin::MatrixP: SetMatrix(uniform.location, context.projection); continue;
-                case Builtin::MatrixVP:
-                    SetMatrix(uniform.location, context.projection * context.view);
-                    continue;
-                case Builtin::Time: {
-                    const float t = Time::time();
-                    glUniform4f(uniform.location, t / 20, t, 2 * t, 3 * t);
-                    continue;
-                }
-                case Builtin::LightDirection:
-                    glUniform4f(uniform.location, context.lightDirection.x, context.lightDirection.y,
-                                context.lightDirection.z, context.lightDirection.w);
-                    continue;
-                case Builtin::LightColor:
-                    glUniform4f(uniform.location, context.lightColor.r, context.lightColor.g,
-                                context.lightColor.b, context.lightColor.a);
-                    continue;
-                case Builtin::Ambient: {
-                    const Color ambient = RenderSettings::ambientLight();
-                    glUniform4f(uniform.location, ambient.r, ambient.g, ambient.b, ambient.a);
-                    continue;
-                }
-                case Builtin::None: break;
-            }
-            // A draw's block, then the material, then the globals, then the shader's default.
-            const PropertyValue* value = block ? block->Sheet().Find(uniform.property) : nullptr;
-            if (!value && renderer)
-                if (const PropertySheet* own = renderer->OwnProperties()) value = own->Find(uniform.property);
-            if (!value) value = material.Sheet().Find(uniform.property);
-            if (!value) value = globals.Find(uniform.property);
-            if (!value)
-                if (const Shader::Property* property = shader->FindProperty(uniform.property))
-                    value = &property->defaultValue;
-            if (uniform.scaleOffset) {
-                const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
-                if (slot)
-                    glUniform4f(uniform.location, slot->scale.x, slot->scale.y, slot->offset.x,
-                                slot->offset.y);
-                else
-                    glUniform4f(uniform.location, 1, 1, 0, 0);
-                continue;
-            }
-            switch (uniform.type) {
-                case GL_FLOAT: glUniform1f(uniform.location, AsFloat(value)); break;
-                case GL_INT: glUniform1i(uniform.location, static_cast<GLint>(AsFloat(value))); break;
-                case GL_FLOAT_VEC2: {
-                    const Vector4 v = AsVector(value);
-                    glUniform2f(uniform.location, v.x, v.y);
-                    break;
-                }
-                case GL_FLOAT_VEC3: {
-                    const Vector4 v = AsVector(value);
-                    glUniform3f(uniform.location, v.x, v.y, v.z);
-                    break;
-                }
-                case GL_FLOAT_VEC4: {
-                    const Vector4 v = AsVector(value);
-                    glUniform4f(uniform.location, v.x, v.y, v.z, v.w);
-                    break;
-                }
-                case GL_FLOAT_MAT4: {
-                    const auto* m = value ? std::get_if<Matrix4x4>(value) : nullptr;
-                    SetMatrix(uniform.location, m ? *m : Matrix4x4(1));
-                    break;
-                }
-                case GL_SAMPLER_2D: {
-                    const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
-                    Texture* texture = slot ? slot->texture.Raw() : nullptr;
-                    if (!texture) texture = &Texture2D::White();
-                    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-                    glBindTexture(GL_TEXTURE_2D, texture->NativeHandle());
-                    glUniform1i(uniform.location, unit);
-                    ++unit;
-                    break;
-                }
-                default: break;
-            }
-        }
+        if (pass < 0 && !material.PassEnabled(p)) continue;
+        if (!ApplyPass(material, p, context, block, renderer)) continue;
         ++RenderState::Get().drawCalls;
         if (mesh)
             DrawMeshRange(*mesh, subMesh);
@@ -713,7 +776,6 @@ void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
         else
             DrawFullScreenQuad();
     }
-    glActiveTexture(GL_TEXTURE0);
 }
 
 // ---- property blocks ----
@@ -749,9 +811,12 @@ Material::Material(Shader* shader) : shaderRef(shader) {}
 
 Material::Material(const Material& source)
     : Object(),
+      globalIlluminationFlags(source.globalIlluminationFlags),
       shaderRef(source.shaderRef),
       sheet(source.sheet),
       enabledKeywords(source.enabledKeywords),
+      overrideTags(source.overrideTags),
+      disabledPasses(source.disabledPasses),
       queueValue(source.queueValue) {
     SetName(source.Name());
 }
@@ -765,21 +830,7 @@ int Material::renderQueue() const {
     return shaderRef ? shaderRef->renderQueue() : queue::Geometry;
 }
 
-void Material::SetColor(std::string_view name, const Color& value) {
-    sheet.Set(ShaderProperty::ToID(name), value);
-}
-void Material::SetFloat(std::string_view name, float value) {
-    sheet.Set(ShaderProperty::ToID(name), value);
-}
-void Material::SetVector(std::string_view name, const Vector4& value) {
-    sheet.Set(ShaderProperty::ToID(name), value);
-}
-void Material::SetMatrix(std::string_view name, const Matrix4x4& value) {
-    sheet.Set(ShaderProperty::ToID(name), value);
-}
-
-TextureSlot* Material::SlotFor(std::string_view name) {
-    const int id = ShaderProperty::ToID(name);
+TextureSlot* Material::SlotFor(int id) {
     if (const PropertyValue* value = sheet.Find(id))
         if (std::holds_alternative<TextureSlot>(*value))
             return const_cast<TextureSlot*>(&std::get<TextureSlot>(*value));
@@ -790,14 +841,20 @@ TextureSlot* Material::SlotFor(std::string_view name) {
     return const_cast<TextureSlot*>(&std::get<TextureSlot>(*sheet.Find(id)));
 }
 
-void Material::SetTexture(std::string_view name, Texture* value) {
-    SlotFor(name)->texture = value;
+void Material::SetTexture(int id, Texture* value) {
+    SlotFor(id)->texture = value;
 }
-void Material::SetTextureScale(std::string_view name, Vector2 scale) {
-    SlotFor(name)->scale = scale;
+void Material::SetTextureScale(int id, Vector2 scale) {
+    SlotFor(id)->scale = scale;
 }
-void Material::SetTextureOffset(std::string_view name, Vector2 offset) {
-    SlotFor(name)->offset = offset;
+void Material::SetTextureOffset(int id, Vector2 offset) {
+    SlotFor(id)->offset = offset;
+}
+void Material::SetColorArray(int id, const std::vector<Color>& values) {
+    VectorArray vectors;
+    vectors.reserve(values.size());
+    for (const Color& c : values) vectors.emplace_back(c.r, c.g, c.b, c.a);
+    sheet.Set(id, std::move(vectors));
 }
 
 const PropertyValue* Material::Lookup(int id) const {
@@ -807,37 +864,57 @@ const PropertyValue* Material::Lookup(int id) const {
     return nullptr;
 }
 
-Color Material::GetColor(std::string_view name) const {
-    return AsColor(Lookup(ShaderProperty::ToID(name)));
+Color Material::GetColor(int id) const {
+    return AsColor(Lookup(id));
 }
-float Material::GetFloat(std::string_view name) const {
-    return AsFloat(Lookup(ShaderProperty::ToID(name)));
+float Material::GetFloat(int id) const {
+    return AsFloat(Lookup(id));
 }
-Vector4 Material::GetVector(std::string_view name) const {
-    return AsVector(Lookup(ShaderProperty::ToID(name)));
+Vector4 Material::GetVector(int id) const {
+    return AsVector(Lookup(id));
 }
-Texture* Material::GetTexture(std::string_view name) const {
-    const PropertyValue* value = Lookup(ShaderProperty::ToID(name));
+Texture* Material::GetTexture(int id) const {
+    const PropertyValue* value = Lookup(id);
     const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
     return slot ? slot->texture.Raw() : nullptr;
 }
-Matrix4x4 Material::GetMatrix(std::string_view name) const {
-    const PropertyValue* value = Lookup(ShaderProperty::ToID(name));
+Matrix4x4 Material::GetMatrix(int id) const {
+    const PropertyValue* value = Lookup(id);
     const auto* matrix = value ? std::get_if<Matrix4x4>(value) : nullptr;
     return matrix ? *matrix : Matrix4x4(1);
 }
-Vector2 Material::GetTextureScale(std::string_view name) const {
-    const PropertyValue* value = Lookup(ShaderProperty::ToID(name));
+Vector2 Material::GetTextureScale(int id) const {
+    const PropertyValue* value = Lookup(id);
     const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
     return slot ? slot->scale : Vector2(1);
 }
-Vector2 Material::GetTextureOffset(std::string_view name) const {
-    const PropertyValue* value = Lookup(ShaderProperty::ToID(name));
+Vector2 Material::GetTextureOffset(int id) const {
+    const PropertyValue* value = Lookup(id);
     const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
     return slot ? slot->offset : Vector2(0);
 }
-bool Material::HasProperty(std::string_view name) const {
-    return shaderRef && shaderRef->FindProperty(ShaderProperty::ToID(name));
+FloatArray Material::GetFloatArray(int id) const {
+    const PropertyValue* value = Lookup(id);
+    const auto* values = value ? std::get_if<FloatArray>(value) : nullptr;
+    return values ? *values : FloatArray();
+}
+VectorArray Material::GetVectorArray(int id) const {
+    const PropertyValue* value = Lookup(id);
+    const auto* values = value ? std::get_if<VectorArray>(value) : nullptr;
+    return values ? *values : VectorArray();
+}
+std::vector<Color> Material::GetColorArray(int id) const {
+    std::vector<Color> colors;
+    for (const Vector4& v : GetVectorArray(id)) colors.push_back({v.x, v.y, v.z, v.w});
+    return colors;
+}
+MatrixArray Material::GetMatrixArray(int id) const {
+    const PropertyValue* value = Lookup(id);
+    const auto* values = value ? std::get_if<MatrixArray>(value) : nullptr;
+    return values ? *values : MatrixArray();
+}
+bool Material::HasProperty(int id) const {
+    return shaderRef && shaderRef->FindProperty(id);
 }
 
 void Material::EnableKeyword(std::string_view keyword) {
@@ -849,11 +926,74 @@ void Material::DisableKeyword(std::string_view keyword) {
 bool Material::IsKeywordEnabled(std::string_view keyword) const {
     return std::find(enabledKeywords.begin(), enabledKeywords.end(), keyword) != enabledKeywords.end();
 }
+void Material::SetShaderKeywords(const std::vector<std::string>& keywords) {
+    enabledKeywords.clear();
+    for (const std::string& keyword : keywords) EnableKeyword(keyword);
+}
 std::uint32_t Material::KeywordMask() const {
     if (!shaderRef || enabledKeywords.empty()) return 0;
     std::uint32_t mask = 0;
     for (const std::string& keyword : enabledKeywords) mask |= shaderRef->KeywordBit(keyword);
     return mask;
+}
+
+std::string Material::GetTag(std::string_view tag, bool /*searchFallbacks*/,
+                             std::string_view defaultValue) const {
+    for (const auto& [name, value] : overrideTags)
+        if (name == tag) return value;
+    if (shaderRef)
+        if (const std::string* value = shaderRef->Tag(tag)) return *value;
+    return std::string(defaultValue);
+}
+
+void Material::SetOverrideTag(std::string_view tag, std::string_view value) {
+    std::erase_if(overrideTags, [&](const auto& entry) { return entry.first == tag; });
+    if (!value.empty()) overrideTags.emplace_back(std::string(tag), std::string(value));
+}
+
+std::string Material::GetPassName(int pass) const {
+    if (!shaderRef || pass < 0 || pass >= shaderRef->passCount()) return {};
+    return shaderRef->Passes()[static_cast<std::size_t>(pass)].name;
+}
+
+int Material::FindPass(std::string_view name) const {
+    return shaderRef ? shaderRef->FindPass(name) : -1;
+}
+
+void Material::SetShaderPassEnabled(std::string_view passName, bool enabled) {
+    std::erase_if(disabledPasses, [&](const std::string& name) { return SameIgnoringCase(name, passName); });
+    if (!enabled) disabledPasses.emplace_back(passName);
+}
+
+bool Material::GetShaderPassEnabled(std::string_view passName) const {
+    return std::none_of(disabledPasses.begin(), disabledPasses.end(),
+                        [&](const std::string& name) { return SameIgnoringCase(name, passName); });
+}
+
+bool Material::PassEnabled(int pass) const {
+    if (disabledPasses.empty()) return true;
+    const std::string name = GetPassName(pass);
+    return name.empty() || GetShaderPassEnabled(name);
+}
+
+bool Material::SetPass(int pass) {
+    if (!shaderRef || pass < 0 || pass >= shaderRef->passCount() || !Graphics::Available()) return false;
+    return ApplyPass(*this, pass, DrawContext{}, nullptr, nullptr);
+}
+
+void Material::Lerp(const Material& start, const Material& end, float t) {
+    if (!shaderRef) return;
+    t = std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
+    for (const Shader::Property& property : shaderRef->Properties()) {
+        if (property.type == PropertyType::Color) {
+            const Color a = start.GetColor(property.id), b = end.GetColor(property.id);
+            SetColor(property.id, {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                                   a.a + (b.a - a.a) * t});
+        } else if (property.type == PropertyType::Float) {
+            const float a = start.GetFloat(property.id), b = end.GetFloat(property.id);
+            SetFloat(property.id, a + (b - a) * t);
+        }
+    }
 }
 
 void Material::CopyPropertiesFromMaterial(const Material& other) {

@@ -10,7 +10,8 @@
 //   property _Color color 1 1 1 1       a property and its default: color r g b a, float v,
 //   property _MainTex texture white     vector x y z w, texture white|black, matrix (identity)
 //   keywords FOG_ON SHADOWS_ON          keywords a material may enable; each enabled one is #defined
-//   pass                                starts a pass; its state lines follow
+//   tag RenderType Opaque               a tag a material can read (GetTag) and override
+//   pass                                starts a pass; its state lines follow; "pass NAME" names it
 //   blend off | blend SrcAlpha OneMinusSrcAlpha   (factors: Zero One SrcColor OneMinusSrcColor SrcAlpha
 //                                                  OneMinusSrcAlpha DstColor OneMinusDstColor DstAlpha
 //                                                  OneMinusDstAlpha)
@@ -26,7 +27,8 @@
 // light), kiln_LightColor (colour times intensity), kiln_Ambient; and in the vertex stage the inputs
 // kiln_Position (vec3), kiln_Normal (vec3), kiln_UV (vec2), kiln_UV2 (vec2), kiln_Color (vec4). A
 // texture property "_X" has its scale and offset in "_X_ST" (xy scale, zw offset) when the shader
-// declares it.
+// declares it. A uniform array (float, vec4 or mat4) takes the array a material, a block or the globals
+// hold under its name, up to the array's length.
 
 #include <cstdint>
 #include <memory>
@@ -77,19 +79,26 @@ enum class CompareFunction { Less, LessEqual, Equal, GreaterEqual, Greater, NotE
 
 enum class PropertyType { Color, Float, Vector, Texture, Matrix };
 
-/// A property's value: colour, float, vector, texture (with scale and offset) or matrix.
+/// A property's value: colour, float, vector, texture (with scale and offset) or matrix, or an array of
+/// floats, vectors (colours too) or matrices.
 struct TextureSlot {
     Ref<Texture> texture;
     Vector2 scale{1};
     Vector2 offset{0};
 };
-using PropertyValue = std::variant<Color, float, Vector4, TextureSlot, Matrix4x4>;
+using FloatArray = std::vector<float>;
+using VectorArray = std::vector<Vector4>;
+using MatrixArray = std::vector<Matrix4x4>;
+using PropertyValue =
+    std::variant<Color, float, Vector4, TextureSlot, Matrix4x4, FloatArray, VectorArray, MatrixArray>;
 
 /// Property names as small numbers: look a name up once and use the number every frame.
 class ShaderProperty {
 public:
     static int ToID(std::string_view name);
+    /// Throws std::out_of_range for an id that ToID never gave.
     static const std::string& Name(int id);
+    static bool Known(int id);
 };
 
 /// Values by property id, as materials, property blocks and the globals keep them.
@@ -100,6 +109,8 @@ public:
     bool Has(int id) const { return Find(id) != nullptr; }
     void Clear() { values.clear(); }
     bool Empty() const { return values.empty(); }
+    /// Every value with its id, by id.
+    const std::vector<std::pair<int, PropertyValue>>& Entries() const { return values; }
 
 private:
     std::vector<std::pair<int, PropertyValue>> values;  ///< Sorted by id.
@@ -120,6 +131,7 @@ public:
         CullMode cull = CullMode::Back;
         bool zwrite = true;
         CompareFunction ztest = CompareFunction::LessEqual;
+        std::string name;  ///< Empty when the header gives none.
         std::string vertex;
         std::string fragment;
         int vertexLine = 0;  ///< Line of the file where the vertex stage starts.
@@ -142,6 +154,10 @@ public:
     const std::vector<std::string>& Keywords() const { return keywords; }
     /// The bit of a declared keyword, or 0.
     std::uint32_t KeywordBit(std::string_view keyword) const;
+    /// The value of a tag of the header, or null.
+    const std::string* Tag(std::string_view name) const;
+    /// The index of the pass of that name, compared without regard to case; -1 when none has it.
+    int FindPass(std::string_view name) const;
     /// Whether every pass compiles and links (compiling now when needed). A failure is logged once as
     /// an error naming the file, and the shader then draws nothing.
     bool IsSupported();
@@ -172,6 +188,7 @@ private:
     std::vector<Property> properties;
     std::vector<Pass> passes;
     std::vector<std::string> keywords;
+    std::vector<std::pair<std::string, std::string>> tags;
     std::vector<std::unique_ptr<Program>> programs;
     bool failed = false;
 };
@@ -197,11 +214,23 @@ private:
     PropertySheet sheet;
 };
 
+/// How a material's emission takes part in baked and real-time lighting. The engine bakes no lighting of
+/// its own: the flags travel with the material for the tools and the scripts that read them.
+enum class MaterialGlobalIlluminationFlags {
+    None = 0,
+    RealtimeEmissive = 1,
+    BakedEmissive = 2,
+    AnyEmissive = 3,
+    EmissiveIsBlack = 4
+};
+
+/// A shader with values for its properties. Every accessor takes the property by name or by the id
+/// that ShaderProperty::ToID gives the name.
 class Material : public Object {
 public:
     Material() = default;
     explicit Material(Shader* shader);
-    /// A copy of another material: its shader, values, keywords and queue.
+    /// A copy of another material: its shader, values, keywords, queue, tags and pass switches.
     explicit Material(const Material& source);
 
     Shader* shader() const { return shaderRef.Raw(); }
@@ -210,27 +239,66 @@ public:
     int renderQueue() const;
     void SetRenderQueue(int queue) { queueValue = queue; }
 
-    void SetColor(std::string_view name, const Color& value);
-    void SetFloat(std::string_view name, float value);
-    void SetInt(std::string_view name, int value) { SetFloat(name, static_cast<float>(value)); }
-    void SetVector(std::string_view name, const Vector4& value);
-    void SetTexture(std::string_view name, Texture* value);
-    void SetMatrix(std::string_view name, const Matrix4x4& value);
-    void SetTextureScale(std::string_view name, Vector2 scale);
-    void SetTextureOffset(std::string_view name, Vector2 offset);
     void SetColor(int id, const Color& value) { sheet.Set(id, value); }
     void SetFloat(int id, float value) { sheet.Set(id, value); }
+    void SetInt(int id, int value) { SetFloat(id, static_cast<float>(value)); }
+    void SetVector(int id, const Vector4& value) { sheet.Set(id, value); }
+    void SetMatrix(int id, const Matrix4x4& value) { sheet.Set(id, value); }
+    void SetTexture(int id, Texture* value);
+    void SetTextureScale(int id, Vector2 scale);
+    void SetTextureOffset(int id, Vector2 offset);
+    /// Arrays for uniform arrays; colours are kept as vectors.
+    void SetFloatArray(int id, FloatArray values) { sheet.Set(id, std::move(values)); }
+    void SetVectorArray(int id, VectorArray values) { sheet.Set(id, std::move(values)); }
+    void SetColorArray(int id, const std::vector<Color>& values);
+    void SetMatrixArray(int id, MatrixArray values) { sheet.Set(id, std::move(values)); }
 
-    /// A value set here, else the shader's default; zero values when neither has the property.
-    Color GetColor(std::string_view name) const;
-    float GetFloat(std::string_view name) const;
-    Vector4 GetVector(std::string_view name) const;
-    Texture* GetTexture(std::string_view name) const;
-    Matrix4x4 GetMatrix(std::string_view name) const;
-    Vector2 GetTextureScale(std::string_view name) const;
-    Vector2 GetTextureOffset(std::string_view name) const;
+    void SetColor(std::string_view name, const Color& value) { SetColor(ShaderProperty::ToID(name), value); }
+    void SetFloat(std::string_view name, float value) { SetFloat(ShaderProperty::ToID(name), value); }
+    void SetInt(std::string_view name, int value) { SetInt(ShaderProperty::ToID(name), value); }
+    void SetVector(std::string_view name, const Vector4& value) {
+        SetVector(ShaderProperty::ToID(name), value);
+    }
+    void SetMatrix(std::string_view name, const Matrix4x4& value) {
+        SetMatrix(ShaderProperty::ToID(name), value);
+    }
+    void SetTexture(std::string_view name, Texture* value) { SetTexture(ShaderProperty::ToID(name), value); }
+    void SetTextureScale(std::string_view name, Vector2 scale) {
+        SetTextureScale(ShaderProperty::ToID(name), scale);
+    }
+    void SetTextureOffset(std::string_view name, Vector2 offset) {
+        SetTextureOffset(ShaderProperty::ToID(name), offset);
+    }
+
+    /// A value set here, else the shader's default; zero values when neither has the property (an
+    /// identity matrix, a scale of 1, no texture, an empty array).
+    Color GetColor(int id) const;
+    float GetFloat(int id) const;
+    int GetInt(int id) const { return static_cast<int>(GetFloat(id)); }
+    Vector4 GetVector(int id) const;
+    Texture* GetTexture(int id) const;
+    Matrix4x4 GetMatrix(int id) const;
+    Vector2 GetTextureScale(int id) const;
+    Vector2 GetTextureOffset(int id) const;
+    FloatArray GetFloatArray(int id) const;
+    VectorArray GetVectorArray(int id) const;
+    std::vector<Color> GetColorArray(int id) const;
+    MatrixArray GetMatrixArray(int id) const;
     /// Whether the material's shader has the property.
-    bool HasProperty(std::string_view name) const;
+    bool HasProperty(int id) const;
+
+    Color GetColor(std::string_view name) const { return GetColor(ShaderProperty::ToID(name)); }
+    float GetFloat(std::string_view name) const { return GetFloat(ShaderProperty::ToID(name)); }
+    Vector4 GetVector(std::string_view name) const { return GetVector(ShaderProperty::ToID(name)); }
+    Texture* GetTexture(std::string_view name) const { return GetTexture(ShaderProperty::ToID(name)); }
+    Matrix4x4 GetMatrix(std::string_view name) const { return GetMatrix(ShaderProperty::ToID(name)); }
+    Vector2 GetTextureScale(std::string_view name) const {
+        return GetTextureScale(ShaderProperty::ToID(name));
+    }
+    Vector2 GetTextureOffset(std::string_view name) const {
+        return GetTextureOffset(ShaderProperty::ToID(name));
+    }
+    bool HasProperty(std::string_view name) const { return HasProperty(ShaderProperty::ToID(name)); }
 
     // The common names.
     Color color() const { return GetColor("_Color"); }
@@ -242,23 +310,54 @@ public:
     void DisableKeyword(std::string_view keyword);
     bool IsKeywordEnabled(std::string_view keyword) const;
     const std::vector<std::string>& shaderKeywords() const { return enabledKeywords; }
+    /// Enables exactly these keywords, each once.
+    void SetShaderKeywords(const std::vector<std::string>& keywords);
     /// The enabled keywords that the shader declares, as its bits.
     std::uint32_t KeywordMask() const;
 
+    /// The value of a tag: the material's override, else the shader's tag, else `defaultValue`. The
+    /// shaders have no fallbacks, so `searchFallbacks` finds nothing more.
+    std::string GetTag(std::string_view tag, bool searchFallbacks, std::string_view defaultValue = {}) const;
+    /// Overrides a tag of the shader for this material; an empty value drops the override.
+    void SetOverrideTag(std::string_view tag, std::string_view value);
+
+    /// The name of a pass of the shader; empty for a pass without one or out of range.
+    std::string GetPassName(int pass) const;
+    /// The index of the shader's pass of that name (any case), or -1.
+    int FindPass(std::string_view name) const;
+    /// A pass switched off is left out when the material draws all its passes; by pass name.
+    void SetShaderPassEnabled(std::string_view passName, bool enabled);
+    bool GetShaderPassEnabled(std::string_view passName) const;
+    /// Whether pass `pass` is drawn when all passes are.
+    bool PassEnabled(int pass) const;
+    /// Makes pass `pass` current on the device, with its state and this material's values (identity
+    /// matrices), for drawing straight on the device. False without a device, for a pass out of range
+    /// or one that does not compile.
+    bool SetPass(int pass);
+
+    /// Sets every colour and float of the shader's properties to the blend of `start`'s and `end`'s
+    /// values at t (clamped to 0 to 1); other values stay.
+    void Lerp(const Material& start, const Material& end, float t);
     void CopyPropertiesFromMaterial(const Material& other);
     const PropertySheet& Sheet() const { return sheet; }
 
+    MaterialGlobalIlluminationFlags globalIlluminationFlags =
+        MaterialGlobalIlluminationFlags::EmissiveIsBlack;
+
     /// Reads a material file (JSON: "shader" by name or package path, "renderQueue", "keywords",
-    /// "properties" by name: numbers, [r, g, b, a] or [x, y, z, w], or a texture's package path).
-    /// Throws ShaderError naming `file`; shaders and textures come through RenderAssets.
+    /// "properties" by name: numbers, [r, g, b, a] or [x, y, z, w], or a texture's package path;
+    /// "globalIlluminationFlags" as a number). Throws ShaderError naming `file`; shaders and textures
+    /// come through RenderAssets.
     static Ref<Material> Parse(std::string_view text, std::string_view file);
 
 private:
     const PropertyValue* Lookup(int id) const;
-    TextureSlot* SlotFor(std::string_view name);
+    TextureSlot* SlotFor(int id);
     Ref<Shader> shaderRef;
     PropertySheet sheet;
     std::vector<std::string> enabledKeywords;
+    std::vector<std::pair<std::string, std::string>> overrideTags;
+    std::vector<std::string> disabledPasses;
     int queueValue = -1;
 };
 
