@@ -971,8 +971,8 @@ bool Material::GetShaderPassEnabled(std::string_view passName) const {
 }
 
 bool Material::PassEnabled(int pass) const {
-    if (disabledPasses.empty()) return true;
-    const std::string name = GetPassName(pass);
+    if (disabledPasses.empty() || !shaderRef || pass < 0 || pass >= shaderRef->passCount()) return true;
+    const std::string& name = shaderRef->Passes()[static_cast<std::size_t>(pass)].name;
     return name.empty() || GetShaderPassEnabled(name);
 }
 
