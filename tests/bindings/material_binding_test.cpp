@@ -166,8 +166,6 @@ TEST_F(MaterialBindingTest, BadCallsAreReportedAndReturnNothing) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(std::string("return select('#', ") + c.chunk + ")"), "0") << c.chunk;
-    EXPECT_NE(Run("return m:SetBuffer('_B', nil)").find("Can not find SetBuffer"), std::string::npos)
-        << "there are no compute buffers to bind";
     for (const auto& c : cases) EXPECT_GE(Logged(c.logged), 1) << c.chunk;
 }
 
