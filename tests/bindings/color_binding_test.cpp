@@ -59,6 +59,8 @@ TEST_F(ColorBindingTest, ConversionsGiveTheEnginesFigures) {
         {"rgba(C.HSVToRGB(0.583333, 1, 1))", "0.000,0.500,1.000,1.000"},
         {"rgba(C.HSVToRGB(1/3, 0.5, 2)), rgba(C.HSVToRGB(1/3, 0.5, 2, false))",
          "1.000,2.000,1.000,1.000 1.000,1.000,1.000,1.000"},
+        {"rgba(C.HSVToRGB(0/0, 1, 1)), rgba(C.HSVToRGB(1/0, 1, 1))",
+         "1.000,0.000,0.000,1.000 1.000,0.000,0.000,1.000"},
         {"rgba(C.FromUint(0xFF000080))", "1.000,0.000,0.000,0.502"},
         {"rgba(C.FromUint(0x336699FF))", "0.200,0.400,0.600,1.000"},
     };
