@@ -31,7 +31,7 @@ public:
 
 private:
     static void Fill(void* mixer, Uint8* stream, int length);
-    static void Forget(void* owner, Voice* voice) { static_cast<AudioSource*>(owner)->Forget(voice); }
+    static void Forget(void* owner, Voice* voice) { static_cast<VoiceOwner*>(owner)->Forget(voice); }
     /// End of frame: with no device, the mix moves on by the frame's real time; ended voices are let go
     /// and the frame's new ones handed over.
     void EndFrame();
@@ -207,7 +207,7 @@ void AudioSource::Begin(double offset, std::int64_t startFrame) {
         debug::Warning("Too many sounds at once: '" + clipValue->Name() + "' is not played", this);
         return;
     }
-    voice->owner = this;
+    voice->owner = static_cast<VoiceOwner*>(this);
     voice->loop.store(loopValue, std::memory_order_relaxed);
     UpdateVoices();
 }
@@ -263,7 +263,7 @@ void AudioSource::PlayOneShot(const Ref<AudioClip>& clip, float volumeScale) {
         debug::Warning("Too many sounds at once: '" + clip->Name() + "' is not played", this);
         return;
     }
-    shot->owner = this;
+    shot->owner = static_cast<VoiceOwner*>(this);
     shots.push_back(shot);
     shotGains.push_back(std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 1.0f);
     UpdateVoices();
@@ -306,6 +306,50 @@ void AudioSource::Forget(Voice* gone) {
         break;
     }
     if (!voice && shots.empty()) paused = false;
+}
+
+// ---- SoundPlayer ----
+
+SoundPlayer::~SoundPlayer() {
+    Stop();
+}
+
+bool SoundPlayer::Play(const Ref<AudioClip>& clip, float volume) {
+    Stop();
+    if (!clip) return false;
+    voice = AudioSystem::Get().mix().Start(clip->Data());
+    if (!voice) return false;
+    voice->owner = static_cast<VoiceOwner*>(this);
+    voice->gain.store(Clamp01(volume), std::memory_order_relaxed);
+    return true;
+}
+
+void SoundPlayer::Pause() {
+    if (!voice) return;
+    paused = true;
+    voice->paused.store(true, std::memory_order_relaxed);
+}
+
+void SoundPlayer::Resume() {
+    if (!voice) return;
+    paused = false;
+    voice->paused.store(false, std::memory_order_relaxed);
+}
+
+void SoundPlayer::Stop() {
+    // Touches only the voice: a player that outlives the sound system has none left by then.
+    LetGo(voice);
+    paused = false;
+}
+
+bool SoundPlayer::Active() const {
+    return voice && !voice->Ended();
+}
+
+void SoundPlayer::Forget(Voice* gone) {
+    if (gone != voice) return;
+    voice = nullptr;
+    paused = false;
 }
 
 // ---- the listener and the settings ----

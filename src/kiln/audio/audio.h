@@ -22,9 +22,18 @@ template <class T>
 class TypeBuilder;
 class Voice;
 
+/// Whoever holds a mixer voice: told, on the main thread, when the voice is freed.
+class VoiceOwner {
+public:
+    virtual void Forget(Voice* voice) = 0;
+
+protected:
+    ~VoiceOwner() = default;
+};
+
 /// Plays clips: one clip of its own (Play, Stop, Pause, loop, time) and any number of one-shots over it.
 /// Volume, pitch and mute apply to both; Stop and Pause too.
-class AudioSource : public Behaviour {
+class AudioSource : public Behaviour, private VoiceOwner {
 public:
     static void Describe(TypeBuilder<AudioSource>& type);
     ~AudioSource() override;
@@ -75,7 +84,7 @@ protected:
 private:
     friend class AudioSystem;
     void Begin(double offset, std::int64_t startFrame);
-    void Forget(Voice* voice);
+    void Forget(Voice* voice) override;
     void UpdateVoices();
     float GainOf(const Voice& voice) const;
 
@@ -90,6 +99,32 @@ private:
     std::vector<Voice*> shots;  ///< One-shots still playing.
     std::vector<float> shotGains;
     float stoppedTime = 0;  ///< Where the next Play starts.
+    bool paused = false;
+};
+
+/// Plays one clip at a time outside any scene: the platform's own sounds, such as a recorded voice
+/// message. Main thread only. The listener's volume and pause apply to it as to every source.
+class SoundPlayer final : private VoiceOwner {
+public:
+    SoundPlayer() = default;
+    ~SoundPlayer();
+    SoundPlayer(const SoundPlayer&) = delete;
+    SoundPlayer& operator=(const SoundPlayer&) = delete;
+
+    /// Plays `clip` from its start at `volume` (0 to 1) in place of what played; false when the clip is
+    /// null or the mix has no room for another sound.
+    bool Play(const Ref<AudioClip>& clip, float volume);
+    void Pause();
+    void Resume();
+    void Stop();
+    /// Started and not yet at the clip's end (a paused sound is active).
+    bool Active() const;
+    bool Paused() const { return paused; }
+
+private:
+    void Forget(Voice* voice) override;
+
+    Voice* voice = nullptr;
     bool paused = false;
 };
 

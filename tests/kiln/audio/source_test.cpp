@@ -129,6 +129,31 @@ TEST_F(SilentAudioTest, ASceneSourceWithAClipAssetPlaysOnAwake) {
     EXPECT_FALSE(source->isPlaying());
 }
 
+TEST_F(SilentAudioTest, ASoundPlayerOutsideAnySceneEndsWithItsClipAndHoldsWhilePaused) {
+    kiln::SoundPlayer player;
+    EXPECT_FALSE(player.Play(nullptr, 1));
+    ASSERT_TRUE(player.Play(Steady(0.25f, 8000), 0.5f));
+    Frames(2);
+    EXPECT_TRUE(player.Active());
+    player.Pause();
+    Frames(5);
+    EXPECT_TRUE(player.Active()) << "a paused sound does not move on";
+    EXPECT_TRUE(player.Paused());
+    player.Resume();
+    Frames(1);
+    EXPECT_TRUE(player.Active());
+    Frames(1);
+    EXPECT_FALSE(player.Active());
+
+    // A new clip replaces the one playing; Stop ends it at once.
+    ASSERT_TRUE(player.Play(Steady(1.0f), 1));
+    ASSERT_TRUE(player.Play(Steady(1.0f), 1));
+    Frames(1);
+    player.Stop();
+    EXPECT_FALSE(player.Active());
+    Frames(1);
+}
+
 /// Reads a whole file.
 std::string Contents(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
