@@ -15,6 +15,7 @@
 #include "kiln/render/skinned_mesh.h"
 #include "kiln/render/sprite.h"
 #include "kiln/render/texture.h"
+#include "kiln/render/webcam_texture.h"
 
 namespace kiln {
 
@@ -143,6 +144,7 @@ void RegisterRenderTypes() {
     Types::Register<Texture2D, Texture>();
     Types::Register<RenderTexture, Texture>();
     Types::Register<RenderDepthTexture, Texture>();
+    Types::Register<WebCamTexture, Texture>();
     Types::Register<Shader, Object>();
     Types::Register<Material, Object>();
     Types::Register<Mesh, Object>();
