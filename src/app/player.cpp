@@ -112,6 +112,9 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::BindGestures,
                                   &bindings::BindSkelta,
                                   &bindings::BindAddons,
+                                  &bindings::Lua_hbr_ui_VoiceChat::reg,
+                                  &bindings::Lua_hbr_VoiceWrapper::reg,
+                                  &bindings::Lua_CameraPlugin::reg,
                                   &bindings::Lua_hbr_ZoneMgr::reg};
 }
 

@@ -13,6 +13,7 @@
 #include "kiln/core/application.h"
 #include "kiln/core/sceno.h"
 #include "platform/system_browser.h"
+#include "platform/voice/desktop_voice.h"
 #include "services/log.h"
 
 namespace hbr::Android {
@@ -288,7 +289,15 @@ void RegisterWebViewMgr() {
     kiln::android::JavaBridge::RegisterClass("HbrWebViewMgr", std::move(webView));
 }
 
+void RegisterDesktopActivity() {
+    auto activity = std::make_shared<kiln::android::JavaMethodTable>("activity");
+    AddActivityVoiceMethods(*activity);
+    kiln::android::JavaBridge::SetCurrentActivity(std::move(activity));
+}
+
 void RegisterDesktopClasses() {
+    RegisterDesktopActivity();
+    RegisterVoiceClass();
     RegisterGrantPlugin();
     RegisterGalleryClasses();
     RegisterBatteryUtil();

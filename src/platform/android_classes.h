@@ -48,7 +48,10 @@ std::filesystem::path CrashReportFile(std::string_view name);
 /// Appends one line to a crash report file; false when it cannot be written.
 bool AppendCrashReport(std::string_view name, std::string_view line);
 
-/// Registers every class above.
+/// The app's current activity, with the voice methods of AddActivityVoiceMethods.
+void RegisterDesktopActivity();
+
+/// Registers every class above, QNVoice (RegisterVoiceClass) and the activity.
 void RegisterDesktopClasses();
 
 }  // namespace hbr::Android

@@ -199,6 +199,34 @@ std::int32_t Grant::GetPermissionState(const std::string& name) {
     return state;
 }
 
+const char* ScriptPermissionName(ScriptPermission permission) {
+    switch (permission) {
+        case ScriptPermission::ALLOW: return "ALLOW";
+        case ScriptPermission::DENY: return "DENY";
+        case ScriptPermission::NOT_CONFIRM: return "NOT_CONFIRM";
+    }
+    return "";
+}
+
+ScriptPermission ScriptPermissionOf(std::int32_t state, ScriptPermission current) {
+    switch (state) {
+        case Grant::GRANTED: return ScriptPermission::ALLOW;
+        case Grant::DENY: return ScriptPermission::NOT_CONFIRM;
+        case Grant::DENY_DONT_ASK: return ScriptPermission::DENY;
+        default: return current;
+    }
+}
+
+void ReadScriptPermission(const std::string& name, ScriptPermission& permission,
+                          const kiln::Object* context) {
+    Grant* grant = Grant::Instance();
+    if (!grant) {
+        kiln::debug::Warning("no permission helper to read the permission " + name + " from", context);
+        return;
+    }
+    permission = ScriptPermissionOf(grant->GetPermissionState(name), permission);
+}
+
 kiln::Routine WaitPlatformUtilInitDone() {
     kiln::debug::Log("Begin WaitPlatformUtilInitDone");
     for (;;) {

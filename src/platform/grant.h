@@ -75,6 +75,17 @@ private:
     const kiln::android::AndroidJavaClass& Plugin() const;
 };
 
+/// A permission as the voice and camera components show it to the scripts.
+enum class ScriptPermission : std::int32_t { ALLOW = 0, DENY = 1, NOT_CONFIRM = 2 };
+/// "ALLOW", "DENY" or "NOT_CONFIRM".
+const char* ScriptPermissionName(ScriptPermission permission);
+/// `current` after Grant's state: GRANTED allows, DENY is not yet confirmed, DENY_DONT_ASK denies; any
+/// other state leaves it as it is.
+ScriptPermission ScriptPermissionOf(std::int32_t state, ScriptPermission current);
+/// Reads Grant's state of the permission `name` into `permission`. Without a live Grant nothing can be
+/// read: `permission` stays, and a warning names `context`.
+void ReadScriptPermission(const std::string& name, ScriptPermission& permission, const kiln::Object* context);
+
 /// The start-up's wait for the permission helper: resumed once per frame until Grant's instance exists
 /// and has read its configuration.
 kiln::Routine WaitPlatformUtilInitDone();

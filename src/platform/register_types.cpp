@@ -2,10 +2,15 @@
 
 #include "kiln/core/type.h"
 #include "platform/android_classes.h"
+#include "platform/camera/ar_camera.h"
+#include "platform/camera/camera_plugin.h"
 #include "platform/crash_reporter.h"
 #include "platform/grant.h"
 #include "platform/save2_gallery.h"
 #include "platform/sys_util.h"
+#include "platform/voice/voice_chat.h"
+#include "platform/voice/voice_plugin.h"
+#include "platform/voice/voice_wrapper.h"
 
 namespace hbr {
 
@@ -14,6 +19,12 @@ void RegisterPlatformTypes() {
     kiln::Types::Register<PlatformUtil::Save2Gallery, kiln::ScriptComponent>();
     kiln::Types::Register<PlatformUtil::SysUtil, kiln::ScriptComponent>();
     kiln::Types::Register<PlatformUtil::MVCrashlytics, kiln::ScriptComponent>();
+    kiln::Types::Register<VoicePlugin, kiln::ScriptComponent>();
+    kiln::Types::Register<VoiceWrapper, kiln::ScriptComponent>();
+    kiln::Types::Register<VoiceChat, kiln::ScriptComponent>();
+    kiln::Types::Register<CameraPlugin, kiln::ScriptComponent>();
+    kiln::Types::Register<ARCameraSetting, kiln::ScriptComponent>();
+    kiln::Types::Register<ARCameraGyro, kiln::ScriptComponent>();
     Android::RegisterDesktopClasses();
 }
 

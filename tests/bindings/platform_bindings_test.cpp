@@ -9,10 +9,16 @@
 #include "bindings/platform/registrations.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/sceno.h"
+#include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
 #include "loopback_server.h"
+#include "platform/camera/camera_plugin.h"
 #include "platform/game_stat.h"
 #include "platform/mvsdk_call.h"
+#include "platform/register_types.h"
+#include "platform/voice/voice_chat.h"
+#include "platform/voice/voice_plugin.h"
+#include "platform/voice/voice_wrapper.h"
 #include "script_fixture.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
@@ -110,6 +116,30 @@ TEST_F(PlatformBinding, ZoneUploadsReturnTheirRequestNumbersAndMinusOneForBadPic
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (Service::HttpSrv::events().size() < 2 && std::chrono::steady_clock::now() < end) Frames();
     ASSERT_EQ(Service::HttpSrv::events().size(), 2u) << "both uploads were answered";
+}
+
+TEST_F(PlatformBinding, TheVoiceAndCameraComponentsShowTheirMembersToTheScripts) {
+    RegisterPlatformTypes();
+    kiln::io::SetDataFolder(folder.Path());
+    bindings::Lua_hbr_ui_VoiceChat::reg(L);
+    bindings::Lua_hbr_VoiceWrapper::reg(L);
+    bindings::Lua_CameraPlugin::reg(L);
+    auto* object = new kiln::Sceno("Voice");
+    object->AddComponent<VoicePlugin>();
+    Global("w", object->AddComponent<VoiceWrapper>());
+    Global("c", object->AddComponent<VoiceChat>());
+    Global("p", object->AddComponent<CameraPlugin>());
+    Frames();
+    EXPECT_EQ(
+        Run("return w.MyVoiceFileName, w.Permission, select('#', w:setPlayVolume(150)), w:getPlayVolume()"),
+        "MY_VOICE.amr 2 0 100");
+    EXPECT_EQ(Run("return w.DataPath"), (folder / "voice_dir").string());
+    EXPECT_EQ(Run("return w:uploadVoice('http://127.0.0.1:9/v', 'token'), w:getRecordingAmplitude()"),
+              "-1 0");
+    EXPECT_EQ(Run("c:FinishRecordCallback('done') return c:GetRecordStatus(), c:GetRecordStatus()"), "1 -1");
+    EXPECT_EQ(
+        Run("p._permission = 0 local a = p._permission p:onPermissionChange('1') return a, p._permission"),
+        "0 1");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 struct Classes {
     std::mutex lock;  // Android-side code may look classes up from its own threads.
     std::map<std::string, std::shared_ptr<JavaObject>, std::less<>> byName;
+    std::shared_ptr<JavaObject> activity;
 };
 
 Classes& State() {
@@ -65,6 +66,18 @@ std::shared_ptr<JavaObject> JavaBridge::FindClass(std::string_view name) {
     std::lock_guard guard(classes.lock);
     auto found = classes.byName.find(name);
     return found == classes.byName.end() ? nullptr : found->second;
+}
+
+void JavaBridge::SetCurrentActivity(std::shared_ptr<JavaObject> activity) {
+    Classes& classes = State();
+    std::lock_guard guard(classes.lock);
+    classes.activity = std::move(activity);
+}
+
+std::shared_ptr<JavaObject> JavaBridge::CurrentActivity() {
+    Classes& classes = State();
+    std::lock_guard guard(classes.lock);
+    return classes.activity;
 }
 
 AndroidJavaClass::AndroidJavaClass(std::string_view name) : statics(JavaBridge::FindClass(name)) {

@@ -62,6 +62,10 @@ public:
     static void UnregisterClass(std::string_view name);
     /// The class's static side, or null.
     static std::shared_ptr<JavaObject> FindClass(std::string_view name);
+
+    /// The app's current activity, as the engine's player class keeps it; null while there is none.
+    static void SetCurrentActivity(std::shared_ptr<JavaObject> activity);
+    static std::shared_ptr<JavaObject> CurrentActivity();
 };
 
 namespace detail {
