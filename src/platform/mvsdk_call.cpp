@@ -1,6 +1,7 @@
 #include "platform/mvsdk_call.h"
 
 #include <array>
+#include <climits>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -9,6 +10,7 @@
 
 #include "kiln/core/log_stream.h"
 #include "kiln/core/process_state.h"
+#include "platform/mvsdk_callback.h"
 
 namespace hbr {
 namespace mvsdk {
@@ -95,7 +97,19 @@ Text CopyText(const char* text) {
     return out;
 }
 
+std::int32_t ByteCount(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        throw std::length_error("mvsdk: " + std::to_string(bytes.size()) +
+                                " bytes are more than one call takes");
+    return static_cast<std::int32_t>(bytes.size());
+}
+
 }  // namespace mvsdk
+
+void MVSDKCall::Start() {
+    kiln::debug::Log("MVSDKCall Start", this);
+    callBack = MVSDKCallBackBase::Create<MVSDKCallBack>();
+}
 
 namespace {
 std::string_view Shown(const Text& text) {

@@ -5,11 +5,14 @@
 // MissingEntryPoint naming the entry point; the next call tries again.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 
+#include "kiln/core/component.h"
 #include "native/mvsdk/mvsdk_entries.h"
 
 namespace hbr {
@@ -97,10 +100,16 @@ auto Call(const A&... args) {
     }
 }
 
+/// The size of bytes handed to the library with their address: at most what an int holds.
+std::int32_t ByteCount(std::span<const std::uint8_t> bytes);
+
 }  // namespace mvsdk
 
-/// The SDK operations the publisher vendor reaches. Each passes its values to `Native_<Op>`.
-class MVSDKCall {
+class MVSDKCallBackBase;
+
+/// The SDK's operations: each passes its values to `Native_<Op>`. As a scene component it only makes
+/// the log-only callback handler when it starts, which takes the callbacks over.
+class MVSDKCall : public kiln::ScriptComponent {
 public:
     static constexpr std::string_view TAG = "MVSDKCall: ";
     static constexpr std::string_view MVSDKLIB = "mvsdk";
@@ -242,6 +251,85 @@ public:
     static void API_Steam_GetAuthSessionTicket() {}
     static std::string API_Steam_GetSteamID() { return {}; }
     static std::string API_Steam_GetAppID() { return {}; }
+
+    // What only the SDK sample window reaches.
+    static void API_SetLanguage(const Text& lang) { mvsdk::Call<E::SetLanguage>(lang); }
+    static void API_LanguageTranslate(const Text& text, const Text& lang) {
+        mvsdk::Call<E::LanguageTranslate>(text, lang);
+    }
+    static std::int32_t API_GetLoginState() { return mvsdk::Call<E::GetLoginState>(); }
+    static void API_DMM_Login() { mvsdk::Call<E::DMM_Login>(); }
+    static void API_ShowAIHelp() { mvsdk::Call<E::ShowAIHelp>(); }
+    static void API_OpenWebViewTarget(const Text& target, const Text& query) {
+        mvsdk::Call<E::OpenWebViewTarget>(target, query);
+    }
+    static bool API_FridayStore_OrderStart(const Text& name, float price, const Text& id,
+                                           const Text& payload) {
+        return mvsdk::Call<E::FridayStore_OrderStart>(name, price, id, payload);
+    }
+    static void API_FridayStore_OrderFinish(const Text& id, const Text& payload) {
+        mvsdk::Call<E::FridayStore_OrderFinish>(id, payload);
+    }
+    static void API_FridayStore_OrderRetry() { mvsdk::Call<E::FridayStore_OrderRetry>(); }
+    static void API_FBInvite(const Text& title, const Text& msg) { mvsdk::Call<E::fbInvite>(title, msg); }
+    static bool API_fbIsLogined() { return mvsdk::Call<E::fbIsLogined>(); }
+    static void API_fbLogout() { mvsdk::Call<E::fbLogout>(); }
+    static void API_TwitterShare(std::int32_t type, const Text& content, const Text& link, const Text& img) {
+        mvsdk::Call<E::TwitterShare>(type, content, link, img);
+    }
+    static void API_LineShare(std::int32_t type, const Text& content, const Text& img) {
+        mvsdk::Call<E::LineShare>(type, content, img);
+    }
+    static void API_SetBatteryStateListener(bool enable) { mvsdk::Call<E::SetBatteryStateListener>(enable); }
+    static void API_ShowRewardAd(const Text& unit) { mvsdk::Call<E::ShowRewardAd>(unit); }
+    static void API_ShowBannerAd(const Text& unit) { mvsdk::Call<E::ShowBannerAd>(unit); }
+    static void API_ShowInterstitialAd(const Text& unit) { mvsdk::Call<E::ShowInterstitialAd>(unit); }
+    /// The bytes go with their address and length; the library must not keep them.
+    static void API_Storage_UploadData(std::span<const std::uint8_t> data, const Text& file) {
+        mvsdk::Call<E::Storage_UploadData>(static_cast<const void*>(data.data()), mvsdk::ByteCount(data),
+                                           file);
+    }
+    static void API_Storage_DownloadData(const Text& file) { mvsdk::Call<E::Storage_DownloadData>(file); }
+    static void API_Storage_Delete(const Text& file) { mvsdk::Call<E::Storage_Delete>(file); }
+    static void API_PermissionStartup() { mvsdk::Call<E::PermissionStartup>(); }
+    static void API_PermissionRequest(const Text& permission) {
+        mvsdk::Call<E::PermissionRequest>(permission);
+    }
+    static void API_SavePictureToAlbum(std::span<const std::uint8_t> image) {
+        mvsdk::Call<E::SavePictureToAlbum>(static_cast<const void*>(image.data()), mvsdk::ByteCount(image));
+    }
+    static void API_GVoice_Init(const Text& openId, const Text& appId, const Text& appKey, const Text& url) {
+        mvsdk::Call<E::GVoice_Init>(openId, appId, appKey, url);
+    }
+    static void API_GVoice_SetMode(std::int32_t mode) { mvsdk::Call<E::GVoice_SetMode>(mode); }
+    static void API_GVoice_StartRecord() { mvsdk::Call<E::GVoice_StartRecord>(); }
+    static void API_GVoice_CancelRecord() { mvsdk::Call<E::GVoice_CancelRecord>(); }
+    static void API_GVoice_FinishRecord() { mvsdk::Call<E::GVoice_FinishRecord>(); }
+    static void API_GVoice_StopPlay() { mvsdk::Call<E::GVoice_StopPlay>(); }
+    static void API_GVoice_OpenMic() { mvsdk::Call<E::GVoice_OpenMic>(); }
+    static void API_GVoice_CloseMic() { mvsdk::Call<E::GVoice_CloseMic>(); }
+    static void API_GVoice_OpenSpeaker() { mvsdk::Call<E::GVoice_OpenSpeaker>(); }
+    static void API_GVoice_CloseSpeaker() { mvsdk::Call<E::GVoice_CloseSpeaker>(); }
+    static void API_GVoice_StartPlay(const Text& record) { mvsdk::Call<E::GVoice_StartPlay>(record); }
+    static void API_GVoice_SpeechToText(std::int32_t language) {
+        mvsdk::Call<E::GVoice_SpeechToText>(language);
+    }
+    static void API_GVoice_JoinTeamRoom(const Text& room) { mvsdk::Call<E::GVoice_JoinTeamRoom>(room); }
+    static void API_GVoice_QuitRoom(const Text& room) { mvsdk::Call<E::GVoice_QuitRoom>(room); }
+    static void API_GVoice_JoinNationalRoom(const Text& room, std::int32_t role) {
+        mvsdk::Call<E::GVoice_JoinNationalRoom>(room, role);
+    }
+    static void API_GVoice_ForbidMember(std::int32_t member, bool enable) {
+        mvsdk::Call<E::GVoice_ForbidMember>(member, enable);
+    }
+    static std::int32_t API_GVoice_GetMicLevel() { return mvsdk::Call<E::GVoice_GetMicLevel>(); }
+    static void API_CrashTest() { mvsdk::Call<E::CrashTest>(); }
+
+    /// The log-only handler made at start, kept for as long as this component.
+    std::shared_ptr<MVSDKCallBackBase> callBack;
+
+private:
+    void Start() override;
 };
 
 }  // namespace hbr

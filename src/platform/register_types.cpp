@@ -6,7 +6,9 @@
 #include "platform/camera/camera_plugin.h"
 #include "platform/crash_reporter.h"
 #include "platform/grant.h"
+#include "platform/mvsdk_call.h"
 #include "platform/save2_gallery.h"
+#include "platform/sdk_sample/mvsdk_api_example.h"
 #include "platform/sys_util.h"
 #include "platform/voice/voice_chat.h"
 #include "platform/voice/voice_plugin.h"
@@ -15,6 +17,8 @@
 namespace hbr {
 
 void RegisterPlatformTypes() {
+    kiln::Types::Register<MVSDKCall, kiln::ScriptComponent>();
+    kiln::Types::Register<MVSDKAPIExample, kiln::ScriptComponent>();
     kiln::Types::Register<PlatformUtil::Grant, kiln::ScriptComponent>();
     kiln::Types::Register<PlatformUtil::Save2Gallery, kiln::ScriptComponent>();
     kiln::Types::Register<PlatformUtil::SysUtil, kiln::ScriptComponent>();

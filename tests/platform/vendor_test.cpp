@@ -32,8 +32,12 @@ TEST_F(VendorTest, AGuestLoginAnsweredOnTheLibrarysThreadReachesTheScriptsAs108A
     const std::string token = TextAt(login, 3);
     EXPECT_EQ(token.size(), 32u);
 
-    // The log-only handler takes the callbacks over: the login is logged, without its token.
-    auto logOnly = MVSDKCallBackBase::Create<MVSDKCallBack>();
+    // The call layer's component makes the log-only handler, which takes the callbacks over: the login
+    // is logged, without its token.
+    kiln::Types::Register<MVSDKCall, kiln::ScriptComponent>();
+    auto* call = (new kiln::Sceno("MVSDK"))->AddComponent<MVSDKCall>();
+    Frames();
+    EXPECT_TRUE(call->callBack);
     GameStat::DoAutoLogin();
     for (int i = 0; i < 500 && ReadFile(Log::LogPath()).find("CSGetLoginData") == std::string::npos; ++i) {
         Log::Flush();
@@ -42,7 +46,7 @@ TEST_F(VendorTest, AGuestLoginAnsweredOnTheLibrarysThreadReachesTheScriptsAs108A
     HbrGlobal::GetVendor().update();
     EXPECT_EQ(host->heard.size(), 1u);
     const std::string text = log.Text();
-    EXPECT_NE(text.find("Init MVSDKCallBack"), std::string::npos) << text;
+    EXPECT_LT(text.find("MVSDKCall Start"), text.find("Init MVSDKCallBack")) << text;
     EXPECT_NE(text.find("MVSDKCallBackCSGetLoginData logininID: guest-"), std::string::npos) << text;
     EXPECT_EQ(text.find(token), std::string::npos);
 }
