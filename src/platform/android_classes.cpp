@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -22,6 +23,9 @@ namespace {
 using kiln::android::JavaException;
 using kiln::android::JavaObject;
 using kiln::android::JavaValue;
+
+constexpr const char* kBatteryService = "batterymanager";
+constexpr std::int32_t kBatteryCapacity = 4;
 
 const std::string& TextArgument(const std::vector<JavaValue>& arguments, std::size_t at, const char* method) {
     if (at < arguments.size())
@@ -290,7 +294,31 @@ void RegisterWebViewMgr() {
 }
 
 void RegisterDesktopActivity() {
+    // The runtime's constants that the battery service is asked by. The desktop's service stands for
+    // the one that API level 21 brought.
+    auto version = std::make_shared<kiln::android::JavaMethodTable>("android.os.Build$VERSION");
+    version->Field("SDK_INT", [] { return JavaValue(std::int32_t(21)); });
+    kiln::android::JavaBridge::RegisterClass("android.os.Build$VERSION", std::move(version));
+    auto context = std::make_shared<kiln::android::JavaMethodTable>("android.content.Context");
+    context->Field("BATTERY_SERVICE", [] { return JavaValue(std::string(kBatteryService)); });
+    kiln::android::JavaBridge::RegisterClass("android.content.Context", std::move(context));
+    auto manager = std::make_shared<kiln::android::JavaMethodTable>("android.os.BatteryManager");
+    manager->Field("BATTERY_PROPERTY_CAPACITY", [] { return JavaValue(kBatteryCapacity); });
+    kiln::android::JavaBridge::RegisterClass("android.os.BatteryManager", std::move(manager));
+
+    auto battery = std::make_shared<kiln::android::JavaMethodTable>("android.os.BatteryManager");
+    battery->Method("getIntProperty", [](std::vector<JavaValue>& arguments) -> JavaValue {
+        // As the system's service does, a property it cannot tell is the smallest int.
+        if (Argument<std::int32_t>(arguments, 0, "getIntProperty") != kBatteryCapacity)
+            return std::numeric_limits<std::int32_t>::min();
+        const std::int32_t level = DesktopBatteryLevel();
+        return level >= 0 ? level : std::numeric_limits<std::int32_t>::min();
+    });
     auto activity = std::make_shared<kiln::android::JavaMethodTable>("activity");
+    activity->Method("getSystemService", [battery](std::vector<JavaValue>& arguments) -> JavaValue {
+        if (TextArgument(arguments, 0, "getSystemService") == kBatteryService) return battery;
+        return {};
+    });
     AddActivityVoiceMethods(*activity);
     kiln::android::JavaBridge::SetCurrentActivity(std::move(activity));
 }

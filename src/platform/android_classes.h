@@ -48,7 +48,9 @@ std::filesystem::path CrashReportFile(std::string_view name);
 /// Appends one line to a crash report file; false when it cannot be written.
 bool AppendCrashReport(std::string_view name, std::string_view line);
 
-/// The app's current activity, with the voice methods of AddActivityVoiceMethods.
+/// The app's current activity, with the voice methods of AddActivityVoiceMethods and the battery
+/// service ("batterymanager": getIntProperty of the capacity gives DesktopBatteryLevel, or the smallest
+/// int when it is not known), and the runtime's constants that it is asked by.
 void RegisterDesktopActivity();
 
 /// Registers every class above, QNVoice (RegisterVoiceClass) and the activity.

@@ -121,7 +121,7 @@ public:
     void firstView() override {}
     void firstViewLogined() override {}
     void firstViewPatched() override {}
-    /// The script utilities' battery level; they are not part of this build yet, so this throws.
+    /// The script utilities' battery level.
     std::int32_t getBattery() override;
     Text getChannel() override { return std::string(); }
     /// The engine's unique device identifier.

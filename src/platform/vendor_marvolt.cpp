@@ -14,6 +14,7 @@
 #include "platform/sys_util.h"
 #include "services/global/hbr_global.h"
 #include "services/log.h"
+#include "services/lua_utils.h"
 
 namespace hbr::Vendor {
 namespace {
@@ -321,7 +322,7 @@ void VendorMarvolt::onFinishQuestionnaire(const Text& msg) {
 // ---- the build without an SDK ----
 
 std::int32_t VendorInhouse::getBattery() {
-    throw std::runtime_error("[VendorInhouse] the battery level needs the system utilities");
+    return LuaUtils::GetBatteryLevel();
 }
 
 Text VendorInhouse::getDeviceId() {

@@ -8,6 +8,7 @@
 
 #include <openssl/evp.h>
 
+#include "kiln/android/java_bridge.h"
 #include "kiln/core/application.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/io/file_writer.h"
@@ -134,6 +135,31 @@ std::string GetFileMD5(const std::filesystem::path& filePath) {
         text += hex[sum[i] & 15];
     }
     return text;
+}
+
+std::int32_t GetBatteryLevel() {
+    constexpr std::int32_t unknown = 100;
+    const auto known = [](std::int64_t level) { return level >= 0 && level <= 100; };
+    if (std::ifstream capacity("/sys/class/power_supply/battery/capacity"); capacity) {
+        std::int64_t level = -1;
+        if (capacity >> level && known(level)) return static_cast<std::int32_t>(level);
+    }
+    try {
+        namespace android = kiln::android;
+        if (android::AndroidJavaClass("android.os.Build$VERSION").GetStatic<std::int32_t>("SDK_INT") <= 20)
+            return unknown;
+        const android::AndroidJavaObject activity(android::JavaBridge::CurrentActivity());
+        const auto service = activity.Call<std::shared_ptr<android::JavaObject>>(
+            "getSystemService",
+            android::AndroidJavaClass("android.content.Context").GetStatic<std::string>("BATTERY_SERVICE"));
+        const auto level = android::AndroidJavaObject(service).Call<std::int32_t>(
+            "getIntProperty", android::AndroidJavaClass("android.os.BatteryManager")
+                                  .GetStatic<std::int32_t>("BATTERY_PROPERTY_CAPACITY"));
+        // A service that cannot tell answers a value outside the range.
+        return known(level) ? level : unknown;
+    } catch (const std::exception&) {
+        return unknown;
+    }
 }
 
 }  // namespace hbr::LuaUtils

@@ -112,6 +112,8 @@ TEST_F(UtilsBinding, TheIgnoredSettersAndTheCpuDescription) {
     if (fs::exists("/proc/cpuinfo")) {
         EXPECT_EQ(Run("local s = hbr.Utils.ReadCpuInfo() return s:sub(-1) == '\\n'"), "true");
     }
+    EXPECT_EQ(Run("local l = hbr.Utils.get_battery_level() return math.type(l), l >= 0 and l <= 100"),
+              "integer true");
 }
 
 }  // namespace

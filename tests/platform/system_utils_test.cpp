@@ -17,6 +17,7 @@
 #include "platform/save2_gallery.h"
 #include "platform/sys_util.h"
 #include "platform/system_browser.h"
+#include "services/lua_utils.h"
 #include "vendor_fixture.h"
 
 namespace hbr::test {
@@ -114,6 +115,50 @@ TEST_F(SystemUtils, TheBatteryIsAPercentageOrMinusOneWhenUnknown) {
     const std::int32_t level = GameStat::GetBattery();
     EXPECT_TRUE(level == -1 || (level >= 0 && level <= 100)) << level;
     EXPECT_EQ(util->getBattery(), level);
+}
+
+TEST_F(SystemUtils, TheScriptUtilitiesAskTheActivitysBatteryServiceAndTakeAnUnknownLevelAs100) {
+    if (std::filesystem::exists("/sys/class/power_supply/battery/capacity"))
+        GTEST_SKIP() << "this machine has the kernel's battery file, which is read first";
+    const std::int32_t desktop = Android::DesktopBatteryLevel();
+    EXPECT_EQ(LuaUtils::GetBatteryLevel(), desktop >= 0 ? desktop : 100);
+
+    using kiln::android::JavaMethodTable;
+    using kiln::android::JavaValue;
+    std::int32_t answer = 57, sdk = 30;
+    int asked = 0;
+    auto service = std::make_shared<JavaMethodTable>("android.os.BatteryManager");
+    service->Method("getIntProperty", [&](std::vector<JavaValue>& arguments) -> JavaValue {
+        EXPECT_EQ(std::get<std::int32_t>(arguments.at(0)), 4);
+        ++asked;
+        return answer;
+    });
+    auto activity = std::make_shared<JavaMethodTable>("activity");
+    activity->Method("getSystemService", [&](std::vector<JavaValue>& arguments) -> JavaValue {
+        EXPECT_EQ(std::get<std::string>(arguments.at(0)), "batterymanager");
+        return service;
+    });
+    auto version = std::make_shared<JavaMethodTable>("android.os.Build$VERSION");
+    version->Field("SDK_INT", [&] { return JavaValue(sdk); });
+    kiln::android::JavaBridge::RegisterClass("android.os.Build$VERSION", version);
+    kiln::android::JavaBridge::SetCurrentActivity(activity);
+
+    const struct {
+        std::int32_t sdk, answer, level;
+        int asks;
+    } cases[] = {
+        {30, 57, 57, 1}, {21, 0, 0, 1}, {30, -2147483647 - 1, 100, 1}, {30, 101, 100, 1}, {20, 57, 100, 0}};
+    for (const auto& c : cases) {
+        sdk = c.sdk;
+        answer = c.answer;
+        asked = 0;
+        EXPECT_EQ(LuaUtils::GetBatteryLevel(), c.level) << c.sdk << " " << c.answer;
+        EXPECT_EQ(asked, c.asks);
+    }
+    kiln::android::JavaBridge::SetCurrentActivity(nullptr);
+    EXPECT_EQ(LuaUtils::GetBatteryLevel(), 100) << "no activity";
+    kiln::android::JavaBridge::UnregisterClass("android.os.Build$VERSION");
+    EXPECT_EQ(LuaUtils::GetBatteryLevel(), 100) << "no runtime";
 }
 
 TEST_F(SystemUtils, WithoutTheComponentsTheirRoutesFailNamingTheMissingOne) {

@@ -6,6 +6,7 @@
 #include "allocation_counter.h"
 #include "log_capture.h"
 #include "platform/vendor_marvolt.h"
+#include "services/lua_utils.h"
 #include "vendor_fixture.h"
 
 namespace hbr::test {
@@ -245,6 +246,7 @@ TEST_F(VendorTest, TheVendorIsChosenOnceByName) {
     EXPECT_FALSE(GameStat::IsPushEnable() || GameStat::IsFloatingBallShow());
     EXPECT_EQ(GameStat::GetNetworkType(), 0);
     EXPECT_EQ(GameStat::GetDeviceId(), kiln::SystemInfo::deviceUniqueIdentifier());
+    EXPECT_EQ(GameStat::GetBattery(), LuaUtils::GetBatteryLevel());
 }
 
 }  // namespace

@@ -192,6 +192,7 @@ void Lua_hbr_Utils::reg(lua_State* L) {
         .Raw("GetTime", &GetTime, false)
         .Static<&IsDirectory>("IsDirectory")
         .Raw("point_in_bounds", &point_in_bounds, false)
+        .Static<&LuaUtils::GetBatteryLevel>("get_battery_level")
         .Raw("SetLuaMemInUsed", &Ignored, false)
         .Raw("SetLuaMaxMemInUsed", &Ignored, false)
         .Raw("SetWarId", &Ignored, false)
