@@ -26,6 +26,15 @@ void PrepareFolder(const std::filesystem::path& folder) {
         std::filesystem::remove_all(entry.path());
 }
 
+/// The form the voice server takes: the rate, no transform, and the recording as "audio".
+kiln::net::Form VoiceUploadForm(std::string bytes, const char* fileName, const std::string& contentType) {
+    kiln::net::Form form;
+    form.AddField("rate", "8000");
+    form.AddField("transform", "0");
+    form.AddBinaryData("audio", std::move(bytes), fileName, contentType);
+    return form;
+}
+
 }  // namespace
 
 void VoiceWrapper::Describe(kiln::TypeBuilder<VoiceWrapper>& type) {
@@ -90,10 +99,7 @@ std::int32_t VoiceWrapper::Upload(const std::string& url, const std::string& tok
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (!in) throw std::runtime_error("cannot read " + path.string());
-    kiln::net::Form form;
-    form.AddField("rate", "8000");
-    form.AddField("transform", "0");
-    form.AddBinaryData("audio", bytes.str(), fileName, contentType);
+    const kiln::net::Form form = VoiceUploadForm(bytes.str(), fileName, contentType);
     std::map<std::string, std::string> headers{{"Content-Type", form.ContentType()}};
     headers["quinode-token"] = token;
     return Service::HttpSrv::http_post_custom_form(url, form, std::move(headers));
