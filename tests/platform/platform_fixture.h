@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "disk_audio.h"
 #include "kiln/audio/audio.h"
 #include "kiln/core/application.h"
 #include "kiln/core/engine.h"
@@ -87,25 +89,7 @@ protected:
 
 class VoiceTest : public PlatformTest {
 protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILEIN", (folder / "microphone.raw").c_str(), 1);
-        setenv("SDL_DISKAUDIOFILE", (folder / "speaker.raw").c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "2", 1);
-        PlatformTest::SetUp();
-    }
-    void TearDown() override {
-        PlatformTest::TearDown();
-        for (const char* name :
-             {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"})
-            unsetenv(name);
-    }
-
-    void Microphone(const std::vector<std::int16_t>& samples) {
-        std::ofstream(folder / "microphone.raw", std::ios::binary)
-            .write(reinterpret_cast<const char*>(samples.data()),
-                   static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
-    }
+    void Microphone(const std::vector<std::int16_t>& samples) { disk.Microphone(samples); }
     static std::vector<std::int16_t> Tone(std::size_t samples, double level = 12000, double hz = 440) {
         std::vector<std::int16_t> tone(samples);
         for (std::size_t i = 0; i < samples; ++i)
@@ -140,6 +124,8 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+
+    DiskAudio disk;  ///< Made with the fixture, before SDL's sound starts.
 };
 
 }  // namespace hbr::test

@@ -131,12 +131,15 @@ TEST_F(VoiceTest, ARecordingOfTheMicrophoneIsAnAmrFileThatUploadsAndPlaysBack) {
         if (Rms(recorded, at, at + 160) > 4000) ++loud;
     EXPECT_GE(loud, 90u) << "most of the tone's 100 frames";
 
+    const auto uploads = [&](int count) {
+        return FramesUntil([&] {
+            std::lock_guard guard(upload.lock);
+            return upload.count == count;
+        });
+    };
     const int request = wrapper->uploadVoice(server.Url("/voice"), "secret");
     EXPECT_GE(request, 0);
-    ASSERT_TRUE(FramesUntil([&] {
-        std::lock_guard guard(upload.lock);
-        return upload.count == 1;
-    }));
+    ASSERT_TRUE(uploads(1));
     {
         std::lock_guard guard(upload.lock);
         EXPECT_EQ(upload.token, "secret");
@@ -147,10 +150,7 @@ TEST_F(VoiceTest, ARecordingOfTheMicrophoneIsAnAmrFileThatUploadsAndPlaysBack) {
         EXPECT_EQ(upload.bytes, Contents(file));
     }
     EXPECT_GE(wrapper->uploadOptVoice(server.Url("/voice"), "t2", "audio/aac"), 0);
-    ASSERT_TRUE(FramesUntil([&] {
-        std::lock_guard guard(upload.lock);
-        return upload.count == 2;
-    }));
+    ASSERT_TRUE(uploads(2));
     {
         std::lock_guard guard(upload.lock);
         EXPECT_EQ(upload.fileName, "voice.aac");
@@ -166,7 +166,7 @@ TEST_F(VoiceTest, ARecordingOfTheMicrophoneIsAnAmrFileThatUploadsAndPlaysBack) {
     EXPECT_EQ(VoiceRecords(), (std::vector<Record>{{0, ""}, {1, ""}, {2, ""}, {3, ""}}));
 
     kiln::ProcessStates::DropAll();  // Closes the speaker's file.
-    const std::string speaker = Contents(folder / "speaker.raw");
+    const std::string speaker = Contents(disk.Speaker());
     std::vector<float> mix(speaker.size() / sizeof(float));
     std::memcpy(mix.data(), speaker.data(), mix.size() * sizeof(float));
     const auto heard = std::count_if(mix.begin(), mix.end(), [](float s) { return std::abs(s) > 0.2f; });

@@ -70,6 +70,22 @@ void Texture::ApplySampling() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
 }
 
+std::uint32_t Texture::UploadPixels(const std::vector<Color32>& pixels, bool& dirty) {
+    if (!Graphics::Available()) return 0;
+    if (!glTexture) {
+        glGenTextures(1, &glTexture);
+        ApplySampling();
+        dirty = true;
+    }
+    if (dirty) {
+        glBindTexture(GL_TEXTURE_2D, glTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, widthValue, heightValue, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        dirty = false;
+    }
+    return glTexture;
+}
+
 // ---- Texture2D ----
 
 Texture2D::Texture2D(int width, int height) {
@@ -217,19 +233,7 @@ void Texture2D::Apply() {
 }
 
 std::uint32_t Texture2D::NativeHandle() {
-    if (!Graphics::Available()) return 0;
-    if (!glTexture) {
-        glGenTextures(1, &glTexture);
-        ApplySampling();
-        dirty = true;
-    }
-    if (dirty) {
-        glBindTexture(GL_TEXTURE_2D, glTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, widthValue, heightValue, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.data());
-        dirty = false;
-    }
-    return glTexture;
+    return UploadPixels(pixels, dirty);
 }
 
 void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {

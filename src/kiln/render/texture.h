@@ -43,6 +43,9 @@ public:
 
 protected:
     void ApplySampling();
+    /// The GL texture of CPU pixels (RGBA, width * height), made when missing and loaded again while
+    /// `dirty`, which it clears; 0 without a device.
+    std::uint32_t UploadPixels(const std::vector<Color32>& pixels, bool& dirty);
     int widthValue = 0;
     int heightValue = 0;
     FilterMode filter = FilterMode::Bilinear;

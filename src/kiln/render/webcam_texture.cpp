@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include <GLES3/gl3.h>
-
 #include "kiln/core/engine.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/core/process_state.h"
-#include "kiln/render/graphics.h"
 #include "kiln/render/render_state.h"
 
 namespace kiln {
@@ -145,19 +142,7 @@ void WebCamTexture::Update() {
 }
 
 std::uint32_t WebCamTexture::NativeHandle() {
-    if (!Graphics::Available()) return 0;
-    if (!glTexture) {
-        glGenTextures(1, &glTexture);
-        ApplySampling();
-        dirty = true;
-    }
-    if (dirty) {
-        glBindTexture(GL_TEXTURE_2D, glTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, widthValue, heightValue, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.data());
-        dirty = false;
-    }
-    return glTexture;
+    return UploadPixels(pixels, dirty);
 }
 
 }  // namespace kiln

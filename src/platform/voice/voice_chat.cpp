@@ -56,22 +56,26 @@ void VoiceChat::FinishPlayCallback(std::string_view) {
     Log::KilnLine("FinishPlayCallback================");
 }
 
-std::int32_t VoiceChat::GetRecordStatus() {
-    const std::int32_t status = record_status;
-    if (status == 1) {
-        Log::KilnLine("GetRecordStatus================11111111111111111111111");
-        record_status = -1;
+namespace {
+
+/// A finished status is reported once, with its log line, and then there is nothing to report.
+std::int32_t Take(std::int32_t& status, const char* finishedLine) {
+    const std::int32_t reported = status;
+    if (reported == 1) {
+        Log::KilnLine(finishedLine);
+        status = -1;
     }
-    return status;
+    return reported;
+}
+
+}  // namespace
+
+std::int32_t VoiceChat::GetRecordStatus() {
+    return Take(record_status, "GetRecordStatus================11111111111111111111111");
 }
 
 std::int32_t VoiceChat::GetPlayStatus() {
-    const std::int32_t status = play_status;
-    if (status == 1) {
-        Log::KilnLine("GetPlayStatus================11111111111111111111111");
-        play_status = -1;
-    }
-    return status;
+    return Take(play_status, "GetPlayStatus================11111111111111111111111");
 }
 
 void VoiceChat::Uninit() {

@@ -35,6 +35,19 @@ kiln::net::Form VoiceUploadForm(std::string bytes, const char* fileName, const s
     return form;
 }
 
+/// The plugin's events that become voice records without a text, with their log lines.
+struct Forwarded {
+    MulticastEvent<> VoicePlugin::*event;
+    const char* line;
+    EventCenter::VoiceEventType type;
+};
+const Forwarded kForwarded[] = {
+    {&VoicePlugin::onStartRecord, "Voice Wrapper:  Start Record", EventCenter::VoiceEventType::StartRecord},
+    {&VoicePlugin::onStopRecord, "Voice Wrapper: Stop Record", EventCenter::VoiceEventType::StopRecord},
+    {&VoicePlugin::onStartPlay, "Voice Wrapper: Start Play", EventCenter::VoiceEventType::StartPlay},
+    {&VoicePlugin::onStopPlay, "Voice Wrapper: Stop Play", EventCenter::VoiceEventType::StopPlay},
+};
+
 }  // namespace
 
 void VoiceWrapper::Describe(kiln::TypeBuilder<VoiceWrapper>& type) {
@@ -50,37 +63,26 @@ void VoiceWrapper::Start() {
     vp = GetComponent<VoicePlugin>();
     VoicePlugin& plugin = Plugin();
     plugin.Initialize();
-    using EventType = EventCenter::VoiceEventType;
     keys[0] = plugin.onErrorOccur.Add([](VoicePlugin::ErrCode code) {
         Log::KilnLine(std::string("VoiceWrapper: Err Occur :") + VoicePlugin::ErrName(code));
-        EventCenter::AddVoiceEvent(EventType::ErrorOccur, std::to_string(static_cast<std::int32_t>(code)));
+        EventCenter::AddVoiceEvent(EventCenter::VoiceEventType::ErrorOccur,
+                                   std::to_string(static_cast<std::int32_t>(code)));
     });
-    keys[1] = plugin.onStartRecord.Add([] {
-        Log::KilnLine("Voice Wrapper:  Start Record");
-        EventCenter::AddVoiceEvent(EventType::StartRecord, "");
-    });
-    keys[2] = plugin.onStopRecord.Add([] {
-        Log::KilnLine("Voice Wrapper: Stop Record");
-        EventCenter::AddVoiceEvent(EventType::StopRecord, "");
-    });
-    keys[3] = plugin.onStartPlay.Add([] {
-        Log::KilnLine("Voice Wrapper: Start Play");
-        EventCenter::AddVoiceEvent(EventType::StartPlay, "");
-    });
-    keys[4] = plugin.onStopPlay.Add([] {
-        Log::KilnLine("Voice Wrapper: Stop Play");
-        EventCenter::AddVoiceEvent(EventType::StopPlay, "");
-    });
+    for (std::size_t i = 0; i < std::size(kForwarded); ++i) {
+        const Forwarded& forwarded = kForwarded[i];
+        keys[i + 1] = (plugin.*forwarded.event).Add([&forwarded] {
+            Log::KilnLine(forwarded.line);
+            EventCenter::AddVoiceEvent(forwarded.type, "");
+        });
+    }
     PrepareFolder(plugin.getVoicePath());
 }
 
 void VoiceWrapper::OnDestroy() {
     if (!vp) return;
     vp->onErrorOccur.Remove(keys[0]);
-    vp->onStartRecord.Remove(keys[1]);
-    vp->onStopRecord.Remove(keys[2]);
-    vp->onStartPlay.Remove(keys[3]);
-    vp->onStopPlay.Remove(keys[4]);
+    for (std::size_t i = 0; i < std::size(kForwarded); ++i)
+        (vp.Raw()->*kForwarded[i].event).Remove(keys[i + 1]);
 }
 
 const std::string& VoiceWrapper::DataPath() const {

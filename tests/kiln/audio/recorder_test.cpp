@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "disk_audio.h"
 
 namespace {
 
@@ -19,22 +19,7 @@ using kiln::AudioRecorder;
 
 class DiskRecording : public testing::Test {
 protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILEIN", (folder / "microphone.raw").c_str(), 1);
-        setenv("SDL_DISKAUDIOFILE", (folder / "speaker.raw").c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "2", 1);  // A buffer every 2 ms: many times real time.
-    }
-    void TearDown() override {
-        for (const char* name :
-             {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"})
-            unsetenv(name);
-    }
-    void Microphone(const std::vector<std::int16_t>& samples) {
-        std::ofstream(folder / "microphone.raw", std::ios::binary)
-            .write(reinterpret_cast<const char*>(samples.data()),
-                   static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
-    }
+    void Microphone(const std::vector<std::int16_t>& samples) { disk.Microphone(samples); }
     static std::vector<std::int16_t> Record(AudioRecorder& recorder, std::size_t atLeast) {
         std::vector<std::int16_t> got;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -44,7 +29,7 @@ protected:
         }
         return got;
     }
-    hbr::test::TempFolder folder;
+    hbr::test::DiskAudio disk;
 };
 
 TEST_F(DiskRecording, TheSamplesArriveInOrderAndSilenceFollowsTheEndOfTheInput) {
