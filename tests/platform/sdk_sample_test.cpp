@@ -152,7 +152,7 @@ TEST_F(SampleWindow, ButtonsAskTheLibraryAndItsCallbacksReachTheMessageLineWitho
     EXPECT_NE(text.find("Purchase Success, Payload: payload-1"), std::string::npos);
 }
 
-TEST_F(SampleWindow, VoiceChatEventsAndDownloadedPicturesReachTheWindowOnTheMainThread) {
+TEST_F(SampleWindow, VoiceChatEventsAndPicturesFromSdkThreadsReachTheWindowOnTheMainThread) {
     Window* window = Open();
     auto* sprite =
         (new kiln::Sceno(MVSDKExampleCallBack::SPRITE_OBJECT))->AddComponent<kiln::SpriteRenderer>();

@@ -17,7 +17,7 @@ namespace {
 
 using kiln::AudioRecorder;
 
-class DiskRecording : public testing::Test {
+class RecorderThreads : public testing::Test {
 protected:
     void Microphone(const std::vector<std::int16_t>& samples) { disk.Microphone(samples); }
     static std::vector<std::int16_t> Record(AudioRecorder& recorder, std::size_t atLeast) {
@@ -32,7 +32,7 @@ protected:
     hbr::test::DiskAudio disk;
 };
 
-TEST_F(DiskRecording, TheSamplesArriveInOrderAndSilenceFollowsTheEndOfTheInput) {
+TEST_F(RecorderThreads, TheSamplesArriveInOrderAndSilenceFollowsTheEndOfTheInput) {
     std::vector<std::int16_t> tone(8000);
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = static_cast<std::int16_t>(12000 * std::sin(static_cast<double>(i) * 2 * M_PI * 440 / 8000));
@@ -47,7 +47,7 @@ TEST_F(DiskRecording, TheSamplesArriveInOrderAndSilenceFollowsTheEndOfTheInput) 
     EXPECT_EQ(recorder.Dropped(), 0u);
 }
 
-TEST_F(DiskRecording, AnUndrainedRingKeepsItsOldestSamplesAndCountsTheRest) {
+TEST_F(RecorderThreads, AnUndrainedRingKeepsItsOldestSamplesAndCountsTheRest) {
     std::vector<std::int16_t> ramp(AudioRecorder::Capacity + 20000);
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i % 30000 + 1);
     Microphone(ramp);
