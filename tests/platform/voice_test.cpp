@@ -314,7 +314,7 @@ TEST_F(VoiceTest, TheActivityRecordsAndPlaysForVoiceChatAndEachFinishIsReportedO
     EXPECT_EQ(chat->my_voice_path, data.Path().string() + "/MyVoices/qn_p9_record.amr");
     EXPECT_TRUE(std::filesystem::is_directory(data.Path() / "OtherVoices"));
     EXPECT_EQ(chat->GetRecordStatus(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Frames();
     chat->StopRecord();
     Frames();
