@@ -38,10 +38,13 @@ public:
     const Ref<AssetBundle>& assetBundle() const { return bundle; }
     /// Why the bundle could not be opened; empty on success.
     const std::string& Error() const { return error; }
+    /// Waits for the open and finishes it now (main thread).
+    void Complete();
 
 private:
-    friend class AssetBundles;
+    friend class AssetBundle;
     void Finish(Ref<AssetBundle> made, std::string failure);
+    std::string label;
     bool done = false;
     Ref<AssetBundle> bundle;
     std::string error;
@@ -57,10 +60,13 @@ public:
     const std::vector<Ref<Object>>& allAssets() const { return assets; }
     /// Why the asset could not be loaded (a damaged entry or file); empty otherwise.
     const std::string& Error() const { return error; }
+    /// Waits for the load and finishes it now (main thread).
+    void Complete();
 
 private:
-    friend class AssetBundles;
+    friend class AssetBundle;
     void Finish(std::vector<Ref<Object>> made, std::string failure);
+    std::weak_ptr<void> job;
     bool done = false;
     std::vector<Ref<Object>> assets;
     std::string error;
@@ -72,7 +78,8 @@ public:
     /// once. Throws BundleError naming the file when it cannot be opened, and when the same bundle
     /// (file and offset) is already loaded.
     static Ref<AssetBundle> LoadFromFile(std::string_view path, std::uint64_t offset = 0);
-    /// The same on the worker pool; the request tells the outcome.
+    /// The same on the worker pool; the request tells the outcome. A second request for a bundle that
+    /// is being opened completes with the first, and LoadFromFile of it completes that open at once.
     static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(std::string_view path,
                                                                        std::uint64_t offset = 0);
 
@@ -113,9 +120,12 @@ public:
     /// The open file (null once unloaded): its path, offset, table and bytes read.
     const std::shared_ptr<const BundleFile>& File() const { return file; }
 
+    /// An unloaded bundle; bundles come from LoadFromFile.
+    AssetBundle() = default;
+
 private:
     friend class AssetBundles;
-    AssetBundle() = default;
+    std::shared_ptr<AssetBundleRequest> LoadAsync(std::vector<std::string> names, const TypeInfo* type);
 
     std::shared_ptr<const BundleFile> file;
     /// The bundle's key in the asset store, which holds the assets loaded from it.
@@ -149,6 +159,8 @@ public:
 
 private:
     friend class AssetBundle;
+    /// Makes the bundle object of an open file and adds it to the loaded ones.
+    static Ref<AssetBundle> Register(std::shared_ptr<const BundleFile> file);
 };
 
 }  // namespace kiln

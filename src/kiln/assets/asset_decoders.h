@@ -27,6 +27,8 @@ public:
     virtual const std::string& Name() const = 0;
     /// The asset a reference path names (see asset_bundle.h), or null.
     virtual Ref<Object> Resolve(std::string_view path, const TypeInfo& type) = 0;
+    /// Another object made with the asset (a sprite inside an atlas): kept and unloaded with it.
+    virtual void Keep(Ref<Object> made) = 0;
 };
 
 /// The worker's half-done asset, finished on the main thread.

@@ -98,8 +98,10 @@ public:
     /// Files open for bundles in this process, for leak checks.
     static int OpenCount();
 
-private:
+    /// The bytes behind a bundle (a plain file or a stored zip entry); an implementation detail.
     struct Source;
+
+private:
     BundleFile();
     void ReadAt(std::uint64_t position, void* into, std::size_t size) const;
 

@@ -9,13 +9,8 @@
 
 namespace kiln {
 
-template <class T>
-class TypeBuilder;
-
 class TextAsset : public Object {
 public:
-    static void Describe(TypeBuilder<TextAsset>& type);
-
     TextAsset() = default;
     explicit TextAsset(std::string bytes) : content(std::move(bytes)) {}
 

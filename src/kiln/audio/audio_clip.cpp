@@ -171,14 +171,14 @@ AudioClip::AudioClip(std::string name, std::shared_ptr<const ClipData> clip)
 }
 
 Ref<AudioClip> AudioClip::Decode(std::string_view bytes, std::string name) {
-    std::shared_ptr<ClipData> data;
-    if (bytes.size() >= 4 && bytes.substr(0, 4) == "RIFF")
-        data = DecodeWav(bytes, name);
-    else if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS")
-        data = DecodeVorbis(bytes, name);
-    else
-        Fail(name, "neither WAV nor Ogg Vorbis");
+    std::shared_ptr<const ClipData> data = DecodeData(bytes, name);
     return New<AudioClip>(std::move(name), std::move(data));
+}
+
+std::shared_ptr<const ClipData> AudioClip::DecodeData(std::string_view bytes, const std::string& name) {
+    if (bytes.size() >= 4 && bytes.substr(0, 4) == "RIFF") return DecodeWav(bytes, name);
+    if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS") return DecodeVorbis(bytes, name);
+    Fail(name, "neither WAV nor Ogg Vorbis");
 }
 
 Ref<AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int channels, int frequency) {

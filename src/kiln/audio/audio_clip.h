@@ -31,6 +31,8 @@ public:
     /// Decodes WAV or Ogg Vorbis bytes, told apart by their first bytes; `name` names the clip and
     /// the file in errors. Throws AudioFormatError.
     static Ref<AudioClip> Decode(std::string_view bytes, std::string name);
+    /// The samples alone, safe on any thread. Throws AudioFormatError.
+    static std::shared_ptr<const ClipData> DecodeData(std::string_view bytes, const std::string& name);
     /// A clip of ready samples (interleaved).
     static Ref<AudioClip> Create(std::string name, std::vector<float> samples, int channels, int frequency);
 

@@ -105,6 +105,13 @@ void Scenes::SetAssetResolver(AssetResolver resolver) {
     State().resolver = std::move(resolver);
 }
 
+const Scenes::AssetResolver& Scenes::GetAssetResolver() {
+    return State().resolver;
+}
+const Scenes::Reader& Scenes::GetTemplateReader() {
+    return State().templateReader;
+}
+
 const Scenes::AssetResolver& SceneAssetResolver() {
     return State().resolver;
 }
@@ -152,6 +159,10 @@ std::vector<Sceno*> Scenes::BuildFromText(std::string_view text, std::string_vie
 
 Sceno* Scenes::InstantiateTemplate(std::string_view text, std::string_view file, Sceno* parent) {
     return BuildParsedTemplate(*ParseTemplate(text, file), parent);
+}
+
+std::vector<Ref<Object>> Scenes::BuildObjects(std::string_view text, std::string_view file) {
+    return BuildParsedObjects(*ParseTemplate(text, file));
 }
 
 void Scenes::DontDestroyOnLoad(Sceno& object) {

@@ -15,7 +15,8 @@
 //   values   numbers, texts, booleans; vectors and colours as arrays; an enum as its number; a list as an
 //            array; a struct as an object; a reference as null, { "ref": "Root/Child" } (an object of
 //            the same file, the path starting at a root), { "ref": "Root/Child", "component": "Type" },
-//            or { "asset": "path" } (resolved by the asset resolver).
+//            or { "asset": "path" } (resolved by the asset resolver); in a described object (BuildObjects)
+//            also an inline object { "type": "Sprite", ... }.
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,9 @@ public:
     static void SetAssetResolver(AssetResolver resolver);
     /// Supplies the text of a template by path (for "template" keys), or none.
     static void SetTemplateReader(Reader reader);
+    /// The resolver and template reader in use (an asset loader puts its own in place while it builds).
+    static const AssetResolver& GetAssetResolver();
+    static const Reader& GetTemplateReader();
 
     /// Loads a scene at the start of the next frame. A single load first destroys every root object
     /// that is not kept across loads. Throws when no reader knows the scene.
@@ -71,6 +75,12 @@ public:
     static std::vector<Sceno*> BuildFromText(std::string_view text, std::string_view file);
     /// Builds one template (an object tree) now; its root is returned, active as the file says.
     static Sceno* InstantiateTemplate(std::string_view text, std::string_view file, Sceno* parent = nullptr);
+
+    /// Builds a described object that is neither a scene object nor a component (an asset such as a
+    /// sprite atlas) from its JSON form { "type": "Name", "name": "...", field: value, ... }. A reference
+    /// field may also hold such an object inline, { "type": "Sprite", ... }, made with it. Returns every
+    /// object made, the top one first. Throws SceneFormatError naming the file and the place.
+    static std::vector<Ref<Object>> BuildObjects(std::string_view text, std::string_view file);
 
     /// Keeps `object` (a root) across single scene loads.
     static void DontDestroyOnLoad(Sceno& object);

@@ -58,8 +58,12 @@ public:
     Sceno* BuildObject(const Json& object, const std::string& place, Sceno* parent, int templateDepth = 0,
                        bool top = false);
     void ResolveReferences();
+    /// Builds a described object that is no scene object, with the objects it holds inline.
+    Object* BuildDescribed(const Json& description, const std::string& place);
 
     std::vector<Sceno*> roots;
+    /// Objects made by BuildDescribed, the first one first; held until the caller takes them.
+    std::vector<Ref<Object>> described;
 
 private:
     void Check(bool condition, const std::string& place, const std::string& problem) const {
@@ -87,7 +91,34 @@ private:
 
     const std::string& file;
     std::vector<PendingRef> refs;
+    bool inDescribed = false;
 };
+
+Object* Builder::BuildDescribed(const Json& description, const std::string& place) {
+    Check(description.is_object() && description.contains("type") && description["type"].is_string(), place,
+          "a described object is an object with a \"type\"");
+    const std::string typeName = description["type"].get<std::string>();
+    const TypeInfo* type = Types::Find(typeName);
+    Check(type && !type->IsAbstract() && !type->IsA(Types::Of<Component>()) && !type->IsA(Types::Of<Sceno>()),
+          place + ".type", "no asset type " + typeName);
+    Ref<Object> made(type->Make());
+    described.push_back(made);
+    inDescribed = true;
+    for (const auto& [key, value] : description.items()) {
+        if (key == "type") continue;
+        const std::string here = place + "." + key;
+        if (key == "name") {
+            Check(value.is_string(), here, "a text is expected");
+            made->SetName(value.get<std::string>());
+            continue;
+        }
+        const TypeInfo* owner = nullptr;
+        const FieldInfo* field = FindField(*type, key, owner);
+        Check(field != nullptr, here, type->Name() + " has no stored field of that name");
+        SetField(*field->type, field->address(owner->Cast(made.Raw())), value, here);
+    }
+    return made.Raw();
+}
 
 void Builder::ApplyTransform(Sceno& sceno, const Json& object, const std::string& place) const {
     if (const auto t = object.find("transform"); t != object.end()) {
@@ -247,6 +278,12 @@ void Builder::SetField(const FieldType& type, void* address, const Json& value, 
             return;
         }
         case FieldKind::Ref:
+            if (inDescribed && value.is_object() && value.contains("type")) {
+                Object* inner = BuildDescribed(value, place);
+                Check(type.target()->IsInstance(inner), place, "the object is no " + type.target()->Name());
+                type.assignRef(address, inner);
+                return;
+            }
             Check(
                 value.is_null() || (value.is_object() && (value.contains("ref") || value.contains("asset"))),
                 place, "a reference is null, { \"ref\": path } or { \"asset\": path }");
@@ -454,6 +491,18 @@ std::vector<Sceno*> BuildParsedScene(const ParsedTree& tree) {
             builder.BuildObject(objects[i], "objects[" + std::to_string(i) + "]", nullptr);
         return builder.roots;
     });
+}
+
+std::vector<Ref<Object>> BuildParsedObjects(const ParsedTree& tree) {
+    Builder builder(tree.file);
+    try {
+        builder.BuildDescribed(tree.document, "object");
+        builder.ResolveReferences();
+    } catch (...) {
+        for (const Ref<Object>& made : builder.described) DestroyImmediate(made);
+        throw;
+    }
+    return std::move(builder.described);
 }
 
 Sceno* BuildParsedTemplate(const ParsedTree& tree, Sceno* parent) {

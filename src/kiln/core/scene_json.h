@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kiln/core/object.h"
+
 namespace kiln {
 
 class Sceno;
@@ -27,5 +29,7 @@ std::shared_ptr<const ParsedTree> ParseTemplate(std::string_view text, std::stri
 /// object the objects made so far are destroyed and SceneFormatError names the file and the place.
 std::vector<Sceno*> BuildParsedScene(const ParsedTree& tree);
 Sceno* BuildParsedTemplate(const ParsedTree& tree, Sceno* parent);
+/// Builds a described object that is no scene object (see Scenes::BuildObjects).
+std::vector<Ref<Object>> BuildParsedObjects(const ParsedTree& tree);
 
 }  // namespace kiln

@@ -73,6 +73,13 @@ void RenderAssets::Clear() {
 }
 
 Ref<Material> Material::Parse(std::string_view text, std::string_view file) {
+    return Parse(text, file, [](std::string_view path, const TypeInfo& type) {
+        Ref<Object> asset = RenderAssets::Load(path);
+        return type.IsInstance(asset.Raw()) ? asset : Ref<Object>();
+    });
+}
+
+Ref<Material> Material::Parse(std::string_view text, std::string_view file, const AssetLookup& resolve) {
     const std::string name(file);
     nlohmann::json json;
     try {
@@ -86,7 +93,7 @@ Ref<Material> Material::Parse(std::string_view text, std::string_view file) {
     if (auto at = json.find("shader"); at != json.end()) {
         if (!at->is_string()) fail("\"shader\" is a shader's name or path");
         const std::string shaderName = at->get<std::string>();
-        shader = EndsWith(shaderName, ".shader") ? RenderAssets::Load<Shader>(shaderName).Raw()
+        shader = EndsWith(shaderName, ".shader") ? resolve(shaderName, Types::Of<Shader>()).As<Shader>().Raw()
                                                  : Shader::Find(shaderName);
         if (!shader) fail("no shader " + shaderName);
     } else {
@@ -117,7 +124,8 @@ Ref<Material> Material::Parse(std::string_view text, std::string_view file) {
             if (value.is_number()) {
                 material->SetFloat(key, value.get<float>());
             } else if (value.is_string()) {
-                Ref<Texture2D> texture = RenderAssets::Load<Texture2D>(value.get<std::string>());
+                Ref<Texture2D> texture =
+                    resolve(value.get<std::string>(), Types::Of<Texture2D>()).As<Texture2D>();
                 if (!texture) fail("property " + key + ": no picture " + value.get<std::string>());
                 material->SetTexture(key, texture.Raw());
             } else if (value.is_array() && value.size() >= 3 && value.size() <= 4) {

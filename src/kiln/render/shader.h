@@ -31,6 +31,7 @@
 // hold under its name, up to the array's length.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -43,6 +44,8 @@
 #include "kiln/math/math.h"
 
 namespace kiln {
+
+class TypeInfo;
 
 class Texture;
 class Material;
@@ -349,6 +352,9 @@ public:
     /// "globalIlluminationFlags" as a number). Throws ShaderError naming `file`; shaders and textures
     /// come through RenderAssets.
     static Ref<Material> Parse(std::string_view text, std::string_view file);
+    /// The same, with shader paths and textures found by `resolve` (an asset bundle's references).
+    using AssetLookup = std::function<Ref<Object>(std::string_view path, const TypeInfo& type)>;
+    static Ref<Material> Parse(std::string_view text, std::string_view file, const AssetLookup& resolve);
 
 private:
     const PropertyValue* Lookup(int id) const;

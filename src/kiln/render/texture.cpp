@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <GLES3/gl3.h>
 #include <stb/stb_image.h>
@@ -104,38 +105,69 @@ void Texture2D::Resize(int width, int height) {
 }
 
 Ref<Texture2D> Texture2D::Decode(std::string_view bytes, std::string_view file) {
-    Ref<Texture2D> texture = New<Texture2D>(1, 1);
-    if (!texture->LoadImage(bytes)) {
-        const char* reason = stbi_failure_reason();
-        throw TextureError(std::string(file) + " is not a picture that can be read (" +
-                           (reason ? reason : "unknown format") + ")");
+    return FromPixels(DecodePixels(bytes, file), std::string(file));
+}
+
+namespace {
+
+/// Pixels of a PNG or JPEG, bottom row first; none for bytes that are no picture of a usable size.
+std::optional<DecodedPicture> DecodeImage(std::string_view bytes, std::string* failure) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    int w = 0, h = 0, c = 0;
+    if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &c) || w <= 0 || h <= 0 ||
+        w > maxSide || h > maxSide) {
+        if (failure) *failure = w > maxSide || h > maxSide ? "too large" : "unknown format";
+        return std::nullopt;
     }
-    texture->SetName(std::string(file));
+    DecodedPicture picture;
+    int channels = 0;
+    stbi_uc* decoded = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &picture.width,
+                                             &picture.height, &channels, 4);
+    if (!decoded) {
+        if (failure) *failure = "damaged picture data";
+        return std::nullopt;
+    }
+    const auto width = static_cast<std::size_t>(picture.width);
+    const auto height = static_cast<std::size_t>(picture.height);
+    picture.pixels.resize(width * height);
+    // Decoded rows run top down; ours start at the bottom.
+    for (std::size_t y = 0; y < height; ++y) {
+        const stbi_uc* row = decoded + (height - 1 - y) * width * 4;
+        for (std::size_t x = 0; x < width; ++x)
+            picture.pixels[y * width + x] =
+                Color32{row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+    }
+    stbi_image_free(decoded);
+    return picture;
+}
+
+}  // namespace
+
+DecodedPicture Texture2D::DecodePixels(std::string_view bytes, std::string_view file) {
+    std::string failure = "unknown format";
+    std::optional<DecodedPicture> picture = DecodeImage(bytes, &failure);
+    if (!picture)
+        throw TextureError(std::string(file) + " is not a picture that can be read (" + failure + ")");
+    return std::move(*picture);
+}
+
+Ref<Texture2D> Texture2D::FromPixels(DecodedPicture picture, std::string name) {
+    Ref<Texture2D> texture = New<Texture2D>(1, 1);
+    texture->widthValue = picture.width;
+    texture->heightValue = picture.height;
+    texture->pixels = std::move(picture.pixels);
+    texture->dirty = true;
+    texture->Apply();
+    texture->SetName(std::move(name));
     return texture;
 }
 
 bool Texture2D::LoadImage(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
-    int width = 0, height = 0, channels = 0;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    int w = 0, h = 0, c = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &c) || w <= 0 || h <= 0 ||
-        w > maxSide || h > maxSide)
-        return false;
-    stbi_uc* decoded =
-        stbi_load_from_memory(data, static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-    if (!decoded) return false;
-    Resize(width, height);
-    // Decoded rows run top down; ours start at the bottom.
-    for (int y = 0; y < height; ++y) {
-        const stbi_uc* row =
-            decoded + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) * 4;
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                   static_cast<std::size_t>(x)] =
-                Color32{row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
-    }
-    stbi_image_free(decoded);
+    std::optional<DecodedPicture> picture = DecodeImage(bytes, nullptr);
+    if (!picture) return false;
+    Resize(picture->width, picture->height);
+    pixels = std::move(picture->pixels);
     Apply();
     return true;
 }

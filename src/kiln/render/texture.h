@@ -53,6 +53,13 @@ protected:
     std::uint32_t glTexture = 0;
 };
 
+/// Pixels of a decoded picture, bottom row first; made without an engine object, so on any thread.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<Color32> pixels;
+};
+
 /// A texture whose pixels live on the CPU (RGBA, 8 bits a channel).
 class Texture2D : public Texture {
 public:
@@ -61,6 +68,10 @@ public:
 
     /// Decodes a PNG or JPEG. Throws TextureError naming `file`.
     static Ref<Texture2D> Decode(std::string_view bytes, std::string_view file);
+    /// The same without the texture, safe on any thread. Throws TextureError naming `file`.
+    static DecodedPicture DecodePixels(std::string_view bytes, std::string_view file);
+    /// A texture of decoded pixels, named `name` and applied.
+    static Ref<Texture2D> FromPixels(DecodedPicture picture, std::string name);
     /// Replaces size and pixels with those of a PNG or JPEG and applies them; false for a broken picture.
     bool LoadImage(std::string_view bytes);
 
