@@ -2,7 +2,9 @@
 // A measurement runs a reference and the subject in the same run and reports how many times slower
 // the subject is. Absolute times differ from machine to machine; the ratio is what a limit holds.
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,11 +17,15 @@ public:
     void Start() { started = Clock::now(); }
     void Stop() { elapsed += Clock::now() - started; }
     double Seconds() const { return std::chrono::duration<double>(elapsed).count(); }
+    /// The subject's peak of heap bytes, for measurements with a memory limit (see memory.h).
+    void SetPeakBytes(std::size_t bytes) { peakBytes = std::max(peakBytes, bytes); }
+    std::size_t PeakBytes() const { return peakBytes; }
 
 private:
     using Clock = std::chrono::steady_clock;
     Clock::time_point started{};
     Clock::duration elapsed{};
+    std::size_t peakBytes = 0;
 };
 
 struct Measurement {
@@ -32,6 +38,8 @@ struct Measurement {
     /// `operation` ("a swap", "a line"): what the ratio stands on, for whoever reads it.
     double operations = 0;
     std::string operation;
+    /// When above 0, the subject's peak heap in bytes (Stopwatch::SetPeakBytes) must stay at or below it.
+    std::size_t memoryLimit = 0;
 };
 
 class Harness {

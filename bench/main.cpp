@@ -14,6 +14,8 @@ void AddBindingBenchmarks(Harness& harness);
 void AddQueueBenchmarks(Harness& harness);
 void AddPhysicsBenchmarks(Harness& harness);
 void AddPathFindingBenchmarks(Harness& harness);
+void AddManifestBenchmarks(Harness& harness);
+void AddBundleBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
     hbr::bench::AddQueueBenchmarks(harness);
     hbr::bench::AddPhysicsBenchmarks(harness);
     hbr::bench::AddPathFindingBenchmarks(harness);
+    hbr::bench::AddManifestBenchmarks(harness);
+    hbr::bench::AddBundleBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {

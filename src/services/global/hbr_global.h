@@ -20,6 +20,8 @@
 #include "kiln/math/math.h"
 #include "services/global/bootstrap.h"
 #include "services/global/notify_host.h"
+#include "services/manifest/bundle_manifest.h"
+#include "services/manifest/patch_manifest.h"
 #include "services/multicast_event.h"
 
 namespace hbr {
@@ -79,6 +81,13 @@ struct GlobalState {
     /// Extra-patch file name → md5, from the boot; absent until the boot sets it. Shared with the boot's
     /// own map, which may still drop entries.
     std::shared_ptr<std::unordered_map<std::string, std::string>> patch2hashEx;
+    /// The bundle manifest, from the boot; absent until read. The bundle loader's index splits its asset
+    /// records into directory and name in place, which every later index takes as it finds it.
+    std::shared_ptr<SerBundles> bundleCfg;
+    /// The patch manifest, from the boot; absent when there is none.
+    std::shared_ptr<const SerPatchBundles> patchCfg;
+    /// Bundles that the bundle-patch server delivers into "bundle_patches", by name; written by the boot.
+    std::shared_ptr<std::unordered_map<std::string, SerNode>> bundlePatchMap;
     /// The running scene host; its routines and notify lists serve every service.
     kiln::Ref<NotifyHost> stageMgr;
     std::string ProductID = "p9";  ///< Not used by the host; GetProductId has its own fallback.
