@@ -20,6 +20,8 @@
 #include "host/register_types.h"
 #include "kiln/anim/animation.h"
 #include "kiln/anim/clip.h"
+#include "kiln/assets/asset_bundle.h"
+#include "kiln/assets/asset_decoders.h"
 #include "kiln/audio/audio_clip.h"
 #include "kiln/core/application.h"
 #include "kiln/core/engine.h"
@@ -192,6 +194,7 @@ void Player::Start() {
     kiln::RegisterPhysicsTypes();
     kiln::RegisterAnimationTypes();
     kiln::RegisterAudioTypes();
+    kiln::RegisterAssetTypes();
     addons::RegisterTypes();
     RegisterHostTypes();
     RegisterPlatformTypes();
@@ -207,7 +210,9 @@ void Player::Start() {
         HbrGlobal::InitLuaEnv();
     }
 
+    // Scenes of the loaded bundles first, then the package's built-in scenes.
     kiln::Scenes::SetReader([](std::string_view name) {
+        if (std::optional<std::string> text = kiln::AssetBundles::ReadScene(name)) return text;
         return kiln::io::CurrentPackage().Read("scenes/" + std::string(name) + ".scene");
     });
     // Until the resource manager serves assets, scenes take clips and drawing assets from the package.
@@ -216,6 +221,7 @@ void Player::Start() {
     kiln::AudioClips::SetReader(
         [](std::string_view path) { return kiln::io::CurrentPackage().Read(std::string(path)); });
     kiln::Scenes::SetAssetResolver([](std::string_view path, const kiln::TypeInfo& type) {
+        if (kiln::Ref<kiln::Object> bundled = kiln::AssetBundles::Resolve(path, type)) return bundled;
         if (kiln::Ref<kiln::Object> clip = kiln::ClipAssets::Resolve(path, type)) return clip;
         if (kiln::Ref<kiln::Object> sound = kiln::AudioClips::Resolve(path, type)) return sound;
         return kiln::RenderAssets::Resolve(path, type);

@@ -1,0 +1,226 @@
+#include "tools/pack/packer.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "core_fixture.h"
+#include "host/lua_state.h"
+#include "kiln/assets/asset_bundle.h"
+#include "kiln/assets/asset_decoders.h"
+#include "kiln/core/sceno.h"
+#include "kiln/io/paths.h"
+#include "kiln/render/assets.h"
+#include "kiln/render/mesh.h"
+#include "kiln/render/renderer.h"
+#include "kiln/render/shader.h"
+#include "kiln/render/texture.h"
+#include "native/gnback/package.h"
+#include "services/manifest/res_index.h"
+#include "temp_folder.h"
+
+namespace hbr::pack {
+namespace {
+
+class PackerTest : public ::test::CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        kiln::RegisterRenderTypes();
+        kiln::RegisterAssetTypes();
+    }
+    static std::string Png(int side) {
+        kiln::Ref<kiln::Texture2D> texture = kiln::New<kiln::Texture2D>(side, side);
+        std::string png = texture->EncodeToPNG();
+        kiln::DestroyImmediate(texture);
+        return png;
+    }
+    void Write(const std::string& path, const std::string& text) {
+        const std::filesystem::path file = folder / ("content/" + path);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    /// A content folder of three bundles: ui names a material in mats, which names a texture in art.
+    void WriteGame() {
+        Write("pack.json", R"({
+            "tree": [ { "from": "game", "to": "" } ],
+            "package": [ "settings.json", "scenes/", "shaders/" ],
+            "bundles": [ { "name": "ui.j", "assets": [ "resources/ui/" ] },
+                         { "name": "mats.j", "assets": [ "resources/mats/" ] },
+                         { "name": "art.j", "assets": [ "resources/art/", "resources/Top.txt" ] } ],
+            "scripts": { "folder": "lua", "version": 3 } })");
+        Write("game/settings.json", R"({ "platform": "pc", "appVersion": "1.0.0" })");
+        Write("game/scenes/Start.scene", R"({ "objects": [] })");
+        Write("game/lua/main.lua", "return 1");
+        Write("game/resources/Top.txt", "top");
+        Write("game/resources/art/dot.png", Png(1));
+        Write("game/resources/mats/dot.mat",
+              R"({ "shader": "Kiln/Unlit", "properties": { "_MainTex": "resources/art/dot.png" } })");
+        Write(
+            "game/resources/ui/panel.template",
+            R"({ "name": "Panel", "components": [ { "type": "MeshFilter", "mesh": { "asset": "builtin/Quad" } },
+                   { "type": "MeshRenderer", "materials": [ { "asset": "resources/mats/dot.mat" } ] } ] })");
+    }
+    PackOptions Options(const std::string& plan = "pack.json") const {
+        PackOptions options;
+        options.content = folder / "content";
+        options.plan = plan;
+        options.compressionLevel = 3;
+        // The built-in shader the materials name, laid over the tree from outside it.
+        options.extra = {
+            {"shaders/Unlit.shader", std::filesystem::path(HBR_CONTENT_DIR) / "shaders/Unlit.shader"}};
+        return options;
+    }
+    static std::string Failure(const PackOptions& options) {
+        try {
+            BuildPackage(options);
+        } catch (const PackError& error) {
+            return error.what();
+        }
+        return "";
+    }
+    hbr::test::TempFolder folder;
+};
+
+TEST_F(PackerTest, ThePackageHoldsBundlesWithCompleteDependenciesThatLoadAcrossEachOther) {
+    WriteGame();
+    const FileSet package = BuildPackage(Options());
+    EXPECT_EQ(BuildPackage(Options()), package);  // The same input gives the same bytes.
+    for (const char* path :
+         {"settings.json", "scenes/Start.scene", "shaders/Unlit.shader", "bundles/ui.j", "bundles/mats.j",
+          "bundles/art.j", "res_cfg.json", "luascript.0.gnb", "bootstrap.json"})
+        EXPECT_TRUE(package.contains(path)) << path;
+    EXPECT_FALSE(package.contains("resources/Top.txt"));
+
+    const SerBundles manifest = SerBundles::FromJson(package.at("res_cfg.json"), "res_cfg.json");
+    ASSERT_EQ(manifest.nodes.size(), 3u);
+    // ui needs mats, which needs art: ui's list holds both, art first.
+    EXPECT_EQ(manifest.nodes[0].depends, (std::vector<std::int32_t>{2, 1}));
+    EXPECT_EQ(manifest.nodes[1].depends, std::vector<std::int32_t>{2});
+    EXPECT_TRUE(manifest.nodes[2].depends.empty());
+    EXPECT_EQ(manifest.nodes[0].size,
+              static_cast<std::int32_t>((package.at("bundles/ui.j").size() + 1023) / 1024));
+
+    // The written package, read as the game reads it.
+    WriteFolder(package, folder / "package", "assets");
+    kiln::io::SetPackage(folder / "package");
+    kiln::io::SetDataFolder(folder / "data");
+    res::AllResInfo index;
+    index.Init(std::make_shared<SerBundles>(SerBundles::Load(folder / "package/assets/res_cfg.json")),
+               nullptr, nullptr);
+    const res::ResInfo* panel = index.Get("ui/panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->bundles.size(), 3u);
+    kiln::Ref<kiln::AssetBundle> own;
+    for (const auto& bundle : panel->bundles)
+        own = kiln::AssetBundle::LoadFromFile(bundle->file, bundle->offset);
+    kiln::Ref<kiln::Sceno> made = own->LoadAsset<kiln::Sceno>("assets/resources/" + panel->path + panel->ext);
+    ASSERT_TRUE(made);
+    kiln::Material* material = made->GetComponent<kiln::MeshRenderer>()->sharedMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->mainTexture()->width(), 1);
+    EXPECT_EQ(index.Get("top")->bundles.back()->origin, "art.j");
+
+    // The base script package opens with the game's key.
+    auto scripts = vq::gnb::Package::FromBytes(package.at("luascript.0.gnb"), "luascript.0.gnb");
+    scripts.Init(vq::gnb::Unseal(scripts.Header(), DefaultPackageKey));
+    EXPECT_EQ(scripts.Header().toVersion, 3u);
+    EXPECT_EQ(scripts.Find("main.lua").bytes, "return 1");
+}
+
+TEST_F(PackerTest, MissingReferencesLoopsAndCollisionsAreErrorsNamingTheAsset) {
+    WriteGame();
+    const struct {
+        const char* path;
+        const char* text;
+        const char* names;
+    } cases[] = {
+        {"game/resources/ui/lost.template", R"({ "template": "ui/nowhere" })",
+         "resources/ui/lost.template names"},
+        {"game/resources/mats/bad.mat",
+         R"({ "shader": "Kiln/Unlit", "properties": { "_MainTex": "art/none.png" } })",
+         "resources/mats/bad.mat names art/none.png"},
+        // art names ui, which already needs art through mats.
+        {"game/resources/art/back.template", R"({ "template": "ui/panel" })", "in a loop"},
+        {"game/resources/ui/a.template", R"({ "template": "ui/b" })", "lead back"},
+        {"game/resources/ui/panel.txt", "a second ui/panel", "the same key ui/panel"},
+        {"game/resources/ui/broken.template", "{ not json", "resources/ui/broken.template"},
+    };
+    for (const auto& c : cases) {
+        Write(c.path, c.text);
+        if (std::string(c.path).ends_with("a.template"))
+            Write("game/resources/ui/b.template", R"({ "template": "ui/a" })");
+        const std::string failure = Failure(Options());
+        EXPECT_NE(failure.find(c.names), std::string::npos) << c.path << ": " << failure;
+        std::filesystem::remove(folder / ("content/" + std::string(c.path)));
+        std::filesystem::remove(folder / "content/game/resources/ui/b.template");
+    }
+    EXPECT_EQ(Failure(Options()), "");
+
+    Write("two.json", R"({ "tree": [ { "from": "game", "to": "" } ],
+                           "bundles": [ { "name": "a.j", "assets": [ "resources/ui/" ] },
+                                        { "name": "b.j", "assets": [ "resources/ui/panel.template" ] } ] })");
+    EXPECT_NE(Failure(Options("two.json")).find("resources/ui/panel.template is in two bundles"),
+              std::string::npos);
+    Write("escape.json", R"({ "tree": [ { "from": "../outside", "to": "" } ] })");
+    EXPECT_NE(Failure(Options("escape.json")).find("not a relative path"), std::string::npos);
+}
+
+TEST_F(PackerTest, TheServerTreeCarriesWhatChangedSinceTheEarlierState) {
+    WriteGame();
+    // The later state: another texture and one more script; the scripts' version rises.
+    std::filesystem::copy(folder / "content/game", folder / "content/later",
+                          std::filesystem::copy_options::recursive);
+    Write("later.json", R"({
+        "tree": [ { "from": "later", "to": "" } ],
+        "bundles": [ { "name": "ui.j", "assets": [ "resources/ui/" ] },
+                     { "name": "mats.j", "assets": [ "resources/mats/" ] },
+                     { "name": "art.j", "assets": [ "resources/art/", "resources/Top.txt" ] } ],
+        "scripts": { "folder": "lua", "version": 4 }, "resourceVersion": 9 })");
+    Write("later/resources/art/dot.png", Png(2));
+    Write("later/lua/news.lua", "return 2");
+    PackOptions later = Options("later.json");
+    later.server = "http://127.0.0.1:9000";
+    const FileSet tree = BuildServerTree(later, Options());
+    EXPECT_EQ(BuildServerTree(later, Options()), tree);
+
+    const std::string base = "patches/tw/release/pc/";
+    const SerPatchBundles patch =
+        SerPatchBundles::FromJson(tree.at(base + "res/res_patch_p2p.json"), "patch");
+    ASSERT_EQ(patch.nodes.size(), 1u);
+    EXPECT_EQ(patch.nodes[0].name, "art.j");
+    EXPECT_EQ(patch.version, 9);
+    EXPECT_TRUE(tree.contains(base + "res/art.j"));
+    EXPECT_FALSE(tree.contains(base + "res/ui.j"));
+    ASSERT_EQ(patch.infos.size(), 2u);  // The picture and Top.txt, in art.j.
+    EXPECT_EQ(tree.at(base + "res/res_patch.json"), tree.at(base + "res/res_patch_p2p.json"));
+
+    const std::string cfg = tree.at(base + "cfg/cfg.json");
+    EXPECT_NE(cfg.find("\"major_ver\": \"5\""), std::string::npos);
+    EXPECT_NE(cfg.find("luascript.3.4.gnb"), std::string::npos);
+    auto scripts = vq::gnb::Package::FromBytes(tree.at(base + "cfg/luascript.3.4.gnb"), "patch");
+    scripts.Init(vq::gnb::Unseal(scripts.Header(), DefaultPackageKey));
+    EXPECT_EQ(scripts.Header().fromVersion, 3u);
+    EXPECT_EQ(scripts.Find("news.lua").bytes, "return 2");
+    EXPECT_NE(tree.at("bootstrap.json").find("http://127.0.0.1:9000/patches"), std::string::npos);
+
+    // Changed scripts whose version does not rise cannot be published.
+    Write("later.json",
+          R"({ "tree": [ { "from": "later", "to": "" } ], "scripts": { "folder": "lua", "version": 3 } })");
+    EXPECT_THROW(BuildServerTree(later, Options()), PackError);
+}
+
+TEST_F(PackerTest, WritingAFolderReplacesItWhole) {
+    WriteFolder({{"a.txt", "a"}, {"sub/b.txt", "b"}}, folder / "out");
+    WriteFolder({{"c.txt", "c"}}, folder / "out");
+    EXPECT_TRUE(std::filesystem::exists(folder / "out/c.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "out/a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "out/sub"));
+    std::size_t siblings = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        siblings += entry.path().filename() != "out";
+    EXPECT_EQ(siblings, 0u);  // No staging folder is left behind.
+}
+
+}  // namespace
+}  // namespace hbr::pack
