@@ -5,52 +5,8 @@
 namespace hbr {
 namespace {
 
-using manifest::Place;
-using manifest::Value;
-
 SerBundles Read(const simdjson::padded_string& json, std::string_view file) {
-    SerBundles bundles;
-    Place place{file};
-    manifest::ReadDocument(json, place, [&](std::string_view key, Value value) {
-        if (key == "nodes") {
-            manifest::ReadList(value, place, "nodes", bundles.nodes, [&](Value item, SerNode& node) {
-                manifest::ReadObject(item, [&](std::string_view field, Value v) {
-                    place.key = field;
-                    if (field == "name")
-                        node.name = manifest::Text(v);
-                    else if (field == "idx")
-                        node.idx = manifest::Int(v, place);
-                    else if (field == "hash")
-                        node.hash = manifest::Text(v);
-                    else if (field == "size")
-                        node.size = manifest::Int(v, place);
-                    else if (field == "depends")
-                        node.depends = manifest::Ints(v, place);
-                    else if (field == "isPatch")
-                        node.isPatch = manifest::Bool(v);
-                });
-            });
-        } else if (key == "infos") {
-            manifest::ReadList(value, place, "infos", bundles.infos, [&](Value item, SerResInfo& info) {
-                info = manifest::ReadResInfo(item, place);
-            });
-        } else if (key == "DLCList") {
-            manifest::ReadList(value, place, "DLCList", bundles.DLCList, [&](Value item, DLCBundles& dlc) {
-                manifest::ReadObject(item, [&](std::string_view field, Value v) {
-                    place.key = field;
-                    if (field == "name")
-                        dlc.name = manifest::Text(v);
-                    else if (field == "hash")
-                        dlc.hash = manifest::Text(v);
-                    else if (field == "size")
-                        dlc.size = manifest::Int(v, place);
-                });
-            });
-        } else if (key == "names") {
-            bundles.names = manifest::Texts(value);
-        }
-    });
-
+    SerBundles bundles = manifest::ReadDocument<SerBundles>(json, file);
     // Every index is checked once here, so that no reader of the record goes outside its lists.
     const auto count = static_cast<std::int64_t>(bundles.nodes.size());
     const auto fail = [&](const std::string& what, std::int64_t index) {
@@ -78,38 +34,7 @@ SerBundles SerBundles::Load(const std::filesystem::path& path) {
 }
 
 std::string SerBundles::ToJson() const {
-    manifest::Writer out;
-    out.Open();
-    out.ItemsOnLines(true);
-    out.List("nodes", nodes, [&](const SerNode& node) {
-        out.Open();
-        out.Key("name");
-        out.Text(node.name);
-        out.Key("idx");
-        out.Int(node.idx);
-        out.Key("hash");
-        out.Text(node.hash);
-        out.Key("size");
-        out.Int(node.size);
-        out.Numbers("depends", node.depends);
-        out.Key("isPatch");
-        out.Bool(node.isPatch);
-        out.Close();
-    });
-    out.List("infos", infos, [&](const SerResInfo& info) { out.ResInfo(info); });
-    out.List("DLCList", DLCList, [&](const DLCBundles& dlc) {
-        out.Open();
-        out.Key("name");
-        out.Text(dlc.name);
-        out.Key("hash");
-        out.Text(dlc.hash);
-        out.Key("size");
-        out.Int(dlc.size);
-        out.Close();
-    });
-    out.Texts("names", names);
-    out.Close();
-    return out.Finish() + "\n";
+    return manifest::WriteDocument(*this);
 }
 
 }  // namespace hbr
