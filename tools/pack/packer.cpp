@@ -8,12 +8,11 @@
 #include <set>
 
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
-
 #include "host/lua_state.h"
 #include "kiln/assets/bundle_file.h"
 #include "kiln/io/file_writer.h"
 #include "native/gnback/package_writer.h"
+#include "native/kiln_vq.h"
 #include "services/manifest/bundle_manifest.h"
 #include "services/manifest/patch_manifest.h"
 #include "tools/pack/references.h"
@@ -34,17 +33,9 @@ std::string Lower(std::string text) {
 }
 
 std::string Md5(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr))
-        throw PackError("no md5 could be made");
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
-    }
-    return text;
+    char digest[32];
+    if (hbr_md5_signature(bytes.data(), bytes.size(), digest) != 0) throw PackError("no md5 could be made");
+    return std::string(digest, sizeof digest);
 }
 
 std::int32_t SizeInKB(std::size_t bytes) {

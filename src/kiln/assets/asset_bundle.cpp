@@ -70,8 +70,7 @@ void AssetBundleCreateRequest::Finish(Ref<AssetBundle> made, std::string failure
 
 void AssetBundleCreateRequest::Complete() {
     if (done) return;
-    auto at = Bundles().opening.find(label);
-    if (at != Bundles().opening.end()) assets::Complete(std::shared_ptr<assets::Job>(at->second.job));
+    if (auto held = std::static_pointer_cast<assets::Job>(job.lock())) assets::Complete(held);
 }
 
 void AssetBundleRequest::Finish(std::vector<Ref<Object>> made, std::string failure) {
@@ -140,6 +139,7 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(std::st
             if (failure.empty()) bundle = AssetBundles::Register(std::move(outcome->file));
             for (const auto& waiting : requests) waiting->Finish(bundle, failure);
         });
+    request->job = job;
     state.opening[request->label] = Opening{job, {request}};
     return request;
 }

@@ -45,6 +45,7 @@ private:
     friend class AssetBundle;
     void Finish(Ref<AssetBundle> made, std::string failure);
     std::string label;
+    std::weak_ptr<void> job;
     bool done = false;
     Ref<AssetBundle> bundle;
     std::string error;

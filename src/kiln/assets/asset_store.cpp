@@ -265,6 +265,8 @@ std::shared_ptr<Job> Start(std::function<void()> work, std::function<void()> fin
     auto job = std::make_shared<Job>();
     job->finish = std::move(finish);
     Get().jobs.push_back(job);
+    // Made before the pool, so that it outlives the workers when the process states are dropped.
+    Wake();
     WorkerPool::Run([job, work = std::move(work)] {
         work();
         Signal& signal = Wake();
