@@ -113,13 +113,11 @@ Ref<Object> Find(std::uint32_t origin, std::string_view name) {
     return nullptr;
 }
 
-void Add(std::uint32_t origin, std::string name, Ref<Object> asset) {
+void Add(std::uint32_t origin, std::string name, Ref<Object> asset, std::uint32_t ownHolders) {
     State& state = Get();
     const std::int32_t id = asset->GetInstanceID();
     if (!name.empty()) state.named[Key(origin, name)] = id;
-    // A template's own parts may refer to it; those Refs are not users.
-    const std::uint32_t own = dynamic_cast<Sceno*>(asset.Raw()) ? asset->Holders() : 1;
-    state.assets[id] = StoredAsset{std::move(asset), origin, std::move(name), own};
+    state.assets[id] = StoredAsset{std::move(asset), origin, std::move(name), ownHolders};
 }
 
 void DropOrigin(std::uint32_t origin, bool destroy) {
@@ -217,7 +215,10 @@ Ref<Object> Make(std::uint32_t origin, const std::string& name, const std::strin
     }
     for (Ref<Object>& part : context.parts)
         if (part && part != asset) Add(origin, "", std::move(part));
-    Add(origin, name, asset);
+    // A template's components may refer to the template itself; those Refs are no users. Only this
+    // function's own Ref is held besides them now, and the store's takes its place.
+    const std::uint32_t own = dynamic_cast<Sceno*>(asset.Raw()) ? asset->Holders() : 1;
+    Add(origin, name, asset, own);
     return asset;
 }
 
@@ -243,7 +244,7 @@ Ref<Object> Resolve(std::uint32_t origin, std::string_view path, const TypeInfo&
         if (bundleOrigin == origin && bundle && !bundle->IsUnloaded())
             if (Ref<Object> asset = fromBundle(bundleOrigin, *bundle)) return asset;
     for (std::size_t i = 0; i < state.bundles.size(); ++i) {
-        // Copied: loading an entry may load another bundle's entry, never a bundle, but stay safe.
+        // By index and copied: making the asset resolves its own references, which walk this list too.
         const auto [bundleOrigin, bundle] = state.bundles[i];
         if (bundleOrigin != origin && bundle && !bundle->IsUnloaded())
             if (Ref<Object> asset = fromBundle(bundleOrigin, *bundle)) return asset;

@@ -65,8 +65,9 @@ State& Get();
 
 /// The asset stored under that origin and name, or null.
 Ref<Object> Find(std::uint32_t origin, std::string_view name);
-/// Stores an asset (with its parts) under an origin and name.
-void Add(std::uint32_t origin, std::string name, Ref<Object> asset);
+/// Stores an asset under an origin and name (empty for a part made along with another); `ownHolders`
+/// counts the store's Ref and those the asset holds to itself.
+void Add(std::uint32_t origin, std::string name, Ref<Object> asset, std::uint32_t ownHolders = 1);
 /// Every stored object of an origin: destroyed now, or handed over to the sweep.
 void DropOrigin(std::uint32_t origin, bool destroy);
 /// Destroys stored assets without outside holders until none is left; returns how many went.

@@ -220,6 +220,30 @@ TEST_F(AssetBundleTest, LoadingAndUnloadingAThousandTimesLeavesNothingBehind) {
     EXPECT_EQ(kiln::Resources::LoadedAssetCount(), 0u);
 }
 
+TEST_F(AssetBundleTest, TheSweepKeepsHeldTemplatesAndWhatTheyUse) {
+    const std::string path = WriteBundle(
+        "sweep.j",
+        {{"assets/resources/tex/a.png", Png(2, 2, {9, 9, 9, 255})},
+         {"assets/resources/ui/self.template",
+          R"({ "name": "Self", "components": [ { "type": "Waker", "picture": { "asset": "resources/tex/a.png" } } ],
+                          "children": [ { "name": "Child" } ] })"}});
+    Ref<AssetBundle> bundle = AssetBundle::LoadFromFile(path);
+    Ref<kiln::Sceno> held = bundle->LoadAsset<kiln::Sceno>("assets/resources/ui/self.template");
+    ASSERT_TRUE(held);
+    for (int i = 0; i < 2; ++i) {
+        kiln::Resources::UnloadUnusedAssets();
+        kiln::AssetBundles::FinishAll();
+    }
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(held->GetComponent<Waker>()->picture);
+    const std::int32_t id = held->GetInstanceID();
+    held = nullptr;
+    kiln::Resources::UnloadUnusedAssets();
+    kiln::AssetBundles::FinishAll();
+    EXPECT_EQ(kiln::ObjectStore::Find(id), nullptr);
+    EXPECT_EQ(kiln::Resources::LoadedAssetCount(), 0u);  // The picture went with it.
+}
+
 TEST_F(AssetBundleTest, DescribedAssetsHoldTheirInlineObjects) {
     const std::string path = WriteBundle(
         "atlas.j", {{"assets/resources/tex/atlas.png", Png(8, 4, {255, 255, 255, 255})},
