@@ -268,8 +268,10 @@ std::shared_ptr<Job> Start(std::function<void()> work, std::function<void()> fin
     Get().jobs.push_back(job);
     // Made before the pool, so that it outlives the workers when the process states are dropped.
     Wake();
-    WorkerPool::Run([job, work = std::move(work)] {
+    WorkerPool::Run([job, work = std::move(work)]() mutable {
         work();
+        // What the work holds (an open bundle file) goes before the main thread hears of the end.
+        work = nullptr;
         Signal& signal = Wake();
         {
             std::lock_guard lock(signal.mutex);
