@@ -143,8 +143,10 @@ TEST_F(SampleWindow, ButtonsAskTheLibraryAndItsCallbacksReachTheMessageLineWitho
 
     // A login token and a receipt are neither shown nor logged.
     MVSDKCallBackBase::CGetLoginDataCB("id-1", "token-4f1e");
+    Frame();
     EXPECT_EQ(Window::LabelMsg(), "Login ID: id-1");
     MVSDKCallBackBase::CIAPPurchaseSuccessCB("receipt-77ab", "payload-1");
+    Frame();
     EXPECT_EQ(Window::LabelMsg(), "Purchase Success, Payload: payload-1");
     const std::string text = log.Text();
     EXPECT_EQ(text.find("token-4f1e"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,9 @@ using W = MVSDKAPIExample;
 struct Message {
     std::mutex lock;
     std::string text = "message";
+    /// What a callback reported since the last frame: callbacks come on the SDK's threads, often
+    /// before the press that caused them has written its own answer, which would then hide theirs.
+    std::optional<std::string> reported;
 };
 
 Message& Label() {
@@ -239,6 +243,12 @@ void MVSDKAPIExample::SetLabelMsg(std::string text) {
     message.text = std::move(text);
 }
 
+void MVSDKAPIExample::ReportLabelMsg(std::string text) {
+    Message& message = Label();
+    std::lock_guard guard(message.lock);
+    message.reported = std::move(text);
+}
+
 std::span<const MVSDKAPIExample::Row> MVSDKAPIExample::Rows() {
     return kRows;
 }
@@ -264,6 +274,12 @@ void MVSDKAPIExample::Start() {
 
 void MVSDKAPIExample::Update() {
     if (callBack) callBack->Deliver(*this);
+    Message& message = Label();
+    std::lock_guard guard(message.lock);
+    if (message.reported) {
+        message.text = std::move(*message.reported);
+        message.reported.reset();
+    }
 }
 
 void MVSDKAPIExample::OnGUI() {

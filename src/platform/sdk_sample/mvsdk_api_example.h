@@ -36,6 +36,8 @@ public:
     /// The message line: the last answer or report. The handler writes it from the SDK's threads.
     static std::string LabelMsg();
     static void SetLabelMsg(std::string text);
+    /// Sets the message line at the window's next frame, after the answers of that frame's presses.
+    static void ReportLabelMsg(std::string text);
 
     /// One button, or one editable text above the buttons that use it.
     struct Row {

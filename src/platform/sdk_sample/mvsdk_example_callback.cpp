@@ -51,7 +51,7 @@ void ShowPicture(const std::vector<std::uint8_t>* png) {
 
 void MVSDKExampleCallBack::Show(const std::string& text) {
     kiln::debug::Log(std::string(MVSDKAPIExample::TAG) + text);
-    MVSDKAPIExample::SetLabelMsg(text);
+    MVSDKAPIExample::ReportLabelMsg(text);
 }
 
 void MVSDKExampleCallBack::Post(Change change) {
