@@ -55,6 +55,11 @@ struct InputState {
     Vector2 lastTapPlace{0};
     float lastTapTime = -1e9f;
 
+    std::vector<KeyStroke> strokes;
+    std::string composition;
+    int compositionCursor = 0;
+    bool textInput = false;
+
     Vector3 acceleration{0, 0, -1};
     Gyroscope gyro;
 
@@ -242,12 +247,19 @@ void HandleSensor(const SDL_SensorEvent& event) {
     }
 }
 
+/// Whether SDL's video, which owns text input, is up.
+bool VideoUp() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
 }  // namespace
 
 void Input::Install() {
     InputState& state = State();
     if (state.installed) return;
     state.installed = true;
+    // Long compositions arrive whole instead of cut at 32 bytes; text input waits for a text field.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     Engine::AddStep(
         FrameStep::Platform,
         [] {
@@ -264,6 +276,9 @@ void Input::NextFrame() {
     std::fill(state.down.begin(), state.down.end(), false);
     std::fill(state.up.begin(), state.up.end(), false);
     state.anyDown = false;
+    state.strokes.clear();
+    // SDL turns text input on when its video starts; it stays off until a text field asks.
+    if (!state.textInput && VideoUp() && SDL_IsTextInputActive()) SDL_StopTextInput();
     state.mouseDown = {};
     state.mouseUp = {};
     state.wheel = Vector2(0);
@@ -296,6 +311,19 @@ void Input::Apply(const InputEvent& event) {
             Set(state.down, event.key);
             ++state.heldCount;
             state.anyDown = true;
+            state.strokes.push_back({event.key, {}});
+            break;
+        case Kind::KeyRepeat:
+            if (Test(state.held, event.key)) state.strokes.push_back({event.key, {}});
+            break;
+        case Kind::TextInput:
+            state.composition.clear();
+            state.compositionCursor = 0;
+            if (!event.text.empty()) state.strokes.push_back({KeyCode::None, event.text});
+            break;
+        case Kind::Composition:
+            state.composition = event.text;
+            state.compositionCursor = std::max(0, event.index);
             break;
         case Kind::KeyUp:
             if (!Test(state.held, event.key)) break;
@@ -346,9 +374,24 @@ void Input::Handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (event.key.repeat) break;
-            if (auto key = FromSdl(event.key.keysym.sym))
-                Apply({event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, *key, 0, Vector4(0)});
+            if (auto key = FromSdl(event.key.keysym.sym)) {
+                const Kind kind = event.type == SDL_KEYUP ? Kind::KeyUp
+                                  : event.key.repeat      ? Kind::KeyRepeat
+                                                          : Kind::KeyDown;
+                Apply({kind, *key, 0, Vector4(0)});
+            }
+            break;
+        case SDL_TEXTINPUT: Apply({Kind::TextInput, KeyCode::None, 0, Vector4(0), event.text.text}); break;
+        case SDL_TEXTEDITING:
+            Apply({Kind::Composition, KeyCode::None, event.edit.start, Vector4(0), event.edit.text});
+            break;
+        case SDL_TEXTEDITING_EXT:
+            // The one event whose text SDL hands over to be freed.
+            if (event.editExt.text) {
+                Apply(
+                    {Kind::Composition, KeyCode::None, event.editExt.start, Vector4(0), event.editExt.text});
+                SDL_free(event.editExt.text);
+            }
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -427,6 +470,48 @@ bool Input::anyKey() {
 }
 bool Input::anyKeyDown() {
     return State().anyDown;
+}
+
+const std::vector<KeyStroke>& Input::keyStrokes() {
+    return State().strokes;
+}
+const std::string& Input::compositionString() {
+    return State().composition;
+}
+int Input::compositionCursor() {
+    return State().compositionCursor;
+}
+
+void Input::SetTextInputActive(bool active) {
+    InputState& state = State();
+    if (state.textInput == active) return;
+    state.textInput = active;
+    if (!active) {
+        state.composition.clear();
+        state.compositionCursor = 0;
+    }
+    if (!VideoUp()) return;
+    if (active)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+bool Input::textInputActive() {
+    return State().textInput;
+}
+
+void Input::SetTextInputRect(const Rect& screenRect) {
+    if (!VideoUp() || !std::isfinite(screenRect.x) || !std::isfinite(screenRect.y) ||
+        !std::isfinite(screenRect.width) || !std::isfinite(screenRect.height))
+        return;
+    // SDL measures from the window's top-left corner.
+    const float top = static_cast<float>(Screen::height()) - (screenRect.y + screenRect.height);
+    SDL_Rect rect{static_cast<int>(std::clamp(screenRect.x, -1e6f, 1e6f)),
+                  static_cast<int>(std::clamp(top, -1e6f, 1e6f)),
+                  static_cast<int>(std::clamp(screenRect.width, 0.0f, 1e6f)),
+                  static_cast<int>(std::clamp(screenRect.height, 0.0f, 1e6f))};
+    SDL_SetTextInputRect(&rect);
 }
 
 bool Input::GetMouseButton(int button) {

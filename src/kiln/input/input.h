@@ -196,6 +196,9 @@ struct InputEvent {
         TouchMove,
         TouchUp,
         TouchCancel,
+        KeyRepeat,    ///< A held key repeats: one more key stroke.
+        TextInput,    ///< Text committed by the keyboard or the input method, in `text`.
+        Composition,  ///< The input method's text being composed, in `text`; its cursor in `index`.
         Acceleration,
         GyroRate,
         GyroAttitude,
@@ -206,6 +209,13 @@ struct InputEvent {
     KeyCode key = KeyCode::None;  ///< Keys.
     int index = 0;                ///< The mouse button (0 left, 1 right, 2 middle) or the finger.
     Vector4 value{0};             ///< A screen point (x, y), a wheel step (x, y) or a sensor reading.
+    std::string text;             ///< Typed or composed text, as the system gave it (any bytes).
+};
+
+/// One key press (a repeat of a held key included) or one piece of typed text (`key` None).
+struct KeyStroke {
+    KeyCode key = KeyCode::None;
+    std::string text;
 };
 
 class Input {
@@ -232,6 +242,20 @@ public:
     /// Some key or mouse button is held; pressed this frame.
     static bool anyKey();
     static bool anyKeyDown();
+
+    /// This frame's key presses, repeats and typed text, in the order they came; what text fields read.
+    static const std::vector<KeyStroke>& keyStrokes();
+    /// The text the input method is composing and has not committed; empty when none. Its bytes are
+    /// as the system gave them, so readers must take them as untrusted UTF-8.
+    static const std::string& compositionString();
+    /// The composition's cursor, in code points from its start.
+    static int compositionCursor();
+    /// Asks the system for typed text: opens the input method, and the on-screen keyboard where there
+    /// is one. Off until a text field asks; turning it off drops any composition.
+    static void SetTextInputActive(bool active);
+    static bool textInputActive();
+    /// Where the input method shows its candidates: a screen rectangle in pixels from the bottom left.
+    static void SetTextInputRect(const Rect& screenRect);
 
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);

@@ -58,13 +58,29 @@ public:
         const std::string_view what = Word(1, "an event");
         using Kind = InputEvent::Kind;
         if (what == "key") {
-            const std::string_view action = Word(2, "down or up");
+            const std::string_view action = Word(2, "down, up or repeat");
             const std::string_view name = Word(3, "a key name");
             const std::optional<KeyCode> key = KeyFromName(name);
             if (!key) Fail("no key " + std::string(name));
-            if (action != "down" && action != "up") Fail("a key goes down or up, not " + std::string(action));
+            if (action != "down" && action != "up" && action != "repeat")
+                Fail("a key goes down, up or repeat, not " + std::string(action));
             Count(4);
-            line.event = InputEvent{action == "down" ? Kind::KeyDown : Kind::KeyUp, *key, 0, Vector4(0)};
+            const Kind kind = action == "down" ? Kind::KeyDown
+                              : action == "up" ? Kind::KeyUp
+                                               : Kind::KeyRepeat;
+            line.event = InputEvent{kind, *key, 0, Vector4(0)};
+        } else if (what == "text") {
+            InputEvent event;
+            event.kind = Kind::TextInput;
+            event.text = Unescape(Rest(2));
+            if (event.text.empty()) Fail("missing the text typed");
+            line.event = std::move(event);
+        } else if (what == "compose") {
+            InputEvent event;
+            event.kind = Kind::Composition;
+            event.index = static_cast<int>(Integer(2, 0, 1 << 20, "a cursor from 0"));
+            event.text = Unescape(Rest(3));
+            line.event = std::move(event);
         } else if (what == "mouse") {
             const std::string_view action = Word(2, "down, up, move or wheel");
             InputEvent event;
@@ -137,7 +153,7 @@ public:
             line.event = change == "lost" ? AppEvent::FocusLost : AppEvent::FocusGained;
         } else {
             Fail("no event " + std::string(what) +
-                 " (key, mouse, touch, accel, gyro, pause, resume or focus)");
+                 " (key, text, compose, mouse, touch, accel, gyro, pause, resume or focus)");
         }
         return line;
     }
@@ -152,6 +168,45 @@ private:
     std::string_view Word(std::size_t index, const char* expected) const {
         if (index >= words.size()) Fail(std::string("missing ") + expected);
         return words[index];
+    }
+
+    /// The line's text from word `index` on, as written (inner blanks kept); empty when there is none.
+    std::string_view Rest(std::size_t index) const {
+        if (index >= words.size()) return {};
+        std::string_view rest = text.substr(static_cast<std::size_t>(words[index].data() - text.data()));
+        while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+        return rest;
+    }
+
+    /// Typed text with its escapes: \n, \t, \s (a blank, where one would otherwise be trimmed), \\ and
+    /// \xHH for any byte.
+    std::string Unescape(std::string_view written) const {
+        std::string out;
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            if (written[i] != '\\') {
+                out += written[i];
+                continue;
+            }
+            if (++i >= written.size()) Fail("a \\ at the end of the text");
+            switch (written[i]) {
+                case 'n': out += '\n'; break;
+                case 't': out += '\t'; break;
+                case 's': out += ' '; break;
+                case '\\': out += '\\'; break;
+                case 'x': {
+                    unsigned value = 0;
+                    const char* first = written.data() + i + 1;
+                    const char* last = first + std::min<std::size_t>(2, written.size() - i - 1);
+                    const auto [end, error] = std::from_chars(first, last, value, 16);
+                    if (error != std::errc() || end != first + 2) Fail("\\x takes two hex digits");
+                    out += static_cast<char>(value);
+                    i += 2;
+                    break;
+                }
+                default: Fail(std::string("no escape \\") + written[i]);
+            }
+        }
+        return out;
     }
 
     void Count(std::size_t count) const {

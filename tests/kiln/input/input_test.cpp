@@ -219,7 +219,11 @@ TEST(InputReplay, MalformedLinesNameTheFileAndLineOnOneLine) {
         {"2 key down Escpe", "r.txt:1: \"2 key down Escpe\": no key Escpe"},
         {"\n0 pause", "r.txt:2: \"0 pause\": expected a frame number from 1, not 0"},
         {"x pause", "expected a frame number from 1, not x"},
-        {"2 key press A", "a key goes down or up, not press"},
+        {"2 key press A", "a key goes down, up or repeat, not press"},
+        {"2 text", "missing the text typed"},
+        {"2 text a\\q", "no escape \\q"},
+        {"2 text \\x4", "\\x takes two hex digits"},
+        {"2 compose x ab", "expected a cursor from 0, not x"},
         {"2 key down A B", "unexpected B"},
         {"2 touch down 0 1", "too few values"},
         {"2 touch down 300 1 2", "expected a finger from 0 to 255, not 300"},
@@ -244,6 +248,36 @@ TEST(InputReplay, MalformedLinesNameTheFileAndLineOnOneLine) {
         }
     }
     EXPECT_THROW(InputReplay::Load("/nonexistent/replay.txt"), kiln::ReplayError);
+}
+
+TEST_F(InputTest, KeyStrokesAndTypedTextKeepTheirOrderAndTheCompositionEndsWithItsCommit) {
+    InputReplay::Parse(R"(2 key down Backspace
+2 text a b\s\x80
+2 key repeat Backspace
+2 key repeat Tab
+2 compose 1 ni hao
+3 text 你好
+3 key up Backspace
+4 compose 0 x
+4 compose 0
+)",
+                       "typing");
+    RunTo(2);
+    const std::vector<kiln::KeyStroke>& strokes = Input::keyStrokes();
+    ASSERT_EQ(strokes.size(), 3u);  // A repeat of a key not held is no stroke.
+    EXPECT_EQ(strokes[0].key, KeyCode::Backspace);
+    EXPECT_EQ(strokes[1].key, KeyCode::None);
+    EXPECT_EQ(strokes[1].text, "a b \x80");  // Bytes pass as given; readers check them.
+    EXPECT_EQ(strokes[2].key, KeyCode::Backspace);
+    EXPECT_EQ(Input::compositionString(), "ni hao");
+    EXPECT_EQ(Input::compositionCursor(), 1);
+    RunTo(3);
+    ASSERT_EQ(Input::keyStrokes().size(), 1u);
+    EXPECT_EQ(Input::keyStrokes()[0].text, "你好");
+    EXPECT_EQ(Input::compositionString(), "");
+    RunTo(4);
+    EXPECT_TRUE(Input::keyStrokes().empty());
+    EXPECT_EQ(Input::compositionString(), "");
 }
 
 TEST(InputKeys, NamesOfTheEnumerationAndOfScenesBothFindTheKey) {
