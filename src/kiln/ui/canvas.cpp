@@ -5,12 +5,14 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "kiln/core/engine.h"
 #include "kiln/core/sceno.h"
 #include "kiln/render/camera.h"
 #include "kiln/render/graphics.h"
 #include "kiln/render/mesh.h"
 #include "kiln/render/shader.h"
 #include "kiln/render/texture.h"
+#include "kiln/ui/event_system.h"
 #include "kiln/ui/graphic.h"
 #include "kiln/ui/ui_state.h"
 
@@ -20,10 +22,14 @@ namespace kiln::ui {
 
 UiState::UiState() {
     drawHook = Graphics::AddDrawHook(&UiState::DrawFor);
+    pointerStep = Engine::AddStep(FrameStep::Pointer, [] {
+        if (EventSystem* system = EventSystem::current()) system->Process();
+    });
 }
 
 UiState::~UiState() {
     Graphics::RemoveDrawHook(drawHook);
+    Engine::RemoveStep(pointerStep);
 }
 
 void UiState::DrawFor(Camera* camera) {
@@ -196,6 +202,7 @@ void Canvas::UpdateCanvas() {
     const Matrix4x4 toCanvas = transform().worldToLocalMatrix();
     bool changed = false;
     for (Graphic* graphic : graphics) {
+        graphic->StepFade();
         const Rect rect = graphic->rectTransform().rect();
         if (graphic->dirty || rect != graphic->batchedRect) {
             graphic->batchedRect = rect;
@@ -203,8 +210,9 @@ void Canvas::UpdateCanvas() {
             ++stats.meshRebuilds;
         } else {
             const Matrix4x4 matrix = toCanvas * graphic->transform().localToWorldMatrix();
-            if (matrix == graphic->batchedMatrix) continue;
+            if (matrix == graphic->batchedMatrix && !graphic->tintChanged) continue;
         }
+        graphic->tintChanged = false;
         graphic->batchedMatrix = toCanvas * graphic->transform().localToWorldMatrix();
         changed = true;
         if (batchesDirty) continue;
@@ -246,10 +254,12 @@ bool Canvas::SameBatchShape(const Graphic& graphic) const {
 void Canvas::WriteGraphic(const Graphic& graphic, std::size_t first, float alpha) {
     const Matrix4x4& matrix = graphic.batchedMatrix;
     const std::vector<UIVertex>& vertices = graphic.Mesh().Vertices();
+    const Color tint = graphic.tint();
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const UIVertex& vertex = vertices[i];
         positions[first + i] = Vector3(matrix * Vector4(vertex.position, 1));
-        colors[first + i] = Color{vertex.color.r, vertex.color.g, vertex.color.b, vertex.color.a * alpha};
+        colors[first + i] = Color{vertex.color.r * tint.r, vertex.color.g * tint.g, vertex.color.b * tint.b,
+                                  vertex.color.a * tint.a * alpha};
         uv0[first + i] = vertex.uv0;
         uv1[first + i] = vertex.uv1;
         normals[first + i] = vertex.normal;

@@ -1,7 +1,9 @@
 #include "kiln/ui/event_system.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "kiln/core/log_stream.h"
 #include "kiln/core/time.h"
 #include "kiln/input/input.h"
 #include "kiln/render/camera.h"
@@ -10,6 +12,46 @@
 #include "kiln/ui/ui_state.h"
 
 namespace kiln::ui {
+
+// ---- events ----
+
+Camera* RaycastResult::eventCamera() const {
+    const Canvas* owner = canvas.Raw();
+    return owner ? owner->EventCamera() : nullptr;
+}
+
+Sceno* BaseEventData::selectedObject() const {
+    const EventSystem* system = EventSystem::current();
+    return system ? system->currentSelectedGameObject() : nullptr;
+}
+
+namespace {
+
+/// Handler lists by depth of nested sending; they keep their capacity, so sending allocates nothing
+/// once the deepest nesting has been seen.
+struct HandlerLists {
+    std::vector<std::unique_ptr<std::vector<Component*>>> lists;
+    std::size_t depth = 0;
+};
+
+HandlerLists& Lists() {
+    return ProcessState<HandlerLists>::Get();
+}
+
+std::vector<Component*>& TakeList() {
+    HandlerLists& state = Lists();
+    if (state.depth == state.lists.size()) state.lists.push_back(std::make_unique<std::vector<Component*>>());
+    return *state.lists[state.depth++];
+}
+
+}  // namespace
+
+ExecuteEvents::Gathered::Gathered() : list(TakeList()) {}
+
+ExecuteEvents::Gathered::~Gathered() {
+    list.clear();
+    --Lists().depth;
+}
 
 // ---- the ray-caster ----
 
@@ -47,21 +89,22 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
             glm::dot(eye->transform().forward(), graphic->transform().forward()) <= 0)
             continue;
         if (!CanvasGroup::BlocksRaycastsAt(graphic->sceno())) continue;
-        RaycastResult hit;
+        RaycastResult& hit = results.emplace_back();
         hit.sceno = &graphic->sceno();
         hit.graphic = graphic;
         hit.canvas = canvas;
         hit.depth = graphic->depth();
         hit.sortingOrder = canvas->sortingOrder();
+        hit.index = static_cast<int>(results.size()) - 1;
         hit.screenPosition = screenPoint;
-        results.push_back(std::move(hit));
     }
 }
 
 // ---- the event system ----
 
 void EventSystem::Describe(TypeBuilder<EventSystem>& type) {
-    type.Field<&EventSystem::pixelDragThreshold>("pixelDragThreshold");
+    type.Field<&EventSystem::pixelDragThreshold>("pixelDragThreshold")
+        .Field<&EventSystem::sendNavigationEvents>("sendNavigationEvents");
 }
 
 EventSystem::~EventSystem() {
@@ -76,8 +119,8 @@ void EventSystem::OnEnable() {
 void EventSystem::OnDisable() {
     Delist(UiState::Get().eventSystems, this, listed);
     // Pointers that were over something leave it.
-    for (PointerEventData& data : mouse) HandleEnterExit(data, nullptr);
-    for (PointerEventData& data : touchPointers) HandleEnterExit(data, nullptr);
+    for (auto& data : mouse) HandleEnterExit(*data, nullptr);
+    for (auto& data : touchPointers) HandleEnterExit(*data, nullptr);
     mouse.clear();
     touchPointers.clear();
 }
@@ -87,94 +130,168 @@ EventSystem* EventSystem::current() {
     return state && !state->eventSystems.empty() ? state->eventSystems.back() : nullptr;
 }
 
+void EventSystem::SetSelectedGameObject(Sceno* object, BaseEventData* data) {
+    if (selecting) {
+        debug::Error("Attempting to select " + (object ? object->Name() : std::string("nothing")) +
+                     " while already selecting an object.");
+        return;
+    }
+    if (object == selected.Raw()) return;
+    BaseEventData own;
+    BaseEventData& event = data ? *data : own;
+    selecting = true;
+    // The flag comes down however a handler fails: handlers run guarded, but a Ref may still throw.
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{selecting};
+    if (Sceno* previous = selected.Raw())
+        ExecuteEvents::Execute<IDeselectHandler>(previous, [&](IDeselectHandler& h) { h.OnDeselect(event); });
+    selected = object;
+    if (object) ExecuteEvents::Execute<ISelectHandler>(object, [&](ISelectHandler& h) { h.OnSelect(event); });
+}
+
 void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& results) const {
     results.clear();
     for (const GraphicRaycaster* raycaster : UiState::Get().raycasters)
         if (raycaster->IsActiveAndEnabled()) raycaster->Raycast(screenPoint, results);
+    for (std::size_t i = 0; i < results.size(); ++i) results[i].index = static_cast<int>(i);
     const auto overlay = [](const RaycastResult& hit) {
         return hit.canvas->renderMode() == RenderMode::ScreenSpaceOverlay || !hit.canvas->EventCamera();
     };
-    std::stable_sort(results.begin(), results.end(), [&](const RaycastResult& a, const RaycastResult& b) {
+    // std::sort rather than a stable sort, which would take a buffer from the heap every frame; the
+    // index keeps equal hits in the ray-casters' order.
+    std::sort(results.begin(), results.end(), [&](const RaycastResult& a, const RaycastResult& b) {
         if (a.canvas != b.canvas) {
             if (overlay(a) != overlay(b)) return overlay(a);
             if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
         }
-        return a.depth > b.depth;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.index < b.index;
     });
 }
 
 bool EventSystem::IsPointerOverGameObject() const {
-    for (const PointerEventData& data : mouse)
-        if (data.pointerEnter) return true;
-    for (const PointerEventData& data : touchPointers)
-        if (data.pointerEnter) return true;
+    for (const auto& data : mouse)
+        if (data->pointerEnter) return true;
+    for (const auto& data : touchPointers)
+        if (data->pointerEnter) return true;
     return false;
 }
 
-PointerEventData& EventSystem::MouseData(int button) {
-    if (mouse.empty()) {
-        mouse.resize(3);
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+    for (const auto& data : mouse)
+        if (data->pointerId == pointerId) return static_cast<bool>(data->pointerEnter);
+    for (const auto& data : touchPointers)
+        if (data->pointerId == pointerId) return static_cast<bool>(data->pointerEnter);
+    return false;
+}
+
+const std::shared_ptr<PointerEventData>& EventSystem::MousePointer(int button) {
+    if (mouse.empty())
         for (int i = 0; i < 3; ++i) {
-            mouse[static_cast<std::size_t>(i)].pointerId = -1 - i;
-            mouse[static_cast<std::size_t>(i)].button = static_cast<InputButton>(i);
+            auto& data = mouse.emplace_back(std::make_shared<PointerEventData>());
+            data->pointerId = -1 - i;
+            data->button = static_cast<InputButton>(i);
         }
-    }
-    return mouse[static_cast<std::size_t>(button)];
+    return mouse[static_cast<std::size_t>(std::clamp(button, 0, 2))];
+}
+
+std::shared_ptr<PointerEventData> EventSystem::TouchPointer(int fingerId) const {
+    for (const auto& data : touchPointers)
+        if (data->pointerId == fingerId) return data;
+    return nullptr;
 }
 
 PointerEventData& EventSystem::TouchData(int fingerId) {
-    for (PointerEventData& data : touchPointers)
-        if (data.pointerId == fingerId) return data;
-    PointerEventData& data = touchPointers.emplace_back();
-    data.pointerId = fingerId;
-    return data;
+    for (auto& data : touchPointers)
+        if (data->pointerId == fingerId) return *data;
+    auto& data = touchPointers.emplace_back(std::make_shared<PointerEventData>());
+    data->pointerId = fingerId;
+    return *data;
 }
 
-void EventSystem::Update() {
-    if (current() != this) return;
-    if (Input::touchCount() > 0) {
-        // Touches first; the mouse stands still while fingers are down.
-        for (const Touch& touch : Input::touches()) {
-            PointerEventData& data = TouchData(touch.fingerId);
-            const bool pressed = touch.phase == TouchPhase::Began;
-            const bool released = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
-            if (pressed) data.position = touch.position;
-            ProcessPointer(data, touch.position, pressed, released);
-            if (released) HandleEnterExit(data, nullptr);
-        }
-        std::erase_if(touchPointers, [](const PointerEventData& data) {
-            for (const Touch& touch : Input::touches())
-                if (touch.fingerId == data.pointerId)
-                    return touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
-            return true;
-        });
-        return;
+void EventSystem::Process() {
+    // The selected object first: a text field takes the frame's keys before they submit anything.
+    const bool used = SendUpdateSelected();
+    if (sendNavigationEvents && !used) SendSubmit();
+    if (Input::touchCount() > 0)
+        ProcessTouches();
+    else
+        ProcessMouse();
+}
+
+bool EventSystem::SendUpdateSelected() {
+    Sceno* object = selected.Raw();
+    if (!object) return false;
+    selectionData.used = false;
+    ExecuteEvents::Execute<IUpdateSelectedHandler>(
+        object, [&](IUpdateSelectedHandler& h) { h.OnUpdateSelected(selectionData); });
+    return selectionData.used;
+}
+
+void EventSystem::SendSubmit() {
+    Sceno* object = selected.Raw();
+    if (!object || !(Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter))) return;
+    selectionData.used = false;
+    ExecuteEvents::Execute<ISubmitHandler>(object, [&](ISubmitHandler& h) { h.OnSubmit(selectionData); });
+}
+
+void EventSystem::ProcessTouches() {
+    // Each finger is a pointer of its own; the mouse stands still while fingers are down.
+    for (const Touch& touch : Input::touches()) {
+        PointerEventData& data = TouchData(touch.fingerId);
+        const bool pressed = touch.phase == TouchPhase::Began;
+        const bool released = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
+        if (pressed) data.position = touch.position;
+        RaycastAll(touch.position, hits);
+        ProcessPointer(data, touch.position, pressed, released, hits);
+        if (released) HandleEnterExit(data, nullptr);
     }
+    std::erase_if(touchPointers, [](const std::shared_ptr<PointerEventData>& data) {
+        for (const Touch& touch : Input::touches())
+            if (touch.fingerId == data->pointerId)
+                return touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
+        return true;
+    });
+}
+
+void EventSystem::ProcessMouse() {
     touchPointers.clear();
     // The mouse is followed whether or not a window shows it: replayed input moves it off screen too.
     const Vector3 at = Input::mousePosition();
+    const Vector2 position{at.x, at.y};
+    // One ray cast serves the three buttons, which share the place.
+    RaycastAll(position, hits);
     for (int button = 0; button < 3; ++button) {
-        PointerEventData& data = MouseData(button);
+        PointerEventData& data = *MousePointer(button);
         data.scrollDelta = button == 0 ? Input::mouseScrollDelta() : Vector2(0);
-        ProcessPointer(data, {at.x, at.y}, Input::GetMouseButtonDown(button),
-                       Input::GetMouseButtonUp(button));
+        ProcessPointer(data, position, Input::GetMouseButtonDown(button), Input::GetMouseButtonUp(button),
+                       hits);
     }
 }
 
-void EventSystem::ProcessPointer(PointerEventData& data, Vector2 position, bool pressed, bool released) {
+void EventSystem::ProcessPointer(PointerEventData& data, Vector2 position, bool pressed, bool released,
+                                 const std::vector<RaycastResult>& under) {
     data.delta = position - data.position;
     data.position = position;
     data.used = false;
-    RaycastAll(position, hits);
-    data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+    data.pointerCurrentRaycast = under.empty() ? RaycastResult{} : under.front();
     Sceno* hit = data.pointerCurrentRaycast.sceno.Raw();
     if (pressed) ProcessPress(data, hit);
     if (released) ProcessRelease(data, hit);
     // Only the left button (or a finger) moves the pointer in and out of objects.
     if (data.button == InputButton::Left) HandleEnterExit(data, hit);
     if (!released) ProcessDrag(data);
-    if (data.scrollDelta != Vector2(0) && hit)
+    if (data.IsScrolling() && hit)
         ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit, [&](IScrollHandler& h) { h.OnScroll(data); });
+}
+
+void EventSystem::DeselectIfSelectionChanged(Sceno* pressed, BaseEventData& data) {
+    // A press on anything but the selected object (or what lies in it) ends the selection; a
+    // selectable that takes the press selects itself afterwards.
+    Sceno* selectable = ExecuteEvents::GetEventHandler<ISelectHandler>(pressed);
+    if (selectable != selected.Raw()) SetSelectedGameObject(nullptr, &data);
 }
 
 void EventSystem::ProcessPress(PointerEventData& data, Sceno* hit) {
@@ -184,6 +301,7 @@ void EventSystem::ProcessPress(PointerEventData& data, Sceno* hit) {
     data.useDragThreshold = true;
     data.pressPosition = data.position;
     data.pointerPressRaycast = data.pointerCurrentRaycast;
+    DeselectIfSelectionChanged(hit, data);
     if (hit && data.pointerEnter != hit) HandleEnterExit(data, hit);
     Sceno* pressedObject = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
         hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
@@ -228,6 +346,7 @@ void EventSystem::ProcessDrag(PointerEventData& data) {
     if (!data.dragging) {
         const float threshold = static_cast<float>(pixelDragThreshold);
         const Vector2 moved = data.position - data.pressPosition;
+        if (!data.IsPointerMoving()) return;
         if (data.useDragThreshold && glm::dot(moved, moved) < threshold * threshold) return;
         ExecuteEvents::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
         data.dragging = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kiln/core/sceno.h"
+#include "kiln/core/time.h"
 #include "kiln/render/camera.h"
 #include "kiln/render/shader.h"
 #include "kiln/ui/canvas.h"
@@ -58,6 +59,38 @@ void Graphic::SetGrey(bool value) {
     if (value == greyValue) return;
     greyValue = value;
     SetVerticesDirty();
+}
+
+void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB) {
+    if (!useRGB && !useAlpha) return;
+    const Color from = tintValue;
+    Color to = target;
+    if (!useRGB) to = {from.r, from.g, from.b, target.a};
+    if (!useAlpha) to.a = from.a;
+    if (duration <= 0 || !std::isfinite(duration)) {
+        fade.running = false;
+        if (to != tintValue) {
+            tintValue = to;
+            tintChanged = true;
+        }
+        return;
+    }
+    fade = {from, to, 0, duration, -1, ignoreTimeScale, true};
+}
+
+void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
+    CrossFadeColor({1, 1, 1, alpha}, duration, ignoreTimeScale, true, false);
+}
+
+void Graphic::StepFade() {
+    if (!fade.running || fade.frame == Time::frameCount()) return;
+    // A fade's first step is the frame it started in.
+    fade.frame = Time::frameCount();
+    fade.elapsed += fade.unscaled ? Time::unscaledDeltaTime() : Time::deltaTime();
+    const float t = std::clamp(fade.elapsed / fade.duration, 0.0f, 1.0f);
+    tintValue = math::Lerp(fade.from, fade.to, t);
+    tintChanged = true;
+    if (t >= 1) fade.running = false;
 }
 
 Material* Graphic::material() const {

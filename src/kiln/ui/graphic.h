@@ -47,6 +47,17 @@ public:
     /// The texture drawn; null draws white (a plain coloured graphic).
     virtual Texture* mainTexture() const;
 
+    /// The tint the graphic is drawn with on top of its colour (white at first): what selectables fade
+    /// between to show their states. It is written into the canvas's vertices without re-meshing.
+    Color tint() const { return tintValue; }
+    /// Fades the tint to `target` over `duration` seconds (real seconds when `ignoreTimeScale`); only
+    /// its red, green and blue unless `useAlpha`, only its alpha unless `useRGB`. A duration of 0 or
+    /// less sets it at once. The fade moves on once a frame, when the graphic's canvas is updated.
+    void CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha,
+                        bool useRGB = true);
+    /// Fades the tint's alpha alone.
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+
     bool raycastTarget = true;
 
     RectTransform& rectTransform() const;
@@ -78,7 +89,19 @@ protected:
 
 private:
     friend class Canvas;
+    /// Moves a running fade on by this frame's time, once a frame; sets `tintChanged` when it moved.
+    void StepFade();
+
     Color colorValue{1, 1, 1, 1};
+    Color tintValue{1, 1, 1, 1};
+    struct Fade {
+        Color from, to;
+        float elapsed = 0, duration = 0;
+        std::int64_t frame = -1;  ///< The last frame it moved on.
+        bool unscaled = false;
+        bool running = false;
+    } fade;
+    bool tintChanged = false;  ///< The canvas has yet to write the new tint.
     Ref<Material> materialRef;
     bool greyValue = false;
 

@@ -56,15 +56,31 @@ void Image::SetSprite(ImageSource value) {
     if (newTexture) SetMaterialDirty();
 }
 
-void Image::SetSprite(const Ref<Sprite>& value) {
+namespace {
+
+ImageSource SourceOf(const Sprite* sprite) {
     ImageSource from;
-    if (const Sprite* sprite = value.Raw()) {
+    if (sprite) {
         from.texture = sprite->texture();
         from.rect = sprite->textureRect();
         from.border = sprite->border();
         from.pixelsPerUnit = sprite->pixelsPerUnit();
     }
-    SetSprite(std::move(from));
+    return from;
+}
+
+}  // namespace
+
+void Image::SetSprite(const Ref<Sprite>& value) {
+    SetSprite(SourceOf(value.Raw()));
+}
+
+void Image::SetOverrideSprite(const Ref<Sprite>& value) {
+    const Texture* before = active().texture.Raw();
+    overridden = static_cast<bool>(value);
+    overrideSource = SourceOf(value.Raw());
+    SetVerticesDirty();
+    if (active().texture.Raw() != before) SetMaterialDirty();
 }
 
 void Image::SetType(Type value) {
@@ -86,7 +102,7 @@ void Image::SetOverlayColor(Color value) {
 }
 
 Texture* Image::mainTexture() const {
-    return source.texture.Raw();
+    return active().texture.Raw();
 }
 
 std::uint32_t Image::RequiredShaderChannels() const {
@@ -101,15 +117,16 @@ void Image::ApplyOverlayColorAndGrey(VertexHelper& helper) const {
 }
 
 void Image::OnPopulateMesh(VertexHelper& helper) {
-    const Texture* picture = source.texture.Raw();
-    const Rect pixels = source.PixelRect();
+    const ImageSource& shown = active();
+    const Texture* picture = shown.texture.Raw();
+    const Rect pixels = shown.PixelRect();
     if (!picture || pixels.width <= 0 || pixels.height <= 0) {
         // Without a picture: the plain quad of the graphic's colour.
         Graphic::OnPopulateMesh(helper);
         return;
     }
     const Rect rect = rectTransform().rect();
-    const Vector4 border = source.border;
+    const Vector4 border = shown.border;
     if (typeValue == Type::Sliced && (border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0))
         Sliced(helper, rect);
     else {
@@ -126,10 +143,11 @@ void Image::SimpleQuad(VertexHelper& helper, Rect rect, Vector4 uv) const {
 }
 
 void Image::Sliced(VertexHelper& helper, Rect rect) const {
-    const Texture& picture = *source.texture;
+    const ImageSource& shown = active();
+    const Texture& picture = *shown.texture;
     const auto w = static_cast<float>(picture.width()), h = static_cast<float>(picture.height());
-    const Rect pixels = source.PixelRect();
-    const Vector4 border = source.border;  // Left, bottom, right, top.
+    const Rect pixels = shown.PixelRect();
+    const Vector4 border = shown.border;  // Left, bottom, right, top.
     const float uvX[4] = {pixels.xMin() / w, (pixels.xMin() + border.x) / w, (pixels.xMax() - border.z) / w,
                           pixels.xMax() / w};
     const float uvY[4] = {pixels.yMin() / h, (pixels.yMin() + border.y) / h, (pixels.yMax() - border.w) / h,
@@ -137,7 +155,7 @@ void Image::Sliced(VertexHelper& helper, Rect rect) const {
     // The border in canvas units; when the rectangle is smaller than both borders they shrink together.
     const Canvas* owner = canvas();
     const float units =
-        (owner ? owner->referencePixelsPerUnit() : 100) / std::max(source.pixelsPerUnit, 1e-4f);
+        (owner ? owner->referencePixelsPerUnit() : 100) / std::max(shown.pixelsPerUnit, 1e-4f);
     float left = border.x * units, right = border.z * units, bottom = border.y * units,
           top = border.w * units;
     if (left + right > rect.width && left + right > 0) {

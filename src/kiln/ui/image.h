@@ -40,6 +40,11 @@ public:
     void SetSprite(ImageSource value);
     /// The sprite's part of its texture, its border and its pixels per unit; null clears the picture.
     void SetSprite(const Ref<Sprite>& value);
+    /// A picture shown instead of the sprite while set (a selectable's sprite swap sets it); null
+    /// shows the sprite again.
+    void SetOverrideSprite(const Ref<Sprite>& value);
+    /// The override, empty while there is none.
+    const ImageSource& overrideSprite() const { return overrideSource; }
     Type type() const { return typeValue; }
     void SetType(Type value);
     bool fillCenter() const { return fillCenterValue; }
@@ -59,7 +64,11 @@ protected:
 private:
     void SimpleQuad(VertexHelper& helper, Rect rect, Vector4 uv) const;
     void Sliced(VertexHelper& helper, Rect rect) const;
+    /// What is drawn: the override while there is one, else the sprite.
+    const ImageSource& active() const { return overridden ? overrideSource : source; }
     ImageSource source;
+    ImageSource overrideSource;
+    bool overridden = false;
     Type typeValue = Type::Simple;
     bool fillCenterValue = true;
     Color overlay = DEFAULT_OVERLAY_COLOR;

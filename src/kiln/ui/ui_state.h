@@ -26,6 +26,7 @@ struct UiState {
     std::vector<EventSystem*> eventSystems;
     Ref<Material> defaultMaterial;
     int drawHook = 0;
+    int pointerStep = 0;  ///< The current event system's frame, in the engine's pointer step.
 
     static UiState& Get() { return ProcessState<UiState>::Get(); }
     static UiState* Peek() { return ProcessState<UiState>::Peek(); }

@@ -12,7 +12,7 @@
 #include "kiln/ui/event_system.h"
 #include "kiln/ui/image.h"
 #include "kiln/ui/register_types.h"
-#include "render_fixture.h"
+#include "ui_fixture.h"
 
 namespace test {
 namespace {
@@ -20,47 +20,6 @@ namespace {
 using kiln::Color;
 using kiln::Vector2;
 using namespace kiln::ui;
-
-class UiTest : public RenderTest {
-protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        RegisterUiTypes();
-    }
-
-    /// An overlay canvas filling the screen, with a ray-caster.
-    static Canvas* MakeCanvas() {
-        auto* object = new kiln::Sceno("Canvas", true);
-        auto* canvas = object->AddComponent<Canvas>();
-        object->AddComponent<GraphicRaycaster>();
-        return canvas;
-    }
-
-    /// An image of `size` at `position` from the canvas's centre.
-    static Image* MakeImage(kiln::Sceno& parent, Vector2 position, Vector2 size, Color color = {1, 1, 1, 1}) {
-        auto* object = new kiln::Sceno("Image", true);
-        object->transform().SetParent(&parent.transform(), false);
-        auto* rect = object->rectTransform();
-        rect->SetSizeDelta(size);
-        rect->SetAnchoredPosition(position);
-        auto* image = object->AddComponent<Image>();
-        image->SetColor(color);
-        return image;
-    }
-
-    /// A texture of `size` pixels whose outer `border` pixels are `edge` and the rest `middle`.
-    static kiln::Ref<kiln::Texture2D> Framed(int size, int border, Color edge, Color middle) {
-        kiln::Ref<kiln::Texture2D> texture = kiln::New<kiln::Texture2D>(size, size);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const bool inside = x >= border && y >= border && x < size - border && y < size - border;
-                texture->SetPixel(x, y, inside ? middle : edge);
-            }
-        texture->SetFilterMode(kiln::FilterMode::Point);
-        texture->Apply();
-        return texture;
-    }
-};
 
 TEST_F(UiTest, AnOverlayImageDrawsItsColourOverTheCamerasAtItsRect) {
     MakeCamera({0, 0, 1, 1});

@@ -1,0 +1,62 @@
+#pragma once
+// A headless screen with the UI types registered, and helpers that build canvases and images.
+
+#include "kiln/core/sceno.h"
+#include "kiln/render/texture.h"
+#include "kiln/ui/canvas.h"
+#include "kiln/ui/event_system.h"
+#include "kiln/ui/image.h"
+#include "kiln/ui/register_types.h"
+#include "render_fixture.h"
+
+namespace test {
+
+class UiTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        kiln::ui::RegisterUiTypes();
+    }
+
+    /// An overlay canvas filling the screen, with a ray-caster.
+    static kiln::ui::Canvas* MakeCanvas() {
+        auto* object = new kiln::Sceno("Canvas", true);
+        auto* canvas = object->AddComponent<kiln::ui::Canvas>();
+        object->AddComponent<kiln::ui::GraphicRaycaster>();
+        return canvas;
+    }
+
+    /// An object with a rect of `size` at `position` from its parent's centre.
+    static kiln::Sceno* MakeRect(kiln::Sceno& parent, kiln::Vector2 position, kiln::Vector2 size,
+                                 const char* name = "Rect") {
+        auto* object = new kiln::Sceno(name, true);
+        object->transform().SetParent(&parent.transform(), false);
+        auto* rect = object->rectTransform();
+        rect->SetSizeDelta(size);
+        rect->SetAnchoredPosition(position);
+        return object;
+    }
+
+    /// An image of `size` at `position` from its parent's centre.
+    static kiln::ui::Image* MakeImage(kiln::Sceno& parent, kiln::Vector2 position, kiln::Vector2 size,
+                                      kiln::Color color = {1, 1, 1, 1}) {
+        auto* image = MakeRect(parent, position, size, "Image")->AddComponent<kiln::ui::Image>();
+        image->SetColor(color);
+        return image;
+    }
+
+    /// A texture of `size` pixels whose outer `border` pixels are `edge` and the rest `middle`.
+    static kiln::Ref<kiln::Texture2D> Framed(int size, int border, kiln::Color edge, kiln::Color middle) {
+        kiln::Ref<kiln::Texture2D> texture = kiln::New<kiln::Texture2D>(size, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const bool inside = x >= border && y >= border && x < size - border && y < size - border;
+                texture->SetPixel(x, y, inside ? middle : edge);
+            }
+        texture->SetFilterMode(kiln::FilterMode::Point);
+        texture->Apply();
+        return texture;
+    }
+};
+
+}  // namespace test
