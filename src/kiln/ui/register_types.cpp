@@ -2,10 +2,15 @@
 
 #include "kiln/core/type.h"
 #include "kiln/ui/canvas.h"
+#include "kiln/ui/controls/button.h"
+#include "kiln/ui/controls/selectable.h"
+#include "kiln/ui/controls/slider.h"
+#include "kiln/ui/controls/toggle.h"
 #include "kiln/ui/event_system.h"
 #include "kiln/ui/graphic.h"
 #include "kiln/ui/image.h"
 #include "kiln/ui/text.h"
+#include "kiln/ui/ui_behaviour.h"
 
 namespace kiln::ui {
 
@@ -20,6 +25,12 @@ void RegisterUiTypes() {
     Types::Register<Text, Graphic>();
     Types::Register<GraphicRaycaster, Behaviour>();
     Types::Register<EventSystem, Behaviour>();
+    Types::Register<UIBehaviour, ScriptComponent>();
+    Types::Register<Selectable, UIBehaviour>();
+    Types::Register<Button, Selectable>();
+    Types::Register<Toggle, Selectable>();
+    Types::Register<ToggleGroup, UIBehaviour>();
+    Types::Register<Slider, Selectable>();
 }
 
 }  // namespace kiln::ui

@@ -2,8 +2,8 @@
 
 namespace kiln::ui {
 
-/// Registers the UI layer's types: canvases, scalers, groups, graphics, images, raw images, the
-/// ray-caster and the event system. Call after the render types are registered.
+/// Registers the UI layer's types: canvases, scalers, groups, graphics, images, raw images, texts, the
+/// ray-caster, the event system and the controls. Call after the render types are registered.
 void RegisterUiTypes();
 
 }  // namespace kiln::ui
