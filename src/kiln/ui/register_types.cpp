@@ -3,6 +3,8 @@
 #include "kiln/core/type.h"
 #include "kiln/ui/canvas.h"
 #include "kiln/ui/controls/button.h"
+#include "kiln/ui/controls/input_field.h"
+#include "kiln/ui/controls/scroll_rect.h"
 #include "kiln/ui/controls/selectable.h"
 #include "kiln/ui/controls/slider.h"
 #include "kiln/ui/controls/toggle.h"
@@ -31,6 +33,9 @@ void RegisterUiTypes() {
     Types::Register<Toggle, Selectable>();
     Types::Register<ToggleGroup, UIBehaviour>();
     Types::Register<Slider, Selectable>();
+    Types::Register<ScrollRect, UIBehaviour>();
+    Types::Register<InputField, Selectable>();
+    Types::Register<InputCaret, Graphic>();
 }
 
 }  // namespace kiln::ui
