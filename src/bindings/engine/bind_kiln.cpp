@@ -116,6 +116,8 @@ constexpr Registration engineRegistrations[] = {
     &BindPhysics,
     // Animation.
     &BindAnimation,
+    // The UI layer's event system and controls.
+    &BindUi,
     // Audio.
     &BindAudio,
     // Sprites and particles.

@@ -69,6 +69,11 @@ void BindText(lua_State* L);
 /// Canvas with its RenderMode enumeration, and RectTransformUtility; after BindRender.
 void BindCanvas(lua_State* L);
 
+/// The UI behaviour base, the event system and its pointer events, the stock controls (Selectable,
+/// Button, Toggle, ToggleGroup, Slider, ScrollRect, InputField), their enumerations and events; after
+/// BindEngineObjects.
+void BindUi(lua_State* L);
+
 /// ParticleSystem and ParticleSystemRenderer; after BindEngineObjects and the Component registration.
 void BindRenderExtras(lua_State* L);
 
