@@ -2,7 +2,10 @@
 
 #include "bindings/engine/registrations.h"
 #include "kiln/core/sceno.h"
+#include "kiln/core/time.h"
 #include "kiln/core/transform.h"
+#include "kiln/input/input.h"
+#include "kiln/input/replay.h"
 #include "kiln/render/assets.h"
 #include "kiln/ui/controls/button.h"
 #include "kiln/ui/controls/input_field.h"
@@ -11,6 +14,7 @@
 #include "kiln/ui/controls/toggle.h"
 #include "kiln/ui/image.h"
 #include "kiln/ui/register_types.h"
+#include "script_fixture.h"
 #include "vm_fixture.h"
 
 namespace {
@@ -113,6 +117,23 @@ TEST_F(UiControlsBindingsTest, ScrollRectsReadTheirPositionsAndScriptsHandPointe
     EXPECT_EQ(Run("kept:Invoke() return 'went on'"), "went on");
     EXPECT_EQ(Logged("the event's control has been destroyed"), 1);
     EXPECT_EQ(Run("return KilnEngine.EventSystems.EventSystem.current"), "nil");
+}
+
+class EventCenterTouchTest : public hbr::test::ScriptTest {};
+
+TEST_F(EventCenterTouchTest, TheEventCenterCountsTouchesAndSetsTheDragThresholdOfTheEventSystem) {
+    RegisterUiTypes();
+    kiln::Time::SetFixedFrameTime(1.0f / 30);
+    kiln::Input::Install();
+    kiln::InputReplay::Parse("2 touch down 0 1 1\n2 touch down 1 5 5\n", "touches");
+    Frames(2);
+    EXPECT_EQ(Run("return hbr.EventCenter.GetTouchCount()"), "2");
+    // With no object named EventSystem the call reports and changes nothing.
+    EXPECT_EQ(Run("return select('#', hbr.EventCenter.SetDragThreshold(25))"), "0");
+    EXPECT_EQ(Logged("there is no scene object EventSystem"), 1);
+    auto* system = (new kiln::Sceno("EventSystem"))->AddComponent<EventSystem>();
+    Run("hbr.EventCenter.SetDragThreshold(25)");
+    EXPECT_EQ(system->pixelDragThreshold, 25);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "bindings/core/drain.h"
 #include "bindings/core/type.h"
 #include "bindings/services/registrations.h"
+#include "kiln/core/sceno.h"
+#include "kiln/input/input.h"
+#include "kiln/ui/event_system.h"
 #include "services/events/event_center.h"
 
 namespace hbr::bindings {
@@ -192,6 +195,24 @@ int IsSyncLoadDone(lua_State* L) {
     return 1;
 }
 
+int GetTouchCount(lua_State* L) {
+    lua_pushinteger(L, kiln::Input::touchCount());
+    return 1;
+}
+
+/// The pixels a press moves before it drags, on the event system of the object named "EventSystem".
+int SetDragThreshold(lua_State* L) {
+    return Guarded(L, [&] {
+        const int pixels = Value<int>::Read(L, 1);
+        kiln::Sceno* object = kiln::Sceno::Find("EventSystem");
+        if (!object) throw kiln::NullReference("SetDragThreshold: there is no scene object EventSystem");
+        auto* system = object->GetComponent<kiln::ui::EventSystem>();
+        if (!system) throw kiln::NullReference("SetDragThreshold: EventSystem has no event system");
+        system->pixelDragThreshold = pixels;
+        return 0;
+    });
+}
+
 int RegAREvent(lua_State* L) {
     return Guarded(L, [] {
         EventCenter::RegAREvent();
@@ -223,6 +244,8 @@ void Lua_hbr_EventCenter::reg(lua_State* L) {
         .Raw("GetTimerUp", &GetTimerEvent, false)
         .Raw("IsSyncLoadDone", &IsSyncLoadDone, false)
         .Raw("GetUMsg", &GetUMsg, false)
+        .Raw("GetTouchCount", &GetTouchCount, false)
+        .Raw("SetDragThreshold", &SetDragThreshold, false)
         .Raw("RegAREvent", &RegAREvent, false)
         .Raw("UnregAREvent", &UnregAREvent, false)
         .Finish();
