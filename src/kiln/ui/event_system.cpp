@@ -30,7 +30,7 @@ namespace {
 /// Handler lists by depth of nested sending; they keep their capacity, so sending allocates nothing
 /// once the deepest nesting has been seen.
 struct HandlerLists {
-    std::vector<std::unique_ptr<std::vector<Component*>>> lists;
+    std::vector<std::unique_ptr<std::vector<Ref<Component>>>> lists;
     std::size_t depth = 0;
 };
 
@@ -38,9 +38,10 @@ HandlerLists& Lists() {
     return ProcessState<HandlerLists>::Get();
 }
 
-std::vector<Component*>& TakeList() {
+std::vector<Ref<Component>>& TakeList() {
     HandlerLists& state = Lists();
-    if (state.depth == state.lists.size()) state.lists.push_back(std::make_unique<std::vector<Component*>>());
+    if (state.depth == state.lists.size())
+        state.lists.push_back(std::make_unique<std::vector<Ref<Component>>>());
     return *state.lists[state.depth++];
 }
 

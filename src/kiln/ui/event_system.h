@@ -144,14 +144,14 @@ public:
         // Handlers may add or remove components, and send events of their own: the handlers are
         // gathered first, into a list of this depth of sending that is kept for the next event.
         Gathered gathered;
-        std::vector<Component*>& handlers = gathered.list;
+        std::vector<Ref<Component>>& handlers = gathered.list;
         for (Component* component : target->Components())
-            if (dynamic_cast<H*>(component)) handlers.push_back(component);
+            if (dynamic_cast<H*>(component)) handlers.emplace_back(component);
         bool handled = false;
         for (std::size_t i = 0; i < handlers.size(); ++i) {
-            Component* component = handlers[i];
             // A handler may have destroyed or switched off a later one.
-            if (!component->Owner() || !component->IsActiveAndEnabled()) continue;
+            Component* component = handlers[i].Raw();
+            if (!component || !component->IsActiveAndEnabled()) continue;
             auto* handler = dynamic_cast<H*>(component);
             Lifecycle::Guarded(*component, "event handler", [&] { call(*handler); });
             handled = true;
@@ -188,7 +188,7 @@ private:
         ~Gathered();
         Gathered(const Gathered&) = delete;
         Gathered& operator=(const Gathered&) = delete;
-        std::vector<Component*>& list;
+        std::vector<Ref<Component>>& list;
     };
 };
 

@@ -806,7 +806,8 @@ void InputField::Window(const std::u32string& display, int caretAt) {
     shownSettings = label.GenerationSettings(laidSize);
     shownSettings.richText = false;
     const int n = static_cast<int>(display.size());
-    const int at = std::clamp(caretAt, 0, n);
+    // Unfocused, a field shows its start.
+    const int at = focused ? std::clamp(caretAt, 0, n) : 0;
     int start = focused ? std::clamp(drawStart, 0, n) : 0;
     if (!shownSettings.font) {
         drawStart = 0;

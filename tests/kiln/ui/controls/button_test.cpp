@@ -173,6 +173,29 @@ TEST_F(ButtonTest, TheSelectedObjectGetsAnUpdateEachFrameAndASubmitUnlessTheUpda
     RunTo(6);
 }
 
+/// Destroys its partner on the same object when clicked.
+class Destroyer : public kiln::Behaviour, public IPointerClickHandler {
+public:
+    void OnPointerClick(PointerEventData&) override {
+        ++calls;
+        if (partner) kiln::DestroyImmediate(partner);
+    }
+    Destroyer* partner = nullptr;
+    int calls = 0;
+};
+
+TEST_F(ButtonTest, AHandlerThatDestroysTheNextOneOnItsObjectStopsThatOnesCall) {
+    kiln::Types::Register<Destroyer, kiln::Behaviour>();
+    Image* image = MakeImage(canvas->sceno(), {0, 0}, {20, 20});
+    auto* first = image->sceno().AddComponent<Destroyer>();
+    auto* second = image->sceno().AddComponent<Destroyer>();
+    first->partner = second;
+    Replay("2 touch down 0 32 24\n3 touch up 0 32 24\n");
+    RunTo(3);
+    EXPECT_EQ(first->calls, 1);
+    EXPECT_EQ(image->sceno().GetComponents<Destroyer>().size(), 1u);
+}
+
 /// A counter that stored calls reach by method name.
 class Counter : public kiln::Behaviour {
 public:
