@@ -1,12 +1,17 @@
 #pragma once
 // A headless screen with the UI types registered, and helpers that build canvases and images.
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "kiln/core/sceno.h"
 #include "kiln/render/texture.h"
 #include "kiln/ui/canvas.h"
 #include "kiln/ui/event_system.h"
 #include "kiln/ui/image.h"
 #include "kiln/ui/register_types.h"
+#include "kiln/ui/text.h"
 #include "render_fixture.h"
 
 namespace test {
@@ -16,6 +21,14 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         kiln::ui::RegisterUiTypes();
+    }
+
+    /// Puts the system's font into the package as its default font, as a shipped app has it.
+    void PutDefaultFont() {
+        std::ifstream in("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        Put(std::string(kiln::ui::Text::defaultFontPath), bytes.str());
     }
 
     /// An overlay canvas filling the screen, with a ray-caster.

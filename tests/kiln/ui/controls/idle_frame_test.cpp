@@ -1,8 +1,6 @@
 // A frame of controls that nobody touches allocates nothing: every operator new of this test program
 // is counted.
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,10 +20,7 @@ namespace {
 using namespace kiln::ui;
 
 TEST_F(ControlsTest, AFrameOfIdleControlsAllocatesNothing) {
-    std::ifstream in("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    Put(std::string(Text::defaultFontPath), bytes.str());
+    PutDefaultFont();
 
     // A button under the mouse, a group of toggles, a slider, a scroll rect and a focused text field
     // whose caret blinks.

@@ -3,8 +3,6 @@
 
 #include "kiln/ui/controls/input_field.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,10 +22,7 @@ class InputFieldTest : public ControlsTest {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
-        std::ifstream in("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        Put(std::string(Text::defaultFontPath), bytes.str());
+        PutDefaultFont();
         // A white 60 x 20 field across the screen's middle (x 2 to 62, y 14 to 34), its text inset by 2.
         Image* back = MakeImage(canvas->sceno(), {0, 0}, {60, 20});
         kiln::Sceno* label = MakeRect(back->sceno(), {0, 0}, {-4, 0}, "Text");
