@@ -671,8 +671,11 @@ void InputField::OnUpdateSelected(BaseEventData& data) {
 void InputField::LateUpdate() {
     if (shouldActivate) ActivateNow();
     if (Text* label = textRef.Raw()) {
+        // A new size, font, alignment or canvas scale lays the shown part out again.
         const Rect rect = label->rectTransform().rect();
-        if (Vector2(rect.width, rect.height) != laidSize) UpdateLabel();
+        TextGenerationSettings now = label->GenerationSettings(laidSize);
+        now.richText = false;
+        if (Vector2(rect.width, rect.height) != laidSize || !(now == shownSettings)) UpdateLabel();
     }
     if (!focused) return;
     const float dt = Time::unscaledDeltaTime();

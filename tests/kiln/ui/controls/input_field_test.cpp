@@ -279,6 +279,13 @@ TEST_F(InputFieldTest, ALongLineScrollsToKeepTheCaretInView) {
     const std::string end = text->text();
     EXPECT_LT(end.size(), field->text().size());
     EXPECT_EQ(field->text().substr(field->text().size() - end.size()), end);
+    // A larger font fits fewer characters: the shown part is chosen again at the end of the frame.
+    text->SetFontSize(16);
+    RunTo(3);
+    EXPECT_LT(text->text().size(), end.size());
+    EXPECT_EQ(field->text().substr(field->text().size() - text->text().size()), text->text());
+    text->SetFontSize(12);
+    RunTo(4);
     field->MoveTextStart(false);
     const std::string start = text->text();
     EXPECT_EQ(field->text().substr(0, start.size()), start);
