@@ -485,6 +485,7 @@ void InputField::MoveLine(int lines, bool shift) {
 }
 
 InputField::Edit InputField::KeyPressed(KeyCode key) {
+    ClampPositions();
     const bool ctrl = Held(KeyCode::LeftControl, KeyCode::RightControl);
     const bool shift = Held(KeyCode::LeftShift, KeyCode::RightShift);
     switch (key) {
