@@ -116,6 +116,12 @@ TEST_F(PlatformBinding, ZoneUploadsReturnTheirRequestNumbersAndMinusOneForBadPic
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (Service::HttpSrv::events().size() < 2 && std::chrono::steady_clock::now() < end) Frames();
     ASSERT_EQ(Service::HttpSrv::events().size(), 2u) << "both uploads were answered";
+
+    // The one instance is there from the start and can be replaced by another.
+    EXPECT_EQ(Run("local z = hbr.ZoneMgr.Instance return z ~= nil, z == hbr.ZoneMgr.Instance"), "true true");
+    EXPECT_EQ(Run("local z = hbr.ZoneMgr() local old = hbr.ZoneMgr.Instance hbr.ZoneMgr.Instance = z "
+                  "return hbr.ZoneMgr.Instance == z, hbr.ZoneMgr.Instance ~= old"),
+              "true true");
 }
 
 TEST_F(PlatformBinding, TheVoiceAndCameraComponentsShowTheirMembersToTheScripts) {

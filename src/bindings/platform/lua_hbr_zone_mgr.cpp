@@ -8,6 +8,7 @@ void Lua_hbr_ZoneMgr::reg(lua_State* L) {
     Type<ZoneMgr>(L, "hbr.ZoneMgr")
         .Static<&ZoneMgr::uploadAvatar>("uploadAvatar")
         .Static<&ZoneMgr::sendMoment>("sendMoment")
+        .StaticProperty<&ZoneMgr::Instance, &ZoneMgr::SetInstance>("Instance")
         .Finish(Constructor::Default);
 }
 

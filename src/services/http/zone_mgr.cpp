@@ -6,12 +6,18 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
+#include "kiln/core/process_state.h"
 #include "kiln/net/form.h"
 #include "services/http/http_srv.h"
 
 namespace hbr {
 namespace {
+
+struct ZoneMgrState {
+    std::shared_ptr<ZoneMgr> instance = std::make_shared<ZoneMgr>();
+};
 
 struct Picture {
     const char* extension;
@@ -47,6 +53,14 @@ std::int32_t Post(std::string url, std::string token, const kiln::net::Form& for
 }
 
 }  // namespace
+
+std::shared_ptr<ZoneMgr> ZoneMgr::Instance() {
+    return kiln::ProcessState<ZoneMgrState>::Get().instance;
+}
+
+void ZoneMgr::SetInstance(std::shared_ptr<ZoneMgr> instance) {
+    kiln::ProcessState<ZoneMgrState>::Get().instance = std::move(instance);
+}
 
 std::int32_t ZoneMgr::uploadAvatar(std::string url, std::string token, std::string imgPath) {
     if (!Sendable(imgPath)) return -1;

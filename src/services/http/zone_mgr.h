@@ -5,6 +5,7 @@
 // the server is and what it answers are the scripts' business. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace hbr {
 
 class ZoneMgr {
 public:
+    /// The one instance, there from the start; it has no state, and the scripts may put another in
+    /// its place.
+    static std::shared_ptr<ZoneMgr> Instance();
+    static void SetInstance(std::shared_ptr<ZoneMgr> instance);
+
     /// -1 when `imgPath` names no file or contains none of ".jpg", ".jpeg", ".png" (case matters);
     /// otherwise the request number of uploadAvatarData.
     static std::int32_t uploadAvatar(std::string url, std::string token, std::string imgPath);
