@@ -191,6 +191,9 @@ function hbr_lua_init()
     log('panel', panel == hbr.ErrorHandler.Inst, panel.isBgClicked, panel:GetType() == hbr.ErrorHandler)
     panel:SetErrorMsg('from the scripts')
     log('reported', pcall(function() panel.isBgClicked = false end))
+    log('instance', pcall(function() hbr.ErrorHandler.Inst = nil end), hbr.ErrorHandler.Inst == panel)
+    -- A behaviour's members, and none of the script-component base's.
+    log('behaviour', panel.enabled, pcall(function() return panel.StopAllRoutines end))
 end
 )"}});
     Stage();
@@ -198,6 +201,8 @@ end
     const std::string text = LogText();
     EXPECT_NE(text.find("[LOG] -> panel    true    true    true"), std::string::npos) << text;
     EXPECT_NE(text.find("[LOG] -> reported    false"), std::string::npos) << "isBgClicked is read only";
+    EXPECT_NE(text.find("[LOG] -> instance    false    true"), std::string::npos) << "Inst is read only";
+    EXPECT_NE(text.find("[LOG] -> behaviour    true    false"), std::string::npos) << text;
 }
 
 TEST_F(ScriptHost, InputFocusIsClearedOnlyByTheFocusedField) {

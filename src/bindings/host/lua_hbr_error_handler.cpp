@@ -18,7 +18,7 @@ void Lua_hbr_ErrorHandler::reg(lua_State* L) {
         .Method<&SetErrorMsg>("SetErrorMsg")
         .ReadOnly<&ErrorHandler::isBgClicked>("isBgClicked")
         .StaticProperty<&ErrorHandler::Inst>("Inst")
-        .Finish<kiln::ScriptComponent>();
+        .Finish<kiln::Behaviour>();
 }
 
 }  // namespace hbr::bindings
