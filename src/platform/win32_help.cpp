@@ -7,8 +7,9 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-#include <imm.h>
 #include <windows.h>
+// The input-method header needs the system's types first.
+#include <imm.h>
 #endif
 
 namespace hbr {
