@@ -37,6 +37,18 @@ MarvoltState& State() {
     return kiln::ProcessState<MarvoltState>::Get();
 }
 
+/// The queue that AddToList appends to, reachable from any thread: made once and never destroyed, so
+/// that a list sent while init replaces the queue, or while the vendor's state goes, finds it or none.
+struct CurrentQueue {
+    std::mutex lock;
+    std::weak_ptr<VendorEventQueue> queue;
+};
+
+CurrentQueue& Current() {
+    static CurrentQueue* const current = new CurrentQueue();
+    return *current;
+}
+
 ScriptValue Value(const char* text) {
     Text copy = mvsdk::CopyText(text);
     return copy ? ScriptValue(std::move(*copy)) : ScriptValue();
@@ -157,8 +169,13 @@ void VendorMarvolt::VendorMarvoltCallBack::OnFinishQuestionnaire(const Text& msg
 // ---- the vendor ----
 
 void VendorMarvolt::AddToList(ScriptArgs args) {
-    auto* state = kiln::ProcessState<MarvoltState>::Peek();
-    if (state && state->list) state->list->Append(std::move(args));
+    std::shared_ptr<VendorEventQueue> queue;
+    {
+        CurrentQueue& current = Current();
+        std::lock_guard guard(current.lock);
+        queue = current.queue.lock();
+    }
+    if (queue) queue->Append(std::move(args));
 }
 
 void VendorMarvolt::init() {
@@ -166,6 +183,11 @@ void VendorMarvolt::init() {
     s.luahost = HbrGlobal::State().stageMgr;
     // A callback still running for the old handler appends to the old queue, which it keeps alive.
     s.list = std::make_shared<VendorEventQueue>();
+    {
+        CurrentQueue& current = Current();
+        std::lock_guard guard(current.lock);
+        current.queue = s.list;
+    }
     s.cbInstance = MVSDKCallBackBase::Create<VendorMarvoltCallBack>(s.list);
     MVSDKCall::API_Init();
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/vendor_marvolt.h"
 #include "vendor_fixture.h"
 
 namespace hbr::test {
@@ -47,11 +49,20 @@ TEST_F(VendorThreads, CallbacksDuringANewInitAndDuringShutdownAreSafe) {
     HbrGlobal::GetVendor().init();
     std::atomic<bool> stop{false};
     std::thread sdk([&] {
-        while (!stop.load()) MVSDKCallBackBase::CNotifyPauseCB();
+        while (!stop.load()) {
+            MVSDKCallBackBase::CNotifyPauseCB();
+            Vendor::VendorMarvolt::AddToList({NotifyType::MARVOLT_EVENT, "added"});
+        }
     });
-    // At least 50 new inits, and on until callbacks have been heard (the thread may start late).
+    // At least 50 new inits, and on until both kinds have been heard (the thread may start late).
+    const auto heard = [&](const char* name) {
+        return std::any_of(host->heard.begin(), host->heard.end(),
+                           [name](const ScriptArgs& args) { return *args[1].Get<std::string>() == name; });
+    };
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int i = 0; i < 50 || (host->heard.empty() && std::chrono::steady_clock::now() < giveUp); ++i) {
+    for (int i = 0;
+         i < 50 || (!(heard("notifyPause") && heard("added")) && std::chrono::steady_clock::now() < giveUp);
+         ++i) {
         HbrGlobal::GetVendor().init();
         HbrGlobal::GetVendor().update();
     }
@@ -59,7 +70,8 @@ TEST_F(VendorThreads, CallbacksDuringANewInitAndDuringShutdownAreSafe) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     stop = true;
     sdk.join();
-    EXPECT_FALSE(host->heard.empty());
+    EXPECT_TRUE(heard("notifyPause"));
+    EXPECT_TRUE(heard("added"));
 }
 
 }  // namespace
