@@ -228,6 +228,21 @@ TEST_F(VendorTest, AnalyticsEventsReachTheLibraryByTagAndBadDocumentsSendNothing
     EXPECT_NE(log.Text().find("[VendorMarvolt] patchStart 1:3 \r\n"), std::string::npos) << log.Text();
 }
 
+TEST_F(VendorTest, AShareDocumentIsReadLikeAnEventAndABadOneSharesNothing) {
+    LogCapture log;
+    HbrGlobal::GetVendor().init();
+    GameStat::DoShare(std::string(R"({"Type":1})"));
+    GameStat::DoShare(std::string(
+        R"({"Type":2,"ImgPath":"a.png","LinkUrl":"https://example.com/s","Caption":"c","Description":"d"})"));
+    for (const char* bad : {R"({"Type":"1"})", R"({"Type":1,"Caption":3})", "[1]", "{\"Type\":"})
+        EXPECT_ANY_THROW(GameStat::DoShare(std::string(bad))) << bad;
+    EXPECT_ANY_THROW(GameStat::DoShare(std::nullopt));
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("API_FBShare: 1    \r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("API_FBShare: 2 a.png https://example.com/s c d\r\n"), std::string::npos);
+    EXPECT_EQ(log.Count("API_FBShare:"), 2);
+}
+
 TEST_F(VendorTest, TheVendorIsChosenOnceByName) {
     HbrGlobal::State().Vendor = "bogus";
     for (int i = 0; i < 2; ++i) {
