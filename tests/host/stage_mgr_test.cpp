@@ -1,4 +1,10 @@
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
 #include "bindings/host/lua_hbr_error_handler.h"
+#include "bindings/platform/registrations.h"
 #include "host/error_handler.h"
 #include "kiln/core/component.h"
 #include "kiln/core/engine.h"
@@ -6,6 +12,8 @@
 #include "kiln/core/time.h"
 #include "kiln/input/input.h"
 #include "kiln/input/replay.h"
+#include "platform/game_stat.h"
+#include "platform/mvsdk_call.h"
 #include "platform/win32_help.h"
 #include "script_host_fixture.h"
 #include "services/events/event_center.h"
@@ -203,6 +211,36 @@ end
     EXPECT_NE(text.find("[LOG] -> reported    false"), std::string::npos) << "isBgClicked is read only";
     EXPECT_NE(text.find("[LOG] -> instance    false    true"), std::string::npos) << "Inst is read only";
     EXPECT_NE(text.find("[LOG] -> behaviour    true    false"), std::string::npos) << text;
+}
+
+TEST_F(ScriptHost, AScriptsLoginCrossesIntoTheSdkAndItsAnswerFromTheSdksThreadArrivesAs108) {
+    setenv("MVSDK_EVENT_FILE", (folder.Path() / "events.txt").c_str(), 1);
+    mvsdk::SetLibraryPath(HBR_TEST_MVSDK);
+    ScriptServerSettings::Get().registrations.kiln = {&bindings::BindKiln, &bindings::Lua_hbr_GameStat::reg};
+    DeveloperScripts({{"main.lua", R"(
+function hbr_lua_init() hbr.GameStat.OpenVendorLogin() end
+function hbr_lua_notify(code, name, id, token)
+    if code == 108 then log('heard', code, name, id, #token) end
+end
+)"}});
+    HbrGlobal::GetVendor().init();  // as the boot does, before the game scene
+    Stage();
+    const auto logged = [] {
+        Log::Flush();
+        std::ifstream in(Log::LogPath(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str().find("[LOG] -> heard") != std::string::npos;
+    };
+    for (int i = 0; i < 500 && !logged(); ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string text = LogText();
+    EXPECT_NE(
+        text.find("[LOG] -> heard    108    getLoginData    guest-" + *GameStat::GetDeviceId() + "    32"),
+        std::string::npos)
+        << text;
 }
 
 TEST_F(ScriptHost, InputFocusIsClearedOnlyByTheFocusedField) {
