@@ -29,11 +29,13 @@ Library& Lib() {
     return kiln::ProcessState<Library>::Get();
 }
 
+/// The library's file: its name as a shared library, next to the executable.
 std::string NextToExecutable() {
+    const std::string file = "lib" + std::string(MVSDKCall::MVSDKLIB) + ".so";
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return "libmvsdk.so";
-    return (exe.parent_path() / "libmvsdk.so").string();
+    if (error) return file;
+    return (exe.parent_path() / file).string();
 }
 
 }  // namespace
