@@ -14,6 +14,7 @@
 #include "bindings/host/lua_luasvr.h"
 #include "bindings/input/registrations.h"
 #include "bindings/platform/registrations.h"
+#include "bindings/scene/registrations.h"
 #include "bindings/services/registrations.h"
 #include "host/error_handler.h"
 #include "host/lua_svr.h"
@@ -43,6 +44,7 @@
 #include "native/kiln_vq.h"
 #include "platform/crash_reporter.h"
 #include "platform/register_types.h"
+#include "scene/register_types.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
 #include "services/log.h"
@@ -103,19 +105,26 @@ void SetUpScripts(const SettingsFile& settings) {
                                       &bindings::Lua_hbr_EventCenter::reg,
                                       &bindings::BindCameraShake,
                                       &bindings::Lua_hbr_Global::reg,
+                                      &bindings::Lua_ObjMoveMgr::reg,
                                       &bindings::Lua_hbr_Service_HttpSrv::reg,
                                       &bindings::Lua_Tarn_LuaSvr::reg,
                                       &bindings::Lua_hbr_Utils::reg,
                                       &bindings::Lua_hbr_Misc_P9PathFinder::reg};
     // The system's own types follow the engine's; the state-machine package's come later among them.
     scripts.registrations.kiln = {&bindings::BindKiln,
+                                  &bindings::Lua_AnimCurveHolder::reg,
+                                  &bindings::Lua_hbr_Misc_TweenWrapper::reg,
                                   &bindings::Lua_hbr_ErrorHandler::reg,
+                                  &bindings::Lua_hbr_KilnEventListener::reg,
+                                  &bindings::Lua_hbr_AnimEventReceiver::reg,
                                   &bindings::Lua_hbr_GameStat::reg,
                                   &bindings::BindGestures,
+                                  &bindings::Lua_hbr_SkeltaUtils::reg,
                                   &bindings::BindSkelta,
                                   &bindings::BindAddons,
                                   &bindings::Lua_hbr_ui_VoiceChat::reg,
                                   &bindings::Lua_hbr_VoiceWrapper::reg,
+                                  &bindings::Lua_AnimationCollector::reg,
                                   &bindings::Lua_CameraPlugin::reg,
                                   &bindings::Lua_hbr_ZoneMgr::reg};
 }
@@ -196,6 +205,7 @@ void Player::Start() {
     kiln::RegisterAudioTypes();
     kiln::RegisterAssetTypes();
     addons::RegisterTypes();
+    RegisterSceneTypes();
     RegisterHostTypes();
     RegisterPlatformTypes();
     PlatformUtil::CrashReporter::SetAppIds(settings.Get("crashIds.hk").value_or(""),

@@ -6,6 +6,7 @@
 #include "kiln/input/input.h"
 #include "platform/game_stat.h"
 #include "platform/win32_help.h"
+#include "scene/misc/obj_move_mgr.h"
 #include "services/events/event_center.h"
 #include "services/global/hbr_global.h"
 #include "services/log.h"
@@ -29,6 +30,8 @@ void StageMgr::PreAwake() {
 void StageMgr::DoAwake() {
     RestartState::Get().RestartFlag = false;
     HbrGlobal::State().stageMgr = kiln::Ref<NotifyHost>(this);
+    // Every game scene starts with an empty mover, made before the scripts' init can use it.
+    ObjMoveMgr::Init();
     ctx->OnScriptInit({true});
     Notify({NotifyType::VENDOR_INIT});
     Misc::P9PathFinder::Instance()->Init();

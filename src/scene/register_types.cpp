@@ -1,0 +1,28 @@
+#include "scene/register_types.h"
+
+#include "kiln/core/type.h"
+#include "scene/anim/anim_curve_holder.h"
+#include "scene/anim/anim_event_handler.h"
+#include "scene/anim/anim_event_receiver.h"
+#include "scene/anim/kiln_event_listener.h"
+#include "scene/anim/random_anim_clip.h"
+#include "scene/destruct/destructable.h"
+
+namespace hbr {
+
+void RegisterSceneTypes() {
+    using kiln::ScriptComponent;
+    using kiln::Types;
+    Types::Register<AnimEventReceiver, ScriptComponent>();
+    Types::Register<AnimEventHandler, ScriptComponent>();
+    Types::Register<KilnEventListener, ScriptComponent>();
+    Types::Register<AnimCurveHolder, ScriptComponent>();
+    Types::Register<AnimationCollector, ScriptComponent>();
+    Types::Register<AnimClipProxy, kiln::Object>();
+    Types::Register<RandomAnimClip, ScriptComponent>();
+    Types::Register<RandomAnimCtrl, ScriptComponent>();
+    Types::Register<DestructableGroup, ScriptComponent>();
+    Types::Register<DestructableObject, ScriptComponent>();
+}
+
+}  // namespace hbr
