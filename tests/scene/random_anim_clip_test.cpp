@@ -21,7 +21,8 @@ class RandomAnimClipTest : public SceneTest {
 protected:
     /// A second-long clip of the root's x named `name`, `length` seconds long.
     static std::string Named(const std::string& name, float length = 1) {
-        return R"({"name": ")" + name + R"(", "curves": [{"path": "", "property": "localPosition.x", "keys": [[0, 0], [)" +
+        return R"({"name": ")" + name +
+               R"(", "curves": [{"path": "", "property": "localPosition.x", "keys": [[0, 0], [)" +
                std::to_string(length) + ", 1]]}]}";
     }
     /// An inactive prop whose player holds the named clips (the first as its default clip).
@@ -123,8 +124,10 @@ TEST_F(RandomAnimClipTest, ATapOnTheObjectPlaysAClickClipOnce) {
 
     // A frame in which the mouse button went down and up at (x, y).
     auto tap = [](float x, float y) {
-        kiln::Input::Apply({kiln::InputEvent::Kind::MouseDown, kiln::KeyCode::None, 0, kiln::Vector4(x, y, 0, 0)});
-        kiln::Input::Apply({kiln::InputEvent::Kind::MouseUp, kiln::KeyCode::None, 0, kiln::Vector4(x, y, 0, 0)});
+        kiln::Input::Apply(
+            {kiln::InputEvent::Kind::MouseDown, kiln::KeyCode::None, 0, kiln::Vector4(x, y, 0, 0)});
+        kiln::Input::Apply(
+            {kiln::InputEvent::Kind::MouseUp, kiln::KeyCode::None, 0, kiln::Vector4(x, y, 0, 0)});
         Frames(1);
         kiln::Input::NextFrame();
     };

@@ -20,6 +20,11 @@ const std::shared_ptr<kiln::AnimationCurve>& AnimCurveHolder::Entry(std::size_t 
     return entries[index];
 }
 
+void AnimCurveHolder::SetCurveArray(std::vector<CurveData> array) {
+    curveArray = std::move(array);
+    entries.clear();
+}
+
 void AnimCurveHolder::Start() {
     for (std::size_t i = 0; i < curveArray.size(); ++i)
         if (!curves->emplace(curveArray[i].name, Entry(i)).second)

@@ -35,6 +35,9 @@ public:
     /// The curve of entry `index`; throws std::out_of_range for an index outside the array.
     std::shared_ptr<kiln::AnimationCurve> GetCurveByIndex(std::int32_t index);
 
+    /// Replaces the array; the curves handed out for the old entries are no longer the entries'.
+    void SetCurveArray(std::vector<CurveData> array);
+
     /// Fills `curves` in array order; two entries of one name are an error.
     void Start() override;
 
