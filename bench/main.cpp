@@ -16,6 +16,7 @@ void AddPhysicsBenchmarks(Harness& harness);
 void AddPathFindingBenchmarks(Harness& harness);
 void AddManifestBenchmarks(Harness& harness);
 void AddBundleBenchmarks(Harness& harness);
+void AddSceneBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddPathFindingBenchmarks(harness);
     hbr::bench::AddManifestBenchmarks(harness);
     hbr::bench::AddBundleBenchmarks(harness);
+    hbr::bench::AddSceneBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "allocation_counter.h"
 #include "log_capture.h"
 #include "scene_fixture.h"
 
@@ -129,32 +128,6 @@ TEST_F(ObjMoveMgrTest, HandlesAreNeverReusedAndUnknownOnesChangeNothing) {
     const float start = t.position().z;
     mover->Update(0.5f);
     EXPECT_NEAR(t.position().z - start, 5, 1e-4f);
-}
-
-TEST_F(ObjMoveMgrTest, StepsAllocateNothingAndTimesOfZeroOrNoNumberStayNumbers) {
-    std::vector<std::int32_t> handles;
-    for (int i = 0; i < 100; ++i) {
-        handles.push_back(mover->AddObj(Thing()));
-        mover->SetMove(handles.back(), 1, 2, 3, 0);
-        mover->SetForward(handles.back(), 1, 0, 0, 0);
-    }
-    for (std::int32_t h : handles) mover->SetMove(h, 1, 2, 3, 50);
-    long allocations = 0;
-    {
-        AllocationCounter counter;
-        for (int i = 0; i < 30; ++i) mover->Update(0.1f);  // a sweep among them
-        mover->Update(std::nanf(""));
-        mover->Update(0);
-        allocations = counter.Count();
-    }
-    EXPECT_EQ(allocations, 0);
-    const Vector3 at = mover->Find(handles[0])->t->position();
-    EXPECT_FALSE(std::isnan(at.x) || std::isnan(at.y) || std::isnan(at.z));
-    EXPECT_FALSE(std::isnan(mover->RestRemoveTime));
-    // A new instance starts empty.
-    ObjMoveMgr::Init();
-    EXPECT_EQ(ObjMoveMgr::Inst()->Find(handles[0]), nullptr);
-    EXPECT_EQ(ObjMoveMgr::Inst()->Id, 1);
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// Frames in which nothing new happens allocate nothing: the mover's steps, and a scene of receivers,
+// listeners, props, paused clips and intact scenery waiting out their time.
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "allocation_counter.h"
+#include "scene/anim/anim_event_receiver.h"
+#include "scene/anim/kiln_event_listener.h"
+#include "scene/anim/random_anim_clip.h"
+#include "scene/destruct/destructable.h"
+#include "scene/misc/obj_move_mgr.h"
+#include "scene_fixture.h"
+
+namespace hbr::test {
+namespace {
+
+using kiln::Vector3;
+using IdleFrames = SceneTest;
+
+TEST_F(IdleFrames, AWaitingSceneAllocatesNothingInAFrame) {
+    auto clip = Clip(
+        R"({"name": "idle", "curves": [{"path": "", "property": "localPosition.x", "keys": [[0, 0], [5, 1]]}]})");
+    for (int i = 0; i < 10; ++i) {
+        auto* object = new kiln::Sceno("prop");
+        object->SetActive(false);
+        auto* player = object->AddComponent<kiln::Animation>();
+        player->playAutomatically = false;
+        player->clips.push_back(clip);
+        player->clip = clip;
+        object->AddComponent<AnimEventReceiver>();
+        object->AddComponent<KilnEventListener>()->Init(i + 1, false);
+        object->AddComponent<kiln::BoxCollider>();
+        if (i % 2)
+            object->AddComponent<RandomAnimClip>()->randomClipName = {"idle"};
+        else
+            object->AddComponent<RandomAnimCtrl>()->animName = "idle";
+        object->AddComponent<DestructableGroup>();
+        object->SetActive(true);
+    }
+    Frames(25);  // every prop started: playing, or pausing before its first play
+    long allocations = 0;
+    {
+        AllocationCounter counter;
+        Frames(10);
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+}
+
+TEST_F(IdleFrames, MoverStepsAllocateNothingAndTimesOfZeroOrNoNumberStayNumbers) {
+    ObjMoveMgr::Init();
+    ObjMoveMgr* mover = ObjMoveMgr::Inst();
+    std::vector<std::int32_t> handles;
+    for (int i = 0; i < 100; ++i) {
+        handles.push_back(mover->AddObj((new kiln::Sceno("thing"))->transform()));
+        mover->SetMove(handles.back(), 1, 2, 3, 0);
+        mover->SetForward(handles.back(), 1, 0, 0, 0);
+    }
+    for (std::int32_t h : handles) mover->SetMove(h, 1, 2, 3, 50);
+    long allocations = 0;
+    {
+        AllocationCounter counter;
+        for (int i = 0; i < 30; ++i) mover->Update(0.1f);  // a sweep among them
+        mover->Update(std::nanf(""));
+        mover->Update(0);
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    const Vector3 at = mover->Find(handles[0])->t->position();
+    EXPECT_FALSE(std::isnan(at.x) || std::isnan(at.y) || std::isnan(at.z));
+    EXPECT_FALSE(std::isnan(mover->RestRemoveTime));
+    // A new instance starts empty.
+    ObjMoveMgr::Init();
+    EXPECT_EQ(ObjMoveMgr::Inst()->Find(handles[0]), nullptr);
+    EXPECT_EQ(ObjMoveMgr::Inst()->Id, 1);
+}
+
+}  // namespace
+}  // namespace hbr::test
