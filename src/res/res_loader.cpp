@@ -56,7 +56,13 @@ ResLoader& ResLoader::Ensure() {
 }
 
 void ResLoader::Awake() {
-    kiln::ProcessState<Slot>::Get().instance = kiln::Ref<ResLoader>(this);
+    Slot& slot = kiln::ProcessState<Slot>::Get();
+    if (slot.instance && slot.instance.Raw() != this) {
+        // The first runner keeps its queues; a second one (a scene loaded again) goes.
+        kiln::Destroy(this);
+        return;
+    }
+    slot.instance = kiln::Ref<ResLoader>(this);
     kiln::Scenes::DontDestroyOnLoad(sceno());
 }
 
