@@ -14,6 +14,7 @@
 #include "bindings/host/lua_luasvr.h"
 #include "bindings/input/registrations.h"
 #include "bindings/platform/registrations.h"
+#include "bindings/res/registrations.h"
 #include "bindings/scene/registrations.h"
 #include "bindings/services/registrations.h"
 #include "host/error_handler.h"
@@ -44,6 +45,7 @@
 #include "native/kiln_vq.h"
 #include "platform/crash_reporter.h"
 #include "platform/register_types.h"
+#include "res/register_types.h"
 #include "scene/register_types.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
@@ -112,6 +114,7 @@ void SetUpScripts(const SettingsFile& settings) {
                                       &bindings::Lua_hbr_Misc_P9PathFinder::reg};
     // The system's own types follow the engine's; the state-machine package's come later among them.
     scripts.registrations.kiln = {&bindings::BindKiln,
+                                  &bindings::Lua_hbr_res_ResMgr::reg,
                                   &bindings::Lua_AnimCurveHolder::reg,
                                   &bindings::Lua_hbr_Misc_TweenWrapper::reg,
                                   &bindings::Lua_hbr_ErrorHandler::reg,
@@ -206,6 +209,7 @@ void Player::Start() {
     kiln::RegisterAssetTypes();
     addons::RegisterTypes();
     RegisterSceneTypes();
+    RegisterResTypes();
     RegisterHostTypes();
     RegisterPlatformTypes();
     PlatformUtil::CrashReporter::SetAppIds(settings.Get("crashIds.hk").value_or(""),

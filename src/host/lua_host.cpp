@@ -4,6 +4,7 @@
 #include "kiln/core/application.h"
 #include "kiln/core/time.h"
 #include "kiln/core/type.h"
+#include "res/res_mgr.h"
 #include "services/log.h"
 
 namespace hbr {
@@ -30,6 +31,7 @@ void LuaHost::Start() {
     kiln::Screen::SetSleepTimeout(kiln::Screen::NeverSleep);
     Log::Init();
     PreAwake();
+    res::ResMgr::Init();
     LaunchLuaSrv();
     DoAwake();
 }

@@ -1,0 +1,73 @@
+#include "host/res_restart.h"
+
+#include "host/error_handler.h"
+#include "kiln/assets/resources.h"
+#include "kiln/core/log_stream.h"
+#include "kiln/core/scene.h"
+#include "kiln/core/sceno.h"
+#include "kiln/text/font.h"
+#include "kiln/ui/text.h"
+#include "res/loaders/empty_loader.h"
+#include "res/res_loader.h"
+#include "res/res_mgr.h"
+#include "services/events/event_center.h"
+
+namespace hbr::res::ResMgr {
+namespace {
+
+/// The label of the error panel, when there is a panel.
+kiln::ui::Text* ErrorLabel() {
+    ErrorHandler* handler = ErrorHandler::Inst();
+    if (!handler) return nullptr;
+    kiln::Transform* label = handler->transform().Find("Panel/ErrInfo/Text");
+    return label ? label->Owner()->GetComponent<kiln::ui::Text>() : nullptr;
+}
+
+kiln::Routine Restart(bool update) {
+    while (ResLoader::HasLoadTask()) {
+        ResLoader::DiagnoseJobQueue();
+        co_yield nullptr;
+    }
+    ReallyClearAll();
+    SetLoader(std::make_shared<EmptyLoader>());
+    Get().unloadUnuseCnt = 0;
+    kiln::Scenes::LoadScene("GameOver");
+    kiln::AsyncOperationRef sweep = kiln::Resources::UnloadUnusedAssets();
+    co_yield sweep;
+    EventCenter::Clear();
+    kiln::Scenes::LoadScene(update ? "CheckRes" : "StageMgr");
+}
+
+}  // namespace
+
+void ClearAll() {
+    State& state = Get();
+    for (auto& [name, object] : state.preloadedRes) kiln::Destroy(object);
+    state.preloadedRes.clear();
+    for (const kiln::Ref<kiln::Sceno>& object : state.immortalObjects) kiln::Destroy(object);
+    state.immortalObjects.clear();
+}
+
+void ReallyClearAll() {
+    ResLoader::CloseAllJob();
+    ClearBooks();
+    State& state = Get();
+    if (state.loader) state.loader->ClearAll();
+    state.unloadUnuseCnt = 0;
+    state.Inited = false;
+}
+
+void RestartGame(bool update) {
+    // A font that needs no bundle, for the panels that stay up while the bundles go.
+    if (kiln::ui::Text* label = ErrorLabel())
+        label->SetFont(kiln::Font::Load(kiln::ui::Text::defaultFontPath));
+    ResLoader::StartUnloadRes(Restart(update), "ResMgr.RestartGame");
+}
+
+void ApplyInitFont() {
+    kiln::Ref<kiln::Font> font = GetFont();
+    if (!font) return;
+    if (kiln::ui::Text* label = ErrorLabel()) label->SetFont(font);
+}
+
+}  // namespace hbr::res::ResMgr

@@ -1,0 +1,19 @@
+#pragma once
+// The parts of ResMgr that reach above the resource floor: the restart of the game scene, the clearing
+// of everything it loaded, and the common font for the host's own panels.
+
+namespace hbr::res::ResMgr {
+
+/// Destroys the preloaded templates and the immortal objects, and forgets them.
+void ClearAll();
+/// Empties the job queues, the books and the loader, and marks ResMgr for a new Init.
+void ReallyClearAll();
+/// Queues the restart as an unload job: once no load runs or waits, everything is cleared, the empty
+/// loader is installed, the scene "GameOver" is loaded and unused assets are swept; then, with `update`,
+/// the boot runs again ("CheckRes"), and without, the game scene ("StageMgr") is loaded at once. The event
+/// queues are emptied either way.
+void RestartGame(bool update);
+/// Gives the error panel's label the common font.
+void ApplyInitFont();
+
+}  // namespace hbr::res::ResMgr
