@@ -18,7 +18,10 @@
 #include "kiln/core/log_stream.h"
 #include "kiln/io/paths.h"
 #include "kiln/math/math.h"
+#include "kiln/render/skinned_mesh.h"
 #include "native/values.h"
+#include "res/lua_utils_avatar.h"
+#include "res/objects/asset_objects.h"
 
 namespace hbr::bindings {
 namespace {
@@ -165,6 +168,25 @@ void DLTTest() {
     kiln::debug::Log("LLLLLLLLLLLLLLLLLL   " + fs::path("A/maps_jw_fuben_jiayuan.j.j").filename().string());
 }
 
+std::string ReadJsonFile(std::string path) {
+    return LuaUtils::ReadJsonFile(path);
+}
+void ReplaceBone(kiln::Transform& root, kiln::SkinnedMeshRenderer& renderer) {
+    LuaUtils::ReplaceSkinRenderBone(root, renderer);
+}
+/// A fourth argument, which older scripts pass, is ignored.
+int ReplaceSkinnedMesh(lua_State* L) {
+    return Guarded(L, [&] {
+        kiln::Sceno* root = Value<kiln::Sceno*>::Read(L, 1);
+        kiln::Sceno* node = Value<kiln::Sceno*>::Read(L, 2);
+        res::AvatarRes* body = Value<res::AvatarRes*>::Read(L, 3);
+        if (!root || !node || !body)
+            throw kiln::NullReference("replace_skinned_mesh takes a root, a node and a part");
+        LuaUtils::ReplaceSkinnedMesh(*root, *node, *body);
+        return 0;
+    });
+}
+
 void CopyFile(std::string source, std::string target, bool overwrite) {
     LuaUtils::CopyFile(source, target, overwrite);
 }
@@ -191,8 +213,11 @@ void Lua_hbr_Utils::reg(lua_State* L) {
         .Raw("GetRefreshTime", &GetRefreshTime, false)
         .Raw("GetTime", &GetTime, false)
         .Static<&IsDirectory>("IsDirectory")
+        .Static<&ReadJsonFile>("read_json_file")
         .Raw("point_in_bounds", &point_in_bounds, false)
         .Static<&LuaUtils::GetBatteryLevel>("get_battery_level")
+        .Static<&ReplaceBone>("replace_bone")
+        .Raw("replace_skinned_mesh", &ReplaceSkinnedMesh, false)
         .Raw("SetLuaMemInUsed", &Ignored, false)
         .Raw("SetLuaMaxMemInUsed", &Ignored, false)
         .Raw("SetWarId", &Ignored, false)

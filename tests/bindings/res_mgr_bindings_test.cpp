@@ -1,0 +1,192 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bindings/res/registrations.h"
+#include "kiln/anim/animation.h"
+#include "kiln/assets/asset_decoders.h"
+#include "kiln/audio/audio_clip.h"
+#include "kiln/core/engine.h"
+#include "kiln/core/time.h"
+#include "kiln/io/paths.h"
+#include "kiln/net/web_request.h"
+#include "kiln/render/assets.h"
+#include "kiln/text/font.h"
+#include "kiln/ui/register_types.h"
+#include "res/register_types.h"
+#include "res/res_mgr.h"
+#include "script_fixture.h"
+#include "temp_folder.h"
+
+namespace hbr::test {
+namespace {
+
+namespace ResMgr = res::ResMgr;
+
+/// Takes no part in loading; notes the chunks that OnPreloadDone is handed.
+class ChunkLoader final : public res::ILoader {
+public:
+    void LoadLevelAsync(std::int32_t, const std::string&, bool) override {}
+    void PreloadAssetsAsync(std::int32_t, res::PathList list, bool) override {
+        preloaded.assign(list.begin(), list.end());
+    }
+    void OnPreloadDone(res::PathList assets, std::int32_t cnt) override {
+        chunks.push_back(cnt);
+        last.assign(assets.begin(), assets.begin() + cnt);
+    }
+    void PreloadAsset(const std::string&, res::LoadedCallback) override {}
+    void LoadSync(const std::string&) override {}
+    bool IsTampletExist(const std::string&) override { return false; }
+    bool IsFileExist(const std::string&, const std::string&) override { return false; }
+
+    std::vector<std::string> preloaded;
+    std::vector<int> chunks;
+    std::vector<std::string> last;
+};
+
+class ResMgrBinding : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        kiln::RegisterRenderTypes();
+        kiln::RegisterTextTypes();
+        kiln::ui::RegisterUiTypes();
+        kiln::RegisterAnimationTypes();
+        kiln::RegisterAudioTypes();
+        kiln::RegisterAssetTypes();
+        RegisterResTypes();
+        bindings::Lua_hbr_res_ResMgr::reg(L);
+        std::filesystem::create_directories(folder / "assets/resources");
+        kiln::io::SetPackage(folder.Path());
+        kiln::Engine::AddStep(kiln::FrameStep::Requests, kiln::net::Pump);
+        kiln::Time::SetFixedFrameTime(1.0f / 30);
+        Run("R = hbr.res.ResMgr");
+    }
+    void Put(const std::string& path, const std::string& bytes) {
+        const auto file = folder.Path() / "assets" / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    void PutTemplate(const std::string& key, const std::string& name) {
+        Put("resources/" + key + ".template", R"({ "name": ")" + name + R"(" })");
+    }
+    /// Runs frames until the chunk returns true, for at most five seconds.
+    bool FramesUntil(const std::string& chunk) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < limit) {
+            if (Run(chunk) == "true") return true;
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+    std::shared_ptr<ChunkLoader> UseChunkLoader() {
+        auto loader = std::make_shared<ChunkLoader>();
+        ResMgr::SetLoader(loader);
+        return loader;
+    }
+    TempFolder folder;
+};
+
+TEST_F(ResMgrBinding, AScriptPreloadsInstancesAndReleasesAnAssetOfTheResourcesFolder) {
+    PutTemplate("ui/panel", "Panel");
+    Run("R.Init() R.PreloadAssetsAsync(5, {'ui/panel'}, 0, false) events = {}");
+    ASSERT_TRUE(FramesUntil("local n1, n2 = hbr.EventCenter.GetResEvent(events) "
+                            "return n2 == 1 and events[1] == 5"));
+    EXPECT_EQ(Run("go = R.GetSceno('UI/Panel', false) return go.name, R.IsAssetAlive('ui/panel'), "
+                  "R.IsResInUse('ui/panel')"),
+              "Panel (Clone) true true");
+    EXPECT_EQ(Run("return R.TryUnloadAsset('ui/panel')"), "nil");
+    Run("KilnEngine.Object.Destroy(go)");
+    Frames(1);
+    EXPECT_EQ(Run("dead = {} local n = R.gc(dead) return n, dead[1]"), "1 ui/panel");
+    EXPECT_EQ(Run("return R.gc(dead), dead[1]"), "0 ui/panel") << "only keys found dead since";
+    Run("R.OnPreloadDone({'ui/panel'}, 0) R.UnloadAssets(dead, 1)");
+    ASSERT_TRUE(FramesUntil("return not R.IsAssetLoaded('ui/panel')"));
+}
+
+TEST_F(ResMgrBinding, PathListsTakeTheirCountOrTheirLengthAndReportBadEntries) {
+    auto loader = UseChunkLoader();
+    Run("R.PreloadAssetsAsync(7, {'a', 'b', 'c'}, 2, false)");
+    EXPECT_EQ(loader->preloaded, (std::vector<std::string>{"a", "b"}));
+    Run("R.PreloadAssetsAsync(7, {'a', 12, 'c'}, 0, false)");
+    EXPECT_EQ(loader->preloaded, (std::vector<std::string>{"a", "12", "c"}));
+    Run("R.PreloadAssetsAsync(7, {'a', {}, 'c'}, 0, false)");
+    EXPECT_EQ(loader->preloaded, (std::vector<std::string>{"a", "", "c"}));
+
+    Run("local t = {} for i = 1, 600 do t[i] = 'k' .. i end R.OnPreloadDone(t, 0)");
+    EXPECT_EQ(loader->chunks, (std::vector<int>{256, 256, 88}));
+    EXPECT_EQ(loader->last.back(), "k600");
+    loader->chunks.clear();
+    Run("local t = {} for i = 1, 300 do t[i] = 'k' .. i end R.OnPreloadDone(t, 257)");
+    EXPECT_EQ(loader->chunks, (std::vector<int>{256, 1}));
+    EXPECT_EQ(loader->last, std::vector<std::string>{"k257"});
+    EXPECT_EQ(Logged("error:1"), 1);
+}
+
+TEST_F(ResMgrBinding, UnloadAssetsTakesTheWholeListOrItsCountWithItsForce) {
+    UseChunkLoader();
+    const auto inUse = [&] { return Run("return R.IsResInUse('a'), R.IsResInUse('b'), R.IsResInUse('c')"); };
+    Run("t = {'a', 'b', 'c'} function mark() for _, k in ipairs(t) do R.RefResName(k) end end mark()");
+    Run("R.UnloadAssets(t, 0)");
+    EXPECT_EQ(inUse(), "true true true");
+    Run("R.UnloadAssets(t, 2, true)");
+    EXPECT_EQ(inUse(), "false false true");
+    Run("mark() R.UnloadAssets(t)");
+    EXPECT_EQ(inUse(), "false false false");
+    Run("R.RefResName('a') R.UnloadAsset('a')");
+    EXPECT_EQ(inUse(), "false false false");
+}
+
+TEST_F(ResMgrBinding, RecordedInstancesDrainWithNilForTheDestroyedOnes) {
+    PutTemplate("hero", "Hero");
+    Run("R.Init() R.LoadSync('hero') R.SetMonitorInstance(true) "
+        "first = R.GetSceno('hero', false) second = R.GetSceno('hero', true) "
+        "KilnEngine.Object.Destroy(first)");
+    Frames(1);
+    EXPECT_EQ(Run("local t = {} local n = R.GetInstanceObjs(t) return n, t[1], t[2].name"),
+              "2 nil Hero (Clone)");
+    EXPECT_EQ(Run("local t = {} return R.GetInstanceObjs(t)"), "0");
+}
+
+TEST_F(ResMgrBinding, ObjectsAreParkedUnderTheRecycleBinAndTakenOutAgain) {
+    Run("R.Init() go = KilnEngine.Sceno.Create('Parked') go:SetPos(3, 4, 5) R.DeactivateGo(go, false)");
+    kiln::Sceno* parked = kiln::Sceno::Find("Parked");
+    ASSERT_NE(parked, nullptr);
+    EXPECT_EQ(parked->transform().parent(), ResMgr::Get().RecycleBin.Raw());
+    EXPECT_TRUE(parked->activeSelf());
+    EXPECT_EQ(parked->transform().localPosition(), kiln::Vector3(0));
+    Run("R.ActivateGo(go, false)");
+    EXPECT_EQ(parked->transform().parent(), nullptr);
+    Run("R.DeactivateGo(go, true)");
+    EXPECT_FALSE(parked->activeSelf());
+    Run("R.ActivateGo(go, false) R.AttachUICam(go) R.ActivateGo(nil, true)");
+    EXPECT_TRUE(parked->activeSelf());
+    EXPECT_EQ(Run("return R.RecycleBin.name"), "_RecycleBin");
+    EXPECT_EQ(Run("return select('#', R())"), "0");
+    EXPECT_EQ(Logged("Can't new this object"), 1);
+}
+
+TEST_F(ResMgrBinding, TextAssetsAndStreamedFilesComeBackAsStringsWithTheirZeroBytes) {
+    Put("resources/cfg/items.bytes", std::string("a\0b", 3));
+    Put("data/table.bin", std::string("x\0yz", 4));
+    Run("R.Init() R.LoadSync('cfg/items')");
+    EXPECT_EQ(Run("local s = R.GetTextAsset('CFG/Items') return #s, s == 'a\\0b'"), "3 true");
+    EXPECT_EQ(Run("return R.GetTextAsset('cfg/none')"), "nil");
+    EXPECT_EQ(Run("return #hbr.Utils.read_json_file('cfg/items')"), "3");
+    EXPECT_EQ(Run("return select('#', hbr.Utils.read_json_file('cfg/none'))"), "0");
+    EXPECT_EQ(Run("return select('#', R.GetLastStreamingAsset())"), "0");
+    Run("R.LoadStreamingAsset('data/table.bin')");
+    ASSERT_TRUE(FramesUntil("return hbr.EventCenter.IsSyncLoadDone()"));
+    EXPECT_EQ(Run("local s = R.GetLastStreamingAsset() return #s, s == 'x\\0yz'"), "4 true");
+    EXPECT_EQ(Run("return select('#', R.InitWithScript('\\4main\\9\\0'))"), "0");
+    EXPECT_EQ(Logged("InitWithScript: the blob ends inside the length of the entry at byte 0"), 1);
+}
+
+}  // namespace
+}  // namespace hbr::test
