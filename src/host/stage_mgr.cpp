@@ -6,6 +6,7 @@
 #include "kiln/input/input.h"
 #include "platform/game_stat.h"
 #include "platform/win32_help.h"
+#include "res/loaders/bundle_loader.h"
 #include "scene/misc/obj_move_mgr.h"
 #include "services/events/event_center.h"
 #include "services/global/hbr_global.h"
@@ -24,6 +25,8 @@ LuaSvr* StageMgr::Server() const {
 void StageMgr::PreAwake() {
     kilnErrorKey = Log::OnKilnError().Add(
         [this](std::string_view message, std::string_view stack) { OnKilnErrorLog(message, stack); });
+    bundleErrorKey = res::BundleLoader::OnBundleLoaderError().Add(
+        [this](std::string_view message) { OnBundleLoaderError(message); });
     NotifyBundleLoaderErrorCnt = 0;
 }
 
@@ -63,6 +66,7 @@ void StageMgr::OnApplicationQuit() {
 
 void StageMgr::DoDestroy() {
     if (kilnErrorKey) Log::OnKilnError().Remove(std::exchange(kilnErrorKey, 0));
+    if (bundleErrorKey) res::BundleLoader::OnBundleLoaderError().Remove(std::exchange(bundleErrorKey, 0));
 }
 
 void StageMgr::OnApplicationPause(bool paused) {

@@ -48,6 +48,7 @@ private:
     class LuaSvr* Server() const;
 
     int kilnErrorKey = 0;
+    int bundleErrorKey = 0;
 };
 
 }  // namespace hbr

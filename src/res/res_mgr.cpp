@@ -17,6 +17,7 @@
 #include "kiln/render/shader.h"
 #include "kiln/text/font.h"
 #include "kiln/ui/canvas.h"
+#include "res/loaders/bundle_loader.h"
 #include "res/loaders/resources_loader.h"
 #include "res/res_loader.h"
 #include "services/events/event_center.h"
@@ -118,7 +119,11 @@ void Init() {
     State& state = Get();
     if (state.Inited) return;
     ResLoader::Ensure();
-    state.loader = std::make_shared<ResourcesLoader>();
+    // The local and developer starts read no bundle manifest: their assets come from the resources folder.
+    if (HbrGlobal::State().bundleCfg)
+        state.loader = BundleLoader::Create();
+    else
+        state.loader = std::make_shared<ResourcesLoader>();
     if (!state.RecycleBin) {
         auto* bin = kiln::New<kiln::Sceno>("_RecycleBin").Raw();
         kiln::Scenes::DontDestroyOnLoad(*bin);

@@ -11,6 +11,7 @@
 #include "kiln/core/type.h"
 #include "kiln/render/shader.h"
 #include "kiln/render/texture.h"
+#include "res/loaders/bundle_loader.h"
 #include "res/objects/asset_checker.h"
 #include "res/objects/asset_objects.h"
 #include "res/res_loader.h"
@@ -180,6 +181,7 @@ void ClearBooks() {
 }
 
 void UnloadAllBundle() {
+    if (auto* bundles = dynamic_cast<BundleLoader*>(Get().loader.get())) bundles->UnloadAllBundle();
     kiln::debug::Log("UnloadAllBundle HHHHHHHHHHHHHH");
 }
 

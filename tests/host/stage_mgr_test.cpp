@@ -15,6 +15,7 @@
 #include "platform/game_stat.h"
 #include "platform/mvsdk_call.h"
 #include "platform/win32_help.h"
+#include "res/loaders/bundle_loader.h"
 #include "script_host_fixture.h"
 #include "services/events/event_center.h"
 #include "services/log.h"
@@ -132,7 +133,8 @@ TEST_F(ScriptHost, GameErrorsReachTheHostsideEntryAndOthersDoNot) {
         {"bundleloader lower case", "no stack", false},
     };
     for (const auto& c : cases) stage->OnKilnErrorLog(c.message, c.stack);
-    for (int i = 0; i < 11; ++i) stage->OnBundleLoaderError("bundle error " + std::to_string(i));
+    // The loader's errors reach the stage manager through the loader's error event.
+    for (int i = 0; i < 11; ++i) res::BundleLoader::ReportError("bundle error " + std::to_string(i));
     Frames(1);
 
     const std::string text = LogText();
