@@ -17,6 +17,7 @@ void AddPathFindingBenchmarks(Harness& harness);
 void AddManifestBenchmarks(Harness& harness);
 void AddBundleBenchmarks(Harness& harness);
 void AddSceneBenchmarks(Harness& harness);
+void AddResBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddManifestBenchmarks(harness);
     hbr::bench::AddBundleBenchmarks(harness);
     hbr::bench::AddSceneBenchmarks(harness);
+    hbr::bench::AddResBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {
