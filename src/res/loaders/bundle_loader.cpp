@@ -26,6 +26,18 @@ std::string AssetName(const ResInfo& info) {
     return "assets/resources/" + info.path + info.ext;
 }
 
+/// Starts pending tasks as jobs of the runner while fewer than `most` run.
+template <class Task, class Make>
+void StartPending(std::deque<Task>& pending, int& running, int most, const char* what, Make make) {
+    while (running < most && !pending.empty()) {
+        Task task = std::move(pending.front());
+        pending.pop_front();
+        ++running;
+        const std::string desc = what + task.job->asset;
+        ResLoader::StartAsyncLoad(make(std::move(task)), desc);
+    }
+}
+
 }  // namespace
 
 // ---- making, errors, the tick ----
@@ -175,14 +187,8 @@ void BundleLoader::AddBundleTask(BundleTask task) {
 }
 
 void BundleLoader::UpdateBundleTask() {
-    while (loadingBundleCount < maxBundleLoads && !listBundleTask.empty()) {
-        BundleTask task = std::move(listBundleTask.front());
-        listBundleTask.pop_front();
-        ++loadingBundleCount;
-        const std::string desc = "UpdateBundleTask" + task.job->asset;
-        ResLoader::StartAsyncLoad(
-            LoadBundle(std::static_pointer_cast<BundleLoader>(shared_from_this()), std::move(task)), desc);
-    }
+    StartPending(listBundleTask, loadingBundleCount, maxBundleLoads, "UpdateBundleTask",
+                 [this](BundleTask task) { return LoadBundle(Self(), std::move(task)); });
 }
 
 kiln::Routine BundleLoader::LoadBundle(std::shared_ptr<BundleLoader> self, BundleTask task) {
@@ -223,14 +229,9 @@ void BundleLoader::AddAssetTask(AssetTask task) {
 }
 
 void BundleLoader::UpdateAssetTask() {
-    while (loadingAssetCount < maxAssetLoads && !listAssetTask.empty()) {
-        AssetTask task = std::move(listAssetTask.front());
-        listAssetTask.pop_front();
-        ++loadingAssetCount;
-        const std::string desc = "UpdateAssetTask:" + task.job->asset;
-        ResLoader::StartAsyncLoad(
-            LoadAsset(std::static_pointer_cast<BundleLoader>(shared_from_this()), std::move(task.job)), desc);
-    }
+    StartPending(listAssetTask, loadingAssetCount, maxAssetLoads, "UpdateAssetTask:", [this](AssetTask task) {
+        return LoadAsset(Self(), std::move(task.job));
+    });
 }
 
 kiln::Routine BundleLoader::LoadAsset(std::shared_ptr<BundleLoader> self, Job job) {
@@ -471,6 +472,10 @@ void BundleLoader::UnloadAllBundle() {
 }
 
 // ---- the common bundles, and questions ----
+
+std::shared_ptr<BundleLoader> BundleLoader::Self() {
+    return std::static_pointer_cast<BundleLoader>(shared_from_this());
+}
 
 kiln::AssetBundle* BundleLoader::Bundle(const std::string& origin) const {
     const auto item = loadedBundles.find(origin);

@@ -129,6 +129,7 @@ private:
     /// A job that cannot load its asset completes without it.
     void GiveUp(const Job& job);
     kiln::AssetBundle* Bundle(const std::string& origin) const;
+    std::shared_ptr<BundleLoader> Self();
 
     static kiln::Routine LoadCommonBundles(std::shared_ptr<BundleLoader> self);
     static kiln::Routine LoadBundle(std::shared_ptr<BundleLoader> self, BundleTask task);
