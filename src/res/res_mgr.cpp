@@ -2,6 +2,8 @@
 
 #include "res/res_mgr.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "kiln/anim/clip.h"
@@ -94,9 +96,10 @@ kiln::Routine ReadStreamingAsset(std::string path) {
             kiln::debug::Error("LoadStreamingAsset " + path + ": " + request->Error());
         }
     } else {
-        std::optional<std::string> text = kiln::io::ReadPackageAddress(address);
-        if (text)
-            Get().loadedStreamingAsset = std::vector<std::uint8_t>(text->begin(), text->end());
+        std::ifstream file(address, std::ios::binary);
+        if (file)
+            Get().loadedStreamingAsset = std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file),
+                                                                   std::istreambuf_iterator<char>());
         else
             kiln::debug::Error("LoadStreamingAsset " + path + ": no such file");
     }

@@ -4,8 +4,11 @@
 
 #include "kiln/anim/clip.h"
 #include "kiln/core/scene.h"
+#include "kiln/render/camera.h"
+#include "kiln/ui/canvas.h"
 #include "res/res_loader.h"
 #include "res_fixture.h"
+#include "services/global/hbr_global.h"
 
 namespace hbr::test {
 namespace {
@@ -56,6 +59,31 @@ TEST_F(Books, AnInstanceIsACopyOfTheTemplateThatTheBooksFollowUntilItGoes) {
     EXPECT_FALSE(ResMgr::IsResInUse("ui/panel"));
     EXPECT_TRUE(State().deathAssets.contains("ui/panel"));
     EXPECT_FALSE(ResMgr::GetSceno("ui/nothing", false));
+}
+
+TEST_F(Books, AUiPanelIsActiveFacesTheUiCameraAndKeepsItsChildrenOffTheEdgesWhereTheDeviceNeedsIt) {
+    Put("resources/ui/bag.template", R"({ "name": "BagPanel", "active": false, "rect": {},
+        "components": [ { "type": "Canvas", "renderMode": 0 } ],
+        "children": [ { "name": "Body", "rect": {} }, { "name": "FullBackground", "rect": {} } ] })");
+    // Every device model holds the empty tag.
+    HbrGlobal::SetUiAdaptionInfo({""}, {"Shop"}, {"Full"});
+    kiln::Ref<kiln::Camera> camera = kiln::New<kiln::Sceno>("UICamera")->AddComponent<kiln::Camera>();
+    State().UICam = camera;
+    ResMgr::LoadSync("ui/bag");
+    kiln::Ref<kiln::Sceno> panel = ResMgr::GetUI("UI/Bag");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(panel->sceneHandle(), kiln::Scenes::KeptSceneHandle());
+    const auto* canvas = panel->GetComponent<kiln::ui::Canvas>();
+    EXPECT_EQ(canvas->planeDistance(), 300);
+    EXPECT_EQ(canvas->worldCamera(), camera.Raw());
+    const GlobalState& global = HbrGlobal::State();
+    const auto* body = panel->transform().Find("Body")->Owner()->rectTransform();
+    EXPECT_EQ(body->offsetMin(), global.AdaptOffsetMin);
+    EXPECT_EQ(body->offsetMax(), global.AdaptOffsetMax);
+    const auto* background = panel->transform().Find("FullBackground")->Owner()->rectTransform();
+    EXPECT_NE(background->offsetMin(), global.AdaptOffsetMin) << "an inner black-listed child";
+    EXPECT_TRUE(ResMgr::IsResInUse("ui/bag"));
 }
 
 TEST_F(Books, APreloadedTemplateIsCopiedWithoutAskingTheLoader) {
