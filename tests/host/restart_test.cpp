@@ -6,6 +6,7 @@
 #include "bindings/res/registrations.h"
 #include "host/res_restart.h"
 #include "kiln/assets/asset_decoders.h"
+#include "kiln/assets/bundle_file.h"
 #include "kiln/core/scene.h"
 #include "kiln/core/time.h"
 #include "kiln/io/paths.h"
@@ -31,7 +32,20 @@ protected:
         Put("scenes/GameOver.scene", R"({ "objects": [] })");
         Put("scenes/StageMgr.scene",
             R"({ "objects": [ { "name": "StageMgr", "components": [ { "type": "StageMgr", "startScript": "main" } ] } ] })");
+        // The game's road: a bundle manifest, the common bundles and a bundle of the scripts' panel.
         kiln::io::SetPackage(package.Path());
+        kiln::io::SetDataFolder(data.Path());
+        const std::string empty = kiln::BundleWriter().Finish();
+        Put("bundles/font.j", empty);
+        std::filesystem::create_directories(data.Path() / "patches");
+        std::ofstream(data.Path() / "patches/shader.j", std::ios::binary) << empty;
+        kiln::BundleWriter ui;
+        ui.Add("assets/resources/ui/panel.template", R"({ "name": "Panel" })");
+        Put("bundles/ui.j", ui.Finish());
+        auto manifest = std::make_shared<SerBundles>();
+        manifest->nodes.push_back({{"ui.j"}});
+        manifest->infos.push_back({"ui/panel", 0, ".template"});
+        HbrGlobal::State().bundleCfg = manifest;
         kiln::Scenes::SetReader([](std::string_view name) {
             return kiln::io::CurrentPackage().Read("scenes/" + std::string(name) + ".scene");
         });
@@ -51,16 +65,21 @@ protected:
                                                       std::filesystem::directory_iterator()));
     }
     TempFolder package;
+    TempFolder data;
 };
 
-/// Plays a few frames, with a load job under way, then restarts.
+/// Makes a panel from a bundle, then restarts while it lives and a load is queued.
 const char* restartingMain = R"(
 local R = hbr.res.ResMgr
-local frames = 0
-function hbr_lua_init() R.PreloadAssetsAsync(1, {'missing'}, 0, false) end
+local restarting = false
+function hbr_lua_init() R.PreloadAssetsAsync(1, {'ui/panel'}, 0, false) end
 function hbr_lua_update()
-    frames = frames + 1
-    if frames == 2 then R.RestartGame(false) end
+    if not restarting and R.IsAssetLoaded('ui/panel') then
+        restarting = true
+        R.GetSceno('ui/panel', false)
+        R.PreloadAssetsAsync(2, {'ui/panel'}, 0, false)
+        R.RestartGame(false)
+    end
 end
 function hbr_lua_late_update() end
 function hbr_lua_notify() end
@@ -68,26 +87,32 @@ function hbr_lua_on_error() end
 function hbr_lua_on_hostside_error() end
 )";
 
-TEST_F(Restart, TwentyRestartsLeaveTheLiveObjectsAndThreadsWhereTheyWere) {
+TEST_F(Restart, TwentyRestartsLeaveTheLiveObjectsOpenBundlesAndThreadsWhereTheyWere) {
     DeveloperScripts({{"main.lua", restartingMain}});
     kiln::Scenes::LoadScene("StageMgr");
-    std::vector<std::size_t> objects, threads;
+    std::vector<std::size_t> objects, threads, files;
     std::int32_t serving = 0;
     for (int frame = 0; frame < 3000 && objects.size() < 22; ++frame) {
         Frames(1);
-        if (StageId() == 0 || StageId() == serving) continue;
+        // Each game scene is counted once its panel is loaded, with every bundle open.
+        if (StageId() == 0 || StageId() == serving || !ResMgr::Get().Inited ||
+            !ResMgr::IsAssetLoaded("ui/panel"))
+            continue;
         serving = StageId();
         objects.push_back(kiln::ObjectStore::Count());
         threads.push_back(Threads());
-        EXPECT_TRUE(ResMgr::Get().Inited);
+        files.push_back(static_cast<std::size_t>(kiln::BundleFile::OpenCount()));
     }
     ASSERT_EQ(objects.size(), 22u) << "every restart brings a new stage manager";
     // The first start makes what lives for the process (the job runner, the recycle bin).
     EXPECT_EQ(objects.back(), objects[1]);
     EXPECT_EQ(threads.back(), threads[1]);
+    EXPECT_EQ(files.back(), files[1]);
+    EXPECT_EQ(files.back(), 3u) << "the common bundles and the panel's";
 }
 
 TEST_F(Restart, TheRestartWaitsFrameByFrameForTheLoadsAndThenClearsEverything) {
+    HbrGlobal::State().bundleCfg = nullptr;
     ResMgr::Init();
     ResMgr::RefResName("kept");
     // A load job that runs for a few frames.
