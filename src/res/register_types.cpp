@@ -5,6 +5,7 @@
 #include "res/objects/sprite_atlas_proxy.h"
 #include "res/objects/texture_collector.h"
 #include "res/res_loader.h"
+#include "res/scene/res_helper.h"
 
 namespace hbr {
 
@@ -16,6 +17,8 @@ void RegisterResTypes() {
     kiln::Types::Register<AvatarRes, kiln::Object>();
     kiln::Types::Register<SpriteAtlasProxy, kiln::Object>();
     kiln::Types::Register<TexPackProxy, kiln::Object>();
+    kiln::Types::Register<ResHelper, kiln::ScriptComponent>();
+    kiln::Types::Register<DontDestroyOnLoad, kiln::ScriptComponent>();
 }
 
 }  // namespace hbr
