@@ -15,8 +15,9 @@
 namespace hbr::res {
 namespace {
 
+/// Shared by every UI asset.
 struct UiTextureBook {
-    std::unordered_map<kiln::Ref<kiln::Texture>, std::int32_t> counts;
+    TextureBook book;
 };
 
 }  // namespace
@@ -30,33 +31,38 @@ void UnloadAssetObject(kiln::Object* object) {
     }
 }
 
+void TextureBook::Count(const std::vector<kiln::Ref<kiln::Texture>>& textures) {
+    for (const kiln::Ref<kiln::Texture>& texture : textures)
+        if (texture) ++book[texture];
+}
+
+void TextureBook::Release(const std::vector<kiln::Ref<kiln::Texture>>& textures) {
+    for (const kiln::Ref<kiln::Texture>& texture : textures) {
+        const auto found = book.find(texture);
+        if (found == book.end()) continue;
+        if (found->second > 1) {
+            --found->second;
+            continue;
+        }
+        book.erase(found);
+        UnloadAssetObject(texture.Raw());
+    }
+}
+
 void UIAsset::Describe(kiln::TypeBuilder<UIAsset>& type) {
     type.Field<&UIAsset::UITamplet>("UITamplet").Field<&UIAsset::Texs>("Texs");
 }
 
-const std::unordered_map<kiln::Ref<kiln::Texture>, std::int32_t>& UIAsset::uiTexRefs() {
-    return kiln::ProcessState<UiTextureBook>::Get().counts;
+const TextureBook::Counts& UIAsset::uiTexRefs() {
+    return kiln::ProcessState<UiTextureBook>::Get().book.counts();
 }
 
 void UIAsset::OnLoaded() {
-    auto& counts = kiln::ProcessState<UiTextureBook>::Get().counts;
-    for (const kiln::Ref<kiln::Texture>& texture : Texs)
-        if (texture) ++counts[texture];
+    kiln::ProcessState<UiTextureBook>::Get().book.Count(Texs);
 }
 
 void UIAsset::Unload() {
-    auto& counts = kiln::ProcessState<UiTextureBook>::Get().counts;
-    for (const kiln::Ref<kiln::Texture>& texture : Texs) {
-        if (!texture) continue;
-        const auto found = counts.find(texture);
-        if (found == counts.end()) continue;
-        if (found->second >= 2) {
-            --found->second;
-            continue;
-        }
-        counts.erase(found);
-        UnloadAssetObject(texture.Raw());
-    }
+    kiln::ProcessState<UiTextureBook>::Get().book.Release(Texs);
     UnloadAssetObject(this);
 }
 

@@ -22,6 +22,21 @@ class TypeBuilder;
 
 namespace hbr::res {
 
+/// How many loaded assets use each texture; a texture is unloaded when the last of them goes.
+class TextureBook {
+public:
+    using Counts = std::unordered_map<kiln::Ref<kiln::Texture>, std::int32_t>;
+    /// Counts each present texture once more.
+    void Count(const std::vector<kiln::Ref<kiln::Texture>>& textures);
+    /// Counts each counted texture once less, unloading it at its last count; textures without count
+    /// are skipped.
+    void Release(const std::vector<kiln::Ref<kiln::Texture>>& textures);
+    const Counts& counts() const { return book; }
+
+private:
+    Counts book;
+};
+
 /// A UI template and the textures it uses. Loaded UI assets count their textures in one book shared by
 /// all of them, so that a texture goes with the last of them.
 class UIAsset final : public kiln::Object, public IAsset {
@@ -33,7 +48,7 @@ public:
     /// Counts each counted texture once less, unloading it at its last count; then unloads this object.
     void Unload() override;
 
-    static const std::unordered_map<kiln::Ref<kiln::Texture>, std::int32_t>& uiTexRefs();
+    static const TextureBook::Counts& uiTexRefs();
 
     kiln::Ref<kiln::Sceno> UITamplet;
     std::vector<kiln::Ref<kiln::Texture>> Texs;

@@ -8,8 +8,9 @@
 namespace hbr::res {
 namespace {
 
-struct TextureBook {
-    std::unordered_map<kiln::Ref<kiln::Texture>, std::int32_t> counts;
+/// Shared by every loaded template.
+struct TemplateTextures {
+    TextureBook book;
 };
 
 }  // namespace
@@ -18,28 +19,16 @@ void TextureCollector::Describe(kiln::TypeBuilder<TextureCollector>& type) {
     type.Field<&TextureCollector::textures>("textures");
 }
 
-const std::unordered_map<kiln::Ref<kiln::Texture>, std::int32_t>& TextureCollector::texRefs() {
-    return kiln::ProcessState<TextureBook>::Get().counts;
+const TextureBook::Counts& TextureCollector::texRefs() {
+    return kiln::ProcessState<TemplateTextures>::Get().book.counts();
 }
 
 void TextureCollector::Collect() {
-    auto& counts = kiln::ProcessState<TextureBook>::Get().counts;
-    for (const kiln::Ref<kiln::Texture>& texture : textures)
-        if (texture) ++counts[texture];
+    kiln::ProcessState<TemplateTextures>::Get().book.Count(textures);
 }
 
 void TextureCollector::Unload() {
-    auto& counts = kiln::ProcessState<TextureBook>::Get().counts;
-    for (const kiln::Ref<kiln::Texture>& texture : textures) {
-        const auto found = counts.find(texture);
-        if (found == counts.end()) continue;
-        if (found->second > 1) {
-            --found->second;
-            continue;
-        }
-        counts.erase(found);
-        UnloadAssetObject(texture.Raw());
-    }
+    kiln::ProcessState<TemplateTextures>::Get().book.Release(textures);
 }
 
 }  // namespace hbr::res

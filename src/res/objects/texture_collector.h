@@ -9,6 +9,7 @@
 
 #include "kiln/core/component.h"
 #include "kiln/core/object.h"
+#include "res/objects/asset_objects.h"
 
 namespace kiln {
 class Texture;
@@ -29,7 +30,7 @@ public:
     void Unload();
 
     /// Loaded templates that list each texture.
-    static const std::unordered_map<kiln::Ref<kiln::Texture>, std::int32_t>& texRefs();
+    static const TextureBook::Counts& texRefs();
 
     std::vector<kiln::Ref<kiln::Texture>> textures;  ///< Set in the template's data.
 };
