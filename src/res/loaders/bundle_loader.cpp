@@ -401,13 +401,18 @@ void BundleLoader::AddBundleRef(const std::string& key) {
     }
 }
 
+const ResInfo* BundleLoader::Known(const std::string& key) {
+    const ResInfo* info = nullptr;
+    // Asked first without a resolve, which would report the key to the trace server once more.
+    if (!resCfg.ContainsKey(key) || !resCfg.TryGetValue(key, info))
+        kiln::debug::Log("<color=red>BundleLoader[_unloadPath]: can not find path:</color>" + key);
+    return info;
+}
+
 void BundleLoader::SubBundleRef(const std::string& key) {
     try {
-        const ResInfo* info = nullptr;
-        if (!resCfg.ContainsKey(key) || !resCfg.TryGetValue(key, info)) {
-            kiln::debug::Log("<color=red>BundleLoader[_unloadPath]: can not find path:</color>" + key);
-            return;
-        }
+        const ResInfo* info = Known(key);
+        if (!info) return;
         for (std::size_t i = info->bundles.size(); i-- > 0;) {
             const auto item = loadedBundles.find(info->bundles[i]->origin);
             if (item == loadedBundles.end()) continue;
@@ -420,11 +425,8 @@ void BundleLoader::SubBundleRef(const std::string& key) {
 
 void BundleLoader::_unloadPath(const std::string& key) {
     try {
-        const ResInfo* info = nullptr;
-        if (!resCfg.ContainsKey(key) || !resCfg.TryGetValue(key, info)) {
-            kiln::debug::Log("<color=red>BundleLoader[_unloadPath]: can not find path:</color>" + key);
-            return;
-        }
+        const ResInfo* info = Known(key);
+        if (!info) return;
         for (std::size_t i = info->bundles.size(); i-- > 0;) {
             const std::string& name = info->bundles[i]->origin;
             const auto item = loadedBundles.find(name);

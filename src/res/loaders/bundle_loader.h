@@ -129,6 +129,8 @@ private:
     /// A job that cannot load its asset completes without it.
     void GiveUp(const Job& job);
     kiln::AssetBundle* Bundle(const std::string& origin) const;
+    /// The key's resolved record; an unknown key is logged.
+    const ResInfo* Known(const std::string& key);
     std::shared_ptr<BundleLoader> Self();
 
     static kiln::Routine LoadCommonBundles(std::shared_ptr<BundleLoader> self);
