@@ -1,6 +1,7 @@
 #include "host/res_restart.h"
 
 #include "host/error_handler.h"
+#include "input/pathfind/p9_path_finder.h"
 #include "kiln/assets/resources.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/core/scene.h"
@@ -53,6 +54,7 @@ void ReallyClearAll() {
     ClearBooks();
     State& state = Get();
     if (state.loader) state.loader->ClearAll();
+    Misc::P9PathFinder::Clear();
     state.unloadUnuseCnt = 0;
     state.Inited = false;
 }
