@@ -19,6 +19,7 @@
 #include "kiln/render/shader.h"
 #include "kiln/text/font.h"
 #include "kiln/ui/canvas.h"
+#include "kiln/ui/controls/scroll_rect.h"
 #include "res/loaders/bundle_loader.h"
 #include "res/loaders/resources_loader.h"
 #include "res/res_loader.h"
@@ -224,6 +225,8 @@ kiln::Ref<kiln::Sceno> GetUI(const std::string& path) {
     if (!original) return nullptr;
     kiln::Ref<kiln::Sceno> copy = InstanceObject(*original);
     if (!copy->activeSelf()) copy->SetActive(true);
+    for (kiln::ui::ScrollRect* scroll : copy->GetComponentsInChildren<kiln::ui::ScrollRect>(true))
+        scroll->scrollSensitivity = HbrGlobal::State().ScrollSensitivity;
     AdaptCanvas(*copy);
     kiln::Scenes::DontDestroyOnLoad(*copy);
     AddToBooks(key, *copy);

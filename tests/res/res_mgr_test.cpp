@@ -6,6 +6,7 @@
 #include "kiln/core/scene.h"
 #include "kiln/render/camera.h"
 #include "kiln/ui/canvas.h"
+#include "kiln/ui/controls/scroll_rect.h"
 #include "res/res_loader.h"
 #include "res_fixture.h"
 #include "services/global/hbr_global.h"
@@ -64,7 +65,8 @@ TEST_F(Books, AnInstanceIsACopyOfTheTemplateThatTheBooksFollowUntilItGoes) {
 TEST_F(Books, AUiPanelIsActiveFacesTheUiCameraAndKeepsItsChildrenOffTheEdgesWhereTheDeviceNeedsIt) {
     Put("resources/ui/bag.template", R"({ "name": "BagPanel", "active": false, "rect": {},
         "components": [ { "type": "Canvas", "renderMode": 0 } ],
-        "children": [ { "name": "Body", "rect": {} }, { "name": "FullBackground", "rect": {} } ] })");
+        "children": [ { "name": "Body", "rect": {}, "components": [ { "type": "ScrollRect" } ] },
+                      { "name": "FullBackground", "rect": {} } ] })");
     // Every device model holds the empty tag.
     HbrGlobal::SetUiAdaptionInfo({""}, {"Shop"}, {"Full"});
     kiln::Ref<kiln::Camera> camera = kiln::New<kiln::Sceno>("UICamera")->AddComponent<kiln::Camera>();
@@ -83,6 +85,8 @@ TEST_F(Books, AUiPanelIsActiveFacesTheUiCameraAndKeepsItsChildrenOffTheEdgesWher
     EXPECT_EQ(body->offsetMax(), global.AdaptOffsetMax);
     const auto* background = panel->transform().Find("FullBackground")->Owner()->rectTransform();
     EXPECT_NE(background->offsetMin(), global.AdaptOffsetMin) << "an inner black-listed child";
+    EXPECT_EQ(panel->GetComponentInChildren<kiln::ui::ScrollRect>()->scrollSensitivity,
+              global.ScrollSensitivity);
     EXPECT_TRUE(ResMgr::IsResInUse("ui/bag"));
 }
 
