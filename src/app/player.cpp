@@ -20,6 +20,7 @@
 #include "host/error_handler.h"
 #include "host/lua_svr.h"
 #include "host/register_types.h"
+#include "input/register_types.h"
 #include "kiln/anim/animation.h"
 #include "kiln/anim/clip.h"
 #include "kiln/assets/asset_bundle.h"
@@ -108,6 +109,7 @@ void SetUpScripts(const SettingsFile& settings) {
                                       &bindings::BindCameraShake,
                                       &bindings::Lua_hbr_Global::reg,
                                       &bindings::Lua_ObjMoveMgr::reg,
+                                      &bindings::lua_joystick::reg,
                                       &bindings::Lua_hbr_Service_HttpSrv::reg,
                                       &bindings::Lua_Tarn_LuaSvr::reg,
                                       &bindings::Lua_hbr_Utils::reg,
@@ -120,8 +122,11 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::Lua_hbr_ErrorHandler::reg,
                                   &bindings::Lua_hbr_KilnEventListener::reg,
                                   &bindings::Lua_hbr_AnimEventReceiver::reg,
+                                  &bindings::Lua_hbr_InputMgr::reg,
                                   &bindings::Lua_hbr_GameStat::reg,
                                   &bindings::BindGestures,
+                                  &bindings::Lua_RotateWeapon::reg,
+                                  &bindings::BindSkillAiming,
                                   &bindings::Lua_hbr_SkeltaUtils::reg,
                                   &bindings::BindSkelta,
                                   &bindings::BindAddons,
@@ -212,6 +217,7 @@ void Player::Start() {
     RegisterResTypes();
     RegisterHostTypes();
     RegisterPlatformTypes();
+    RegisterInputTypes();
     PlatformUtil::CrashReporter::SetAppIds(settings.Get("crashIds.hk").value_or(""),
                                            settings.Get("crashIds.tw").value_or(""));
     SetUpScripts(settings);

@@ -10,6 +10,7 @@
 #include "bindings/core/type.h"
 #include "bindings/services/registrations.h"
 #include "host/stage_mgr.h"
+#include "input/input_mgr.h"
 #include "kiln/core/time.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
@@ -208,6 +209,7 @@ void Lua_hbr_Global::reg(lua_State* L) {
         .Raw("SetUiAdaptionInfo", &SetUiAdaptionInfo, false)
         .Static<&HbrGlobal::GetChannelType>("GetChannelType")
         .Static<&ISInputFocus>("ISInputFocus")
+        .Static<&AnalogJoystick::ProcessInput>("ProcessAnalogJoystickInput")
         .Static<&HbrGlobal::SetScrollSensitivity>("SetScrollSensitivity")
         .Finish();
 }

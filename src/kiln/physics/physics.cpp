@@ -297,6 +297,12 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     rigid.activate();
 }
 
+void Rigidbody::AddTorque(Vector3 torque) {
+    if (!body || kinematic || !Finite(torque)) return;
+    body->rigid->applyTorque(btVector3(torque.x, torque.y, torque.z));
+    body->rigid->activate();
+}
+
 void Rigidbody::AddExplosionForce(float force, Vector3 position, float radius, float upwardsModifier,
                                   ForceMode mode) {
     if (!body || kinematic || !std::isfinite(force) || !Finite(position) || !std::isfinite(radius) ||

@@ -260,6 +260,8 @@ public:
 
     /// A force (or impulse, or change of speed) through the centre of mass; not-a-number is ignored.
     void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
+    /// A turning force about the centre of mass, in world axes; not-a-number is ignored.
+    void AddTorque(Vector3 torque);
     /// A push away from `position`, falling off linearly to nothing at `radius` (no limit at 0); a body
     /// beyond the radius is not pushed. `upwardsModifier` moves the centre down, which lifts the push.
     void AddExplosionForce(float force, Vector3 position, float radius, float upwardsModifier = 0,
