@@ -6,6 +6,7 @@
 
 #include "addons/gesture/gesture.h"
 #include "addons/register_types.h"
+#include "addons/touch/touch_control.h"
 #include "app/settings.h"
 #include "bindings/addons/registrations.h"
 #include "bindings/core/lua_object.h"
@@ -263,6 +264,10 @@ void Player::Start() {
     // Without a device (--no-draw) there are no window events: input comes from the replay alone.
     kiln::Input::Install();
     addons::GestureRecognizer::Install();
+    // A finger that goes down on a UI element makes only the over-UI gestures.
+    addons::GestureRecognizer::Get().uiPicker = [](kiln::Vector2 point) {
+        return addons::TouchControl::UIRaycast(point) != nullptr;
+    };
     kiln::Engine::AddStep(kiln::FrameStep::Platform, [] {
         if (terminateRequested) kiln::Engine::Quit(0);
         Log::DispatchOnMainThread();

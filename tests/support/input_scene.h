@@ -43,12 +43,17 @@ public:
     static constexpr int screenWidth = 960;
     static constexpr int screenHeight = 540;
 
-    InputScene() {
+    /// The input types and the types they stand on, without a screen.
+    static void RegisterTypes() {
         kiln::RegisterRenderTypes();
         kiln::ui::RegisterUiTypes();
         kiln::RegisterPhysicsTypes();
         addons::RegisterTypes();
         RegisterInputTypes();
+    }
+
+    InputScene() {
+        RegisterTypes();
         std::filesystem::create_directories(folder.Path() / "assets");
         std::filesystem::copy(std::filesystem::path(HBR_CONTENT_DIR) / "shaders",
                               folder.Path() / "assets/shaders");
