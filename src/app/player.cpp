@@ -18,6 +18,7 @@
 #include "bindings/res/registrations.h"
 #include "bindings/scene/registrations.h"
 #include "bindings/services/registrations.h"
+#include "bindings/ui/registrations.h"
 #include "host/error_handler.h"
 #include "host/lua_svr.h"
 #include "host/register_types.h"
@@ -53,6 +54,7 @@
 #include "services/http/http_srv.h"
 #include "services/log.h"
 #include "services/register_types.h"
+#include "ui/register_types.h"
 
 namespace hbr::app {
 namespace {
@@ -127,6 +129,7 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::Lua_hbr_GameStat::reg,
                                   &bindings::BindGestures,
                                   &bindings::Lua_RotateWeapon::reg,
+                                  &bindings::Lua_LongTap::reg,
                                   &bindings::BindSkillAiming,
                                   &bindings::Lua_hbr_SkeltaUtils::reg,
                                   &bindings::BindSkelta,
@@ -218,6 +221,7 @@ void Player::Start() {
     RegisterResTypes();
     RegisterHostTypes();
     RegisterPlatformTypes();
+    RegisterUiTypes();
     RegisterInputTypes();
     PlatformUtil::CrashReporter::SetAppIds(settings.Get("crashIds.hk").value_or(""),
                                            settings.Get("crashIds.tw").value_or(""));
