@@ -1,5 +1,6 @@
 #include "input/input_mgr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -70,7 +71,9 @@ constexpr AnalogKey analogData[] = {
 void InputMgr::Describe(kiln::TypeBuilder<InputMgr>&) {}
 
 InputMgr::~InputMgr() {
-    // A manager dropped without its destroy callback (at shutdown) still leaves the recognizer clean.
+    // A manager dropped without its destroy callback (at shutdown) still leaves the recognizer and the
+    // sticks clean.
+    UnhookSticks();
     if (GestureRecognizer* recognizer = kiln::ProcessState<GestureRecognizer>::Peek())
         for (std::size_t i = 0; i < gestureKeys.size(); ++i)
             if (gestureKeys[i] >= 0) recognizer->Event(static_cast<GestureType>(i)).Remove(gestureKeys[i]);
@@ -96,6 +99,17 @@ void InputMgr::Start() {
 
 void InputMgr::OnDestroy() {
     ReleaseEvent();
+    UnhookSticks();
+}
+
+void InputMgr::UnhookSticks() {
+    for (const kiln::Ref<VextJoystick>& stick : hooked)
+        if (VextJoystick* live = stick.Raw()) {
+            live->onTouchStart.Remove(this, &InputMgr::OnJoystickStart);
+            live->onMove.Remove(this, &InputMgr::OnJoystickMove);
+            live->onTouchUp.Remove(this, &InputMgr::OnJoystickEnd);
+        }
+    hooked.clear();
 }
 
 void InputMgr::BindEvent() {
@@ -137,13 +151,17 @@ void InputMgr::BindJoystickEvent(VextJoystick* stick) {
     stick->onTouchStart.Add(this, &InputMgr::OnJoystickStart);
     stick->onMove.Add(this, &InputMgr::OnJoystickMove);
     stick->onTouchUp.Add(this, &InputMgr::OnJoystickEnd);
+    hooked.emplace_back(stick);
 }
 
 void InputMgr::ReleaseVextJoystick(VextJoystick* stick) {
     if (!stick) throw kiln::NullReference("ReleaseVextJoystick needs a joystick");
     stick->onTouchStart.Remove(this, &InputMgr::OnJoystickStart);
     stick->onMove.Remove(this, &InputMgr::OnJoystickMove);
-    stick->onTouchUp.Remove(this, &InputMgr::OnJoystickEnd);
+    if (stick->onTouchUp.Remove(this, &InputMgr::OnJoystickEnd))
+        if (auto at = std::find(hooked.begin(), hooked.end(), kiln::Ref<VextJoystick>(stick));
+            at != hooked.end())
+            hooked.erase(at);
 }
 
 void InputMgr::SetInHold() {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "addons/gesture/gesture.h"
 #include "kiln/core/component.h"
@@ -73,9 +74,13 @@ private:
     void OnJoystickStart();
     void OnJoystickMove(kiln::Vector2 stick);
     void OnJoystickEnd();
+    /// Takes this manager's hooks off every stick that still has them: the sticks may outlive it.
+    void UnhookSticks();
 
     /// The recognizer's keys of the twelve handlers while subscribed; -1 otherwise.
     std::array<int, 12> gestureKeys{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    /// One entry for each binding not yet released.
+    std::vector<kiln::Ref<VextJoystick>> hooked;
 };
 
 /// Glues the stick on its own object to the input manager for as long as it lives.

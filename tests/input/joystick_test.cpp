@@ -176,6 +176,19 @@ TEST_F(JoystickTest, TheInputManagerQueuesStickMovesAlongTheCamerasGround) {
     EXPECT_TRUE(InputScene::Queues().joystickEvents.empty());
 }
 
+TEST_F(JoystickTest, AStickOutlivesTheManagerItWasBoundTo) {
+    scene->MakeMainCamera();
+    InputMgr* manager = scene->MakeInputMgr();
+    VextJoystick* stick = scene->MakeStick();
+    manager->BindJoystickEvent(stick);
+    manager->BindJoystickEvent(stick);
+    InputScene::RunTo(1);
+    kiln::DestroyImmediate(&manager->sceno());
+    EXPECT_EQ(stick->onTouchUp.Count(), 0u);
+    InputScene::Play(Drag(2, {{300, 150}}), 5);
+    EXPECT_TRUE(InputScene::Queues().joystickEvents.empty());
+}
+
 TEST_F(JoystickTest, AStickOfNoSizeOrADragToNoNumberGivesNoValueThatIsNotANumber) {
     scene->MakeMainCamera();
     scene->MakeInputMgr();
