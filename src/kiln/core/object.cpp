@@ -299,13 +299,21 @@ void ObjectStore::Clear() {
     if (!store || store->clearing) return;
     store->clearing = true;
     // Newest first; deleting one object may delete others (a scene object takes its components along).
+    // A transform goes with its scene object, which takes it out of its parent's children: deleted on its
+    // own it would leave its parent pointing at it while the rest of the tree is taken apart.
+    bool any = true;
     while (!store->live.empty()) {
         std::vector<std::int32_t> ids;
         ids.reserve(store->live.size());
         for (const auto& entry : store->live) ids.push_back(entry.first);
         std::sort(ids.begin(), ids.end(), std::greater<>());
+        const bool all = !any;
+        any = false;
         for (std::int32_t id : ids)
-            if (Object* object = Find(id)) DeleteNow(object);
+            if (Object* object = Find(id); object && (all || object->MayBeDestroyed())) {
+                DeleteNow(object);
+                any = true;
+            }
     }
     store->due.clear();
     store->clearing = false;

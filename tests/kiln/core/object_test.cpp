@@ -1,3 +1,4 @@
+#include <string>
 #include <unordered_map>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,30 @@ TEST_F(CoreTest, DestroyingAnObjectTakesItsChildrenAndComponentsAndRefusesALoneT
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(transform);
     EXPECT_EQ(kiln::Sceno::Find("parent"), nullptr);
+}
+
+/// Counts its object's children when it is switched off.
+class ChildCounter : public kiln::Behaviour {
+public:
+    void OnDisable() override {
+        seen = transform().childCount();
+        for (const kiln::Transform* child : transform().Children()) names += child->Owner()->Name();
+    }
+    inline static int seen = -1;
+    inline static std::string names;
+};
+
+TEST(ObjectStore, AtShutdownATreeComesApartWithoutLeavingAParentPointingAtADeletedChild) {
+    kiln::RegisterCoreTypes();
+    kiln::Types::Register<ChildCounter, kiln::Behaviour>();
+    auto* parent = new kiln::Sceno("parent");
+    parent->AddComponent<ChildCounter>();
+    (new kiln::Sceno("child"))->transform().SetParent(&parent->transform());
+    // Newest first: the child (and its transform with it) goes before the parent's components.
+    kiln::Engine::Shutdown();
+    EXPECT_EQ(ChildCounter::seen, 0);
+    EXPECT_EQ(ChildCounter::names, "");
+    kiln::ProcessStates::DropAll();
 }
 
 TEST_F(CoreTest, AParentLoopIsRefused) {
