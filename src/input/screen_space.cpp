@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "kiln/core/transform.h"
-#include "kiln/render/camera.h"
 #include "kiln/ui/canvas.h"
+#include "kiln/ui/rect_transform_utility.h"
 
 namespace hbr::screen_space {
 namespace {
@@ -21,33 +20,23 @@ kiln::Camera* CameraOf(const kiln::ui::Canvas* canvas) {
 
 bool ToLocalPoint(const kiln::RectTransform& rect, kiln::Vector2 screenPoint, const kiln::Camera* camera,
                   kiln::Vector2& local) {
-    if (!Finite(screenPoint)) return false;
-    kiln::Vector3 world;
-    if (!camera) {
-        world = {screenPoint.x, screenPoint.y, rect.position().z};
-    } else {
-        const kiln::Ray ray = camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
-        const kiln::Vector3 normal = rect.forward();
-        const float facing = glm::dot(ray.direction, normal);
-        if (std::abs(facing) < 1e-6f) return false;
-        const float distance = glm::dot(rect.position() - ray.origin, normal) / facing;
-        if (distance < 0) return false;
-        world = ray.origin + ray.direction * distance;
-    }
-    const kiln::Vector2 found(rect.InverseTransformPoint(world));
-    if (!Finite(found)) return false;
+    kiln::Vector2 found;
+    if (!Finite(screenPoint) ||
+        !kiln::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, screenPoint, camera,
+                                                                            found) ||
+        !Finite(found))
+        return false;
     local = found;
     return true;
 }
 
 kiln::Vector2 FromWorld(const kiln::Camera* camera, kiln::Vector3 world) {
-    if (!camera) return {world.x, world.y};
-    return kiln::Vector2(camera->WorldToScreenPoint(world));
+    return kiln::ui::RectTransformUtility::WorldToScreenPoint(camera, world);
 }
 
 bool Contains(const kiln::RectTransform& rect, kiln::Vector2 screenPoint, const kiln::Camera* camera) {
-    kiln::Vector2 local;
-    return ToLocalPoint(rect, screenPoint, camera, local) && rect.rect().Contains(local);
+    return Finite(screenPoint) &&
+           kiln::ui::RectTransformUtility::RectangleContainsScreenPoint(rect, screenPoint, camera);
 }
 
 kiln::Vector2 Normalised(kiln::Vector2 v) {

@@ -1,7 +1,7 @@
 #pragma once
-// Screen points and UI rectangles, as the on-screen sticks place themselves. Screen points are pixels from
-// the bottom-left corner; the camera is the one that sees the canvas, null for an overlay canvas, whose
-// world units are screen pixels.
+// Screen points and UI rectangles, as the on-screen sticks place themselves: the UI layer's conversions,
+// refusing points that are not numbers so that none reaches a stick's place. Screen points are pixels
+// from the bottom-left corner; the camera is the one that sees the canvas, null for an overlay canvas.
 
 #include "kiln/math/math.h"
 

@@ -35,6 +35,7 @@
 #include "kiln/ui/register_types.h"
 #include "services/events/event_center.h"
 #include "temp_folder.h"
+#include "ui/register_types.h"
 
 namespace hbr::test {
 
@@ -49,6 +50,7 @@ public:
         kiln::ui::RegisterUiTypes();
         kiln::RegisterPhysicsTypes();
         addons::RegisterTypes();
+        RegisterUiTypes();
         RegisterInputTypes();
     }
 

@@ -5,6 +5,7 @@
 #include "bindings/core/type.h"
 #include "bindings/ui/registrations.h"
 #include "ui/pointer/long_tap.h"
+#include "ui/pointer/scroll_behaviours.h"
 
 namespace hbr::bindings {
 namespace {
@@ -12,23 +13,39 @@ namespace {
 using PointerEvent = std::shared_ptr<kiln::ui::PointerEventData>;
 
 /// A pointer callback that the scripts call with a pointer event.
-template <void (LongTap::*Handler)(kiln::ui::PointerEventData&)>
-void Handle(LongTap& button, const PointerEvent& data) {
+template <class C, void (C::*Handler)(kiln::ui::PointerEventData&)>
+void Handle(C& component, const PointerEvent& data) {
     if (!data) throw kiln::NullReference("a pointer event is needed");
-    (button.*Handler)(*data);
+    (component.*Handler)(*data);
 }
 
 }  // namespace
+
+void Lua_DragEventR5_DragEvent::reg(lua_State* L) {
+    using DragEventR5::DragEvent;
+    Type<DragEvent>(L, "DragEventR5.DragEvent")
+        .Method<&DragEvent::RefreshSrcObjs>("RefreshSrcObjs")
+        .Method<&DragEvent::AddDestObj>("AddDestObj")
+        .Method<&Handle<DragEvent, &DragEvent::OnBeginDrag>>("OnBeginDrag")
+        .Method<&Handle<DragEvent, &DragEvent::OnDrag>>("OnDrag")
+        .Method<&Handle<DragEvent, &DragEvent::OnEndDrag>>("OnEndDrag")
+        .Property<&DragEvent::src_obj>("src_obj")
+        .Property<&DragEvent::cur_pos>("cur_pos")
+        .Property<&DragEvent::scroll_rect_obj>("scroll_rect_obj")
+        .Property<&DragEvent::status>("status")
+        .Property<&DragEvent::selected_obj_inst>("selected_obj_inst")
+        .Finish<kiln::ScriptComponent>();
+}
 
 void Lua_LongTap::reg(lua_State* L) {
     Type<LongTap>(L, "LongTap")
         .Method<&LongTap::AddLongTapStartListener>("AddLongTapStartListener")
         .Method<&LongTap::AddLongTapListener>("AddLongTapListener")
         .Method<&LongTap::AddLongTapEndListener>("AddLongTapEndListener")
-        .Method<&Handle<&LongTap::OnPointerDown>>("OnPointerDown")
-        .Method<&Handle<&LongTap::OnPointerUp>>("OnPointerUp")
-        .Method<&Handle<&LongTap::OnPointerEnter>>("OnPointerEnter")
-        .Method<&Handle<&LongTap::OnPointerExit>>("OnPointerExit")
+        .Method<&Handle<LongTap, &LongTap::OnPointerDown>>("OnPointerDown")
+        .Method<&Handle<LongTap, &LongTap::OnPointerUp>>("OnPointerUp")
+        .Method<&Handle<LongTap, &LongTap::OnPointerEnter>>("OnPointerEnter")
+        .Method<&Handle<LongTap, &LongTap::OnPointerExit>>("OnPointerExit")
         .Method<&LongTap::FixedUpdate>("FixedUpdate")
         .Property<&LongTap::is_long_tap>("is_long_tap")
         .Property<&LongTap::is_exit>("is_exit")
@@ -36,6 +53,12 @@ void Lua_LongTap::reg(lua_State* L) {
         .Property<&LongTap::BtnDwn>("BtnDwn")
         .Property<&LongTap::BtnUp>("BtnUp")
         .Finish<kiln::Behaviour>(Constructor::Default);
+}
+
+void Lua_AllowScroll::reg(lua_State* L) {
+    Type<AllowScroll>(L, "AllowScroll")
+        .Property<&AllowScroll::allow>("allow")
+        .Finish<kiln::ScriptComponent>();
 }
 
 }  // namespace hbr::bindings
