@@ -12,13 +12,12 @@ struct Lua_hbr_Misc_P9PathFinder {
 };
 
 /// "VextJoystick": showing and hiding the on-screen stick, moving its base, dragging and releasing it.
-/// Among the hand-bound registrations, after "hbr.ObjMoveMgr" (after "hbr.Global" until that arrives).
+/// Among the hand-bound registrations, after "hbr.ObjMoveMgr".
 struct lua_joystick {
     static void reg(lua_State* L);
 };
 
-/// "hbr.InputMgr"; among the system's own types after "hbr.AnimEventReceiver", before "hbr.CameraFollow"
-/// (after "hbr.ErrorHandler" until those arrive).
+/// "hbr.InputMgr"; among the system's own types after "hbr.AnimEventReceiver", before "hbr.CameraFollow".
 struct Lua_hbr_InputMgr {
     static void reg(lua_State* L);
 };
