@@ -73,6 +73,8 @@ void Graphics::Open(DeviceMode mode, int width, int height, const std::string& t
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // UI masks draw through the stencil buffer.
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (mode == DeviceMode::Window) flags |= SDL_WINDOW_RESIZABLE;
@@ -247,6 +249,13 @@ void Graphics::DrawMeshNow(Mesh& mesh, int subMesh, Material& material, const Ma
 int Graphics::drawCalls() {
     const RenderState* state = RenderState::Peek();
     return state ? state->drawCalls : 0;
+}
+
+void Graphics::ClearStencil() {
+    if (!Available()) return;
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
 }
 
 void Graphics::SetScissor(const Rect& pixels) {

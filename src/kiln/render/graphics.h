@@ -83,6 +83,8 @@ public:
     /// which turns the limit off. Nothing happens without a device.
     static void SetScissor(const Rect& pixels);
     static void ClearScissor();
+    /// Sets the bound target's stencil values to 0 (within the scissor rectangle, when one is set).
+    static void ClearStencil();
     /// Draw calls issued since DrawCameras last began (each pass of each draw counts one).
     static int drawCalls();
 

@@ -184,6 +184,63 @@ struct Parser {
         if (word == "off") return false;
         Fail("\"" + std::string(word) + "\" is neither on nor off");
     }
+
+    /// A comparison by name: the depth test's names, or "never" and "disabled" for the stencil test.
+    CompareFunction Compare(std::string_view word, bool stencil) const {
+        static const std::pair<std::string_view, CompareFunction> names[] = {
+            {"less", CompareFunction::Less},        {"lequal", CompareFunction::LessEqual},
+            {"equal", CompareFunction::Equal},      {"gequal", CompareFunction::GreaterEqual},
+            {"greater", CompareFunction::Greater},  {"notequal", CompareFunction::NotEqual},
+            {"always", CompareFunction::Always},    {"never", CompareFunction::Never},
+            {"disabled", CompareFunction::Disabled}};
+        for (const auto& [name, value] : names)
+            if (word == name && (stencil || value != CompareFunction::Disabled)) return value;
+        Fail(std::string(stencil ? "no stencil test " : "no depth test ") + std::string(word));
+    }
+
+    /// A pass setting: a property's name (starting with '_'), else what `literal` makes of the word.
+    template <class Literal>
+    Shader::StateValue Setting(std::string_view word, Literal&& literal) const {
+        if (word.starts_with('_')) return {0, ShaderProperty::ToID(word)};
+        return {literal(word), -1};
+    }
+
+    int Byte(std::string_view word) const {
+        const float value = Number(word);
+        if (value < 0 || value > 255 || value != static_cast<float>(static_cast<int>(value)))
+            Fail("\"" + std::string(word) + "\" is not a whole number from 0 to 255");
+        return static_cast<int>(value);
+    }
+
+    int Operation(std::string_view word) const {
+        static const std::pair<std::string_view, StencilOp> names[] = {
+            {"keep", StencilOp::Keep},
+            {"zero", StencilOp::Zero},
+            {"replace", StencilOp::Replace},
+            {"incrsat", StencilOp::IncrementSaturate},
+            {"decrsat", StencilOp::DecrementSaturate},
+            {"invert", StencilOp::Invert},
+            {"incrwrap", StencilOp::IncrementWrap},
+            {"decrwrap", StencilOp::DecrementWrap}};
+        for (const auto& [name, value] : names)
+            if (word == name) return static_cast<int>(value);
+        Fail("no stencil operation " + std::string(word));
+    }
+
+    int Channels(std::string_view word) const {
+        if (word == "0") return 0;
+        int mask = 0;
+        for (const char c : word) {
+            const int bit = c == 'r'   ? ColorWriteMask::Red
+                            : c == 'g' ? ColorWriteMask::Green
+                            : c == 'b' ? ColorWriteMask::Blue
+                            : c == 'a' ? ColorWriteMask::Alpha
+                                       : 0;
+            if (!bit) Fail("a colour mask is made of r, g, b and a, or 0, not " + std::string(word));
+            mask |= bit;
+        }
+        return mask;
+    }
 };
 
 }  // namespace
@@ -295,18 +352,39 @@ Ref<Shader> Shader::Parse(std::string_view text, std::string_view file) {
             pass->zwrite = parser.OnOff(words[1]);
         } else if (first == "ztest") {
             need(2);
-            static const std::pair<std::string_view, CompareFunction> names[] = {
-                {"less", CompareFunction::Less},       {"lequal", CompareFunction::LessEqual},
-                {"equal", CompareFunction::Equal},     {"gequal", CompareFunction::GreaterEqual},
-                {"greater", CompareFunction::Greater}, {"notequal", CompareFunction::NotEqual},
-                {"always", CompareFunction::Always}};
-            bool known = false;
-            for (const auto& [name, value] : names)
-                if (words[1] == name) {
-                    pass->ztest = value;
-                    known = true;
-                }
-            if (!known) parser.Fail("no depth test " + std::string(words[1]));
+            pass->ztest = parser.Compare(words[1], false);
+        } else if (first == "stencil") {
+            need(3);
+            if (words.size() % 2 == 0) parser.Fail("stencil settings come in pairs of a name and a value");
+            Stencil& stencil = pass->stencil;
+            stencil.declared = true;
+            const auto byte = [&](std::string_view word) { return parser.Byte(word); };
+            const auto operation = [&](std::string_view word) { return parser.Operation(word); };
+            for (std::size_t i = 1; i + 1 < words.size(); i += 2) {
+                const std::string_view key = words[i], value = words[i + 1];
+                if (key == "ref")
+                    stencil.ref = parser.Setting(value, byte);
+                else if (key == "readmask")
+                    stencil.readMask = parser.Setting(value, byte);
+                else if (key == "writemask")
+                    stencil.writeMask = parser.Setting(value, byte);
+                else if (key == "comp")
+                    stencil.comp = parser.Setting(value, [&](std::string_view word) {
+                        return static_cast<int>(parser.Compare(word, true));
+                    });
+                else if (key == "pass")
+                    stencil.pass = parser.Setting(value, operation);
+                else if (key == "fail")
+                    stencil.fail = parser.Setting(value, operation);
+                else if (key == "zfail")
+                    stencil.zfail = parser.Setting(value, operation);
+                else
+                    parser.Fail("no stencil setting " + std::string(key));
+            }
+        } else if (first == "colormask") {
+            need(2);
+            pass->colorMask =
+                parser.Setting(words[1], [&](std::string_view word) { return parser.Channels(word); });
         } else {
             parser.Fail("\"" + std::string(first) + "\" is not a header line");
         }
@@ -593,26 +671,67 @@ GLenum GlFactor(BlendFactor factor) {
 
 GLenum GlCompare(CompareFunction function) {
     switch (function) {
+        case CompareFunction::Disabled:
+        case CompareFunction::Always: return GL_ALWAYS;
+        case CompareFunction::Never: return GL_NEVER;
         case CompareFunction::Less: return GL_LESS;
         case CompareFunction::LessEqual: return GL_LEQUAL;
         case CompareFunction::Equal: return GL_EQUAL;
         case CompareFunction::GreaterEqual: return GL_GEQUAL;
         case CompareFunction::Greater: return GL_GREATER;
         case CompareFunction::NotEqual: return GL_NOTEQUAL;
-        case CompareFunction::Always: return GL_ALWAYS;
     }
     return GL_LEQUAL;
 }
 
-void DrawMeshRange(Mesh& mesh, int subMesh) {
+GLenum GlStencilOp(int operation) {
+    switch (static_cast<StencilOp>(operation)) {
+        case StencilOp::Keep: return GL_KEEP;
+        case StencilOp::Zero: return GL_ZERO;
+        case StencilOp::Replace: return GL_REPLACE;
+        case StencilOp::IncrementSaturate: return GL_INCR;
+        case StencilOp::DecrementSaturate: return GL_DECR;
+        case StencilOp::Invert: return GL_INVERT;
+        case StencilOp::IncrementWrap: return GL_INCR_WRAP;
+        case StencilOp::DecrementWrap: return GL_DECR_WRAP;
+    }
+    return GL_KEEP;
+}
+
+void DrawMeshRange(Mesh& mesh, int subMesh, const Mesh::Range* only) {
     if (subMesh >= mesh.subMeshCount() || !mesh.Bind()) return;
-    const Mesh::Range range = mesh.SubMeshRange(subMesh);
+    const Mesh::Range range = only ? *only : mesh.SubMeshRange(subMesh);
     if (range.count == 0) return;
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(range.start) * sizeof(std::uint32_t)));
 }
 
-void ApplyState(const Shader::Pass& pass) {
+/// Where a draw's property values come from, in the order they win.
+struct Sources {
+    const MaterialPropertyBlock* block;
+    const Renderer* renderer;
+    const Material& material;
+    const PropertySheet& globals;
+    const Shader& shader;
+
+    const PropertyValue* Find(int id) const {
+        const PropertyValue* value = block ? block->Sheet().Find(id) : nullptr;
+        if (!value && renderer)
+            if (const PropertySheet* own = renderer->OwnProperties()) value = own->Find(id);
+        if (!value) value = material.Sheet().Find(id);
+        if (!value) value = globals.Find(id);
+        if (!value)
+            if (const Shader::Property* property = shader.FindProperty(id)) value = &property->defaultValue;
+        return value;
+    }
+    int Setting(const Shader::StateValue& setting) const {
+        if (setting.property < 0) return setting.value;
+        const float value = AsFloat(Find(setting.property));
+        return std::isfinite(value) ? static_cast<int>(std::clamp(value, -1.0e6f, 1.0e6f)) : 0;
+    }
+};
+
+void ApplyState(const Shader::Pass& pass, const Sources& sources) {
     if (pass.blend) {
         glEnable(GL_BLEND);
         glBlendFunc(GlFactor(pass.source), GlFactor(pass.destination));
@@ -630,6 +749,27 @@ void ApplyState(const Shader::Pass& pass) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GlCompare(pass.ztest));
     glDepthMask(pass.zwrite ? GL_TRUE : GL_FALSE);
+
+    const Shader::Stencil& stencil = pass.stencil;
+    const int comp = stencil.declared ? sources.Setting(stencil.comp) : 0;
+    const int onPass = stencil.declared ? sources.Setting(stencil.pass) : 0;
+    const int onFail = stencil.declared ? sources.Setting(stencil.fail) : 0;
+    const int onDepthFail = stencil.declared ? sources.Setting(stencil.zfail) : 0;
+    const bool inert =
+        comp == static_cast<int>(CompareFunction::Always) && onPass == 0 && onFail == 0 && onDepthFail == 0;
+    if (comp <= static_cast<int>(CompareFunction::Disabled) ||
+        comp > static_cast<int>(CompareFunction::Always) || inert) {
+        glDisable(GL_STENCIL_TEST);
+    } else {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GlCompare(static_cast<CompareFunction>(comp)), sources.Setting(stencil.ref) & 0xFF,
+                      static_cast<GLuint>(sources.Setting(stencil.readMask) & 0xFF));
+        glStencilOp(GlStencilOp(onFail), GlStencilOp(onDepthFail), GlStencilOp(onPass));
+        glStencilMask(static_cast<GLuint>(sources.Setting(stencil.writeMask) & 0xFF));
+    }
+    const int channels = sources.Setting(pass.colorMask);
+    glColorMask((channels & ColorWriteMask::Red) != 0, (channels & ColorWriteMask::Green) != 0,
+                (channels & ColorWriteMask::Blue) != 0, (channels & ColorWriteMask::Alpha) != 0);
 }
 
 void SetMatrix(GLint location, const Matrix4x4& matrix) {
@@ -657,8 +797,8 @@ bool ApplyPass(Material& material, int pass, const DrawContext& context, const M
     Shader* shader = material.shader();
     Shader::Program* program = shader->ProgramFor(pass, material.KeywordMask());
     if (!program) return false;
-    const PropertySheet& globals = RenderState::Get().globals;
-    ApplyState(shader->Passes()[static_cast<std::size_t>(pass)]);
+    const Sources sources{block, renderer, material, RenderState::Get().globals, *shader};
+    ApplyState(shader->Passes()[static_cast<std::size_t>(pass)], sources);
     glUseProgram(program->id);
     GLint unit = 0;
     for (const Shader::Program::Uniform& uniform : program->uniforms) {
@@ -689,14 +829,7 @@ bool ApplyPass(Material& material, int pass, const DrawContext& context, const M
             case Builtin::None: break;
         }
         // A draw's block, then the material, then the globals, then the shader's default.
-        const PropertyValue* value = block ? block->Sheet().Find(uniform.property) : nullptr;
-        if (!value && renderer)
-            if (const PropertySheet* own = renderer->OwnProperties()) value = own->Find(uniform.property);
-        if (!value) value = material.Sheet().Find(uniform.property);
-        if (!value) value = globals.Find(uniform.property);
-        if (!value)
-            if (const Shader::Property* property = shader->FindProperty(uniform.property))
-                value = &property->defaultValue;
+        const PropertyValue* value = sources.Find(uniform.property);
         if (uniform.scaleOffset) {
             const auto* slot = value ? std::get_if<TextureSlot>(value) : nullptr;
             if (slot)
@@ -760,7 +893,8 @@ bool ApplyPass(Material& material, int pass, const DrawContext& context, const M
 }  // namespace
 
 void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
-                      const MaterialPropertyBlock* block, Renderer* renderer, int subMesh, Mesh* mesh) {
+                      const MaterialPropertyBlock* block, Renderer* renderer, int subMesh, Mesh* mesh,
+                      const Mesh::Range* range) {
     Shader* shader = material.shader();
     if (!shader) return;
     const int first = pass < 0 ? 0 : pass;
@@ -770,7 +904,7 @@ void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
         if (!ApplyPass(material, p, context, block, renderer)) continue;
         ++RenderState::Get().drawCalls;
         if (mesh)
-            DrawMeshRange(*mesh, subMesh);
+            DrawMeshRange(*mesh, subMesh, range);
         else if (renderer)
             renderer->DrawSubMesh(subMesh);
         else

@@ -18,6 +18,11 @@
 //   cull back | front | off
 //   zwrite on | off
 //   ztest less | lequal | equal | gequal | greater | notequal | always
+//   stencil ref 1 comp equal pass keep  the stencil test; its settings (ref, readmask, writemask: 0-255;
+//                                       comp: a depth test's names, never or disabled; pass, fail,
+//                                       zfail: keep zero replace incrsat decrsat invert incrwrap
+//                                       decrwrap) are literals or the names of float properties
+//   colormask rgba | rgb | 0 | _ColorMask   the colour channels written (a property: 8 r, 4 g, 2 b, 1 a)
 //   #pragma vertex                      the vertex stage's GLSL follows, up to the next #pragma or pass
 //   #pragma fragment                    the fragment stage's GLSL
 //
@@ -78,7 +83,38 @@ enum class BlendFactor {
     OneMinusDstAlpha
 };
 enum class CullMode { Off, Front, Back };
-enum class CompareFunction { Less, LessEqual, Equal, GreaterEqual, Greater, NotEqual, Always };
+/// Comparisons of the depth and stencil tests; as numbers in material properties (a stencil line that
+/// names a property reads these values). Disabled turns the stencil test off.
+enum class CompareFunction {
+    Disabled = 0,
+    Never = 1,
+    Less = 2,
+    Equal = 3,
+    LessEqual = 4,
+    Greater = 5,
+    NotEqual = 6,
+    GreaterEqual = 7,
+    Always = 8
+};
+/// What the stencil test does to the stored value, as numbers in material properties.
+enum class StencilOp {
+    Keep = 0,
+    Zero = 1,
+    Replace = 2,
+    IncrementSaturate = 3,
+    DecrementSaturate = 4,
+    Invert = 5,
+    IncrementWrap = 6,
+    DecrementWrap = 7
+};
+/// The colour channels a pass writes, as bits.
+namespace ColorWriteMask {
+constexpr int Alpha = 1;
+constexpr int Blue = 2;
+constexpr int Green = 4;
+constexpr int Red = 8;
+constexpr int All = 15;
+}  // namespace ColorWriteMask
 
 enum class PropertyType { Color, Float, Vector, Texture, Matrix };
 
@@ -127,6 +163,22 @@ public:
         PropertyType type;
         PropertyValue defaultValue;
     };
+    /// A pass setting fixed in the header, or read per draw from a float property when `property` is
+    /// not -1 (the value then comes from the block, the material, the globals or the default).
+    struct StateValue {
+        int value = 0;
+        int property = -1;
+    };
+    struct Stencil {
+        bool declared = false;  ///< Without a stencil line the test is off.
+        StateValue ref{0};
+        StateValue readMask{255};
+        StateValue writeMask{255};
+        StateValue comp{static_cast<int>(CompareFunction::Always)};
+        StateValue pass{static_cast<int>(StencilOp::Keep)};
+        StateValue fail{static_cast<int>(StencilOp::Keep)};
+        StateValue zfail{static_cast<int>(StencilOp::Keep)};
+    };
     struct Pass {
         bool blend = false;
         BlendFactor source = BlendFactor::One;
@@ -135,6 +187,8 @@ public:
         bool zwrite = true;
         CompareFunction ztest = CompareFunction::LessEqual;
         std::string name;  ///< Empty when the header gives none.
+        Stencil stencil;
+        StateValue colorMask{ColorWriteMask::All};
         std::string vertex;
         std::string fragment;
         int vertexLine = 0;  ///< Line of the file where the vertex stage starts.

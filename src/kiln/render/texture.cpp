@@ -233,7 +233,22 @@ void Texture2D::SetPixel(int x, int y, const Color& color) {
     if (x < 0 || y < 0 || x >= widthValue || y >= heightValue) return;
     pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(widthValue) + static_cast<std::size_t>(x)] =
         ToColor32(color);
-    dirty = true;
+    Touch(x, y, 1, 1);
+}
+
+void Texture2D::Touch(int x, int y, int w, int h) {
+    if (dirty) return;
+    if (changedX1 <= changedX0) {
+        changedX0 = x;
+        changedY0 = y;
+        changedX1 = x + w;
+        changedY1 = y + h;
+        return;
+    }
+    changedX0 = std::min(changedX0, x);
+    changedY0 = std::min(changedY0, y);
+    changedX1 = std::max(changedX1, x + w);
+    changedY1 = std::max(changedY1, y + h);
 }
 
 std::vector<Color> Texture2D::GetPixels() const {
@@ -260,12 +275,27 @@ void Texture2D::SetPixels32(std::span<const Color32> colors) {
 }
 
 void Texture2D::Apply() {
-    dirty = true;
     if (Graphics::Available()) NativeHandle();
 }
 
 std::uint32_t Texture2D::NativeHandle() {
-    return UploadPixels(pixels, dirty);
+    const bool whole = dirty || !glTexture;
+    const std::uint32_t name = UploadPixels(pixels, dirty);
+    if (!name) return 0;
+    if (!whole && changedX1 > changedX0) {
+        // Only the changed box, read out of the whole picture's rows.
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, widthValue);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, changedX0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, changedY0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, changedX0, changedY0, changedX1 - changedX0, changedY1 - changedY0,
+                        GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    }
+    changedX0 = changedY0 = changedX1 = changedY1 = 0;
+    return name;
 }
 
 void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
@@ -282,7 +312,7 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
     for (int row = 0; row < h; ++row)
         std::copy_n(read.begin() + static_cast<std::ptrdiff_t>(row) * w, w,
                     pixels.begin() + static_cast<std::ptrdiff_t>(destY + row) * widthValue + destX);
-    dirty = true;
+    Touch(destX, destY, w, h);
 }
 
 Texture2D& Texture2D::White() {
@@ -393,9 +423,12 @@ std::uint32_t RenderTexture::Framebuffer() {
     } else if (depthBits) {
         glGenRenderbuffers(1, &depthBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
+        // 24 bits come with a stencil buffer of 8, for the UI's masks.
+        const bool stencil = depthBits != 16;
+        glRenderbufferStorage(GL_RENDERBUFFER, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
                               widthValue, heightValue);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, depthBuffer);
     }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     const RenderState& state = RenderState::Get();

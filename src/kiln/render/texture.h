@@ -90,7 +90,8 @@ public:
     const std::vector<Color32>& GetPixels32() const { return pixels; }
     void SetPixels32(std::span<const Color32> colors);
     void Resize(int width, int height);
-    /// Uploads the pixels to the GPU (when there is a device).
+    /// Uploads the pixels changed since the last upload to the GPU (when there is a device): the box
+    /// around the pixels set one by one, or all of them after a change of the whole picture.
     void Apply();
     /// Copies a rectangle of the current render target (the screen, or RenderTexture::active) to
     /// (destX, destY). Throws GraphicsUnavailable without a device.
@@ -103,8 +104,11 @@ public:
     static Texture2D& Black();
 
 private:
+    void Touch(int x, int y, int w, int h);
     std::vector<Color32> pixels;
-    bool dirty = true;
+    bool dirty = true;  ///< Every pixel goes up on the next upload.
+    // The box of pixels changed since the last upload, [x0, x1) x [y0, y1); empty when x1 <= x0.
+    int changedX0 = 0, changedY0 = 0, changedX1 = 0, changedY1 = 0;
 };
 
 class RenderTexture;
@@ -125,8 +129,9 @@ private:
 class RenderTexture : public Texture {
 public:
     RenderTexture() : RenderTexture(256, 256, 24) {}
-    /// `depth` is 0 (no depth buffer), 16 or 24 bits. With `sampledDepth` (and a depth buffer) the depth
-    /// buffer is a texture that shaders can read (depthTexture()).
+    /// `depth` is 0 (no depth buffer), 16 or 24 bits; a depth buffer of 24 bits that is not sampled has an
+    /// 8-bit stencil buffer too. With `sampledDepth` (and a depth buffer) the depth buffer is a texture
+    /// that shaders can read (depthTexture()).
     RenderTexture(int width, int height, int depth, bool sampledDepth = false);
     ~RenderTexture() override;
 
