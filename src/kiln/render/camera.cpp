@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <GLES3/gl3.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -233,12 +234,13 @@ void Camera::DrawScene(RenderTexture* target) {
     if (clearFlags == CameraClearFlags::Skybox || clearFlags == CameraClearFlags::SolidColor) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, backgroundColor.a);
-        clear |= GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        clear |= GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     } else if (clearFlags == CameraClearFlags::Depth) {
-        clear |= GL_DEPTH_BUFFER_BIT;
+        clear |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     if (clear) {
         glDepthMask(GL_TRUE);
+        glStencilMask(0xFF);
         glClear(clear);
     }
 
@@ -268,23 +270,51 @@ void Camera::DrawScene(RenderTexture* target) {
         const int draws = renderer->DrawCount();
         const int layerValue = SortingLayers::GetLayerValueFromID(renderer->sortingLayerID());
         const float distance = glm::dot(box.center - eye, forward);
+        const auto* batched = dynamic_cast<MeshRenderer*>(renderer);
+        const MeshRenderer::BatchPart* part = batched ? batched->Batch() : nullptr;
         for (int i = 0; i < draws; ++i) {
             Material* material = materials[std::min(static_cast<std::size_t>(i), materials.size() - 1)].Raw();
             if (!material || !material->shader()) continue;
-            items.push_back({renderer, material, i, material->renderQueue(), layerValue,
-                             renderer->sortingOrder(), distance});
+            RenderState::DrawItem item{
+                renderer, material, i,     material->renderQueue(), layerValue, renderer->sortingOrder(),
+                distance, nullptr,  {0, 0}};
+            if (part && static_cast<std::size_t>(i) < part->ranges.size() &&
+                renderer->PropertyBlock().isEmpty()) {
+                item.batch = part->combined.Raw();
+                item.range = part->ranges[static_cast<std::size_t>(i)];
+            }
+            items.push_back(item);
         }
     }
     std::sort(items.begin(), items.end(), [](const RenderState::DrawItem& a, const RenderState::DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.layerValue != b.layerValue) return a.layerValue < b.layerValue;
         if (a.order != b.order) return a.order < b.order;
-        if (a.distance != b.distance)
+        // Opaque parts of one static batch go together in the combined mesh's order, so that runs of
+        // them draw as one; blended ones keep to their distance.
+        if (a.queue <= opaqueLimit && a.batch != b.batch) return std::less<const Mesh*>()(a.batch, b.batch);
+        if (a.queue <= opaqueLimit && a.batch) {
+            if (a.range.start != b.range.start) return a.range.start < b.range.start;
+        } else if (a.distance != b.distance) {
             return a.queue > opaqueLimit ? a.distance > b.distance : a.distance < b.distance;
+        }
         return a.renderer->GetInstanceID() < b.renderer->GetInstanceID();
     });
-    for (const RenderState::DrawItem& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const RenderState::DrawItem& item = items[i];
         context.model = item.renderer->DrawMatrix();
+        if (item.batch) {
+            // Batched parts that follow on in the combined mesh with the same material are one draw.
+            Mesh::Range range = item.range;
+            while (i + 1 < items.size() && items[i + 1].batch == item.batch &&
+                   items[i + 1].material == item.material &&
+                   items[i + 1].range.start == range.start + range.count) {
+                range.count += items[i + 1].range.count;
+                ++i;
+            }
+            DrawWithMaterial(*item.material, -1, context, nullptr, item.renderer, 0, item.batch, &range);
+            continue;
+        }
         const MaterialPropertyBlock& block = item.renderer->PropertyBlock();
         DrawWithMaterial(*item.material, -1, context, block.isEmpty() ? nullptr : &block, item.renderer,
                          item.subMesh);

@@ -1,5 +1,6 @@
 #include "kiln/render/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -149,6 +150,161 @@ void Mesh::Clear() {
     Changed();
 }
 
+void Mesh::UpdateVertices(const VertexRange& range) {
+    std::size_t count = 0;
+    const auto length = [&](std::size_t size, std::size_t have, const char* name) {
+        if (size == 0) return;
+        if (have != positions.size())
+            throw std::invalid_argument(std::string("the mesh has no ") + name + " to update");
+        if (count != 0 && size != count)
+            throw std::invalid_argument("the lists of a vertex update differ in length");
+        count = size;
+    };
+    length(range.positions.size(), positions.size(), "positions");
+    length(range.normals.size(), normalList.size(), "normals");
+    length(range.uv.size(), uvList.size(), "texture coordinates");
+    length(range.uv2.size(), uv2List.size(), "second texture coordinates");
+    length(range.colors.size(), colorList.size(), "colours");
+    if (range.first < 0 || static_cast<std::size_t>(range.first) + count > positions.size())
+        throw std::out_of_range("vertices " + std::to_string(range.first) + " to " +
+                                std::to_string(range.first + static_cast<int>(count)) + " are outside the " +
+                                std::to_string(vertexCount()) + " vertices");
+    if (count == 0) return;
+    const auto at = static_cast<std::ptrdiff_t>(range.first);
+    std::copy(range.positions.begin(), range.positions.end(), positions.begin() + at);
+    std::copy(range.normals.begin(), range.normals.end(), normalList.begin() + at);
+    std::copy(range.uv.begin(), range.uv.end(), uvList.begin() + at);
+    std::copy(range.uv2.begin(), range.uv2.end(), uv2List.begin() + at);
+    std::copy(range.colors.begin(), range.colors.end(), colorList.begin() + at);
+    if (!range.positions.empty()) {
+        Vector3 low = boundsValue.center - boundsValue.extents,
+                high = boundsValue.center + boundsValue.extents;
+        for (const Vector3& p : range.positions) {
+            low = glm::min(low, p);
+            high = glm::max(high, p);
+        }
+        boundsValue = Bounds{(low + high) * 0.5f, (high - low) * 0.5f};
+    }
+    ++changes;
+    if (dirty) return;  // The whole mesh goes up anyway.
+    // Keep the runs apart and in order; runs that touch or overlap become one.
+    int first = range.first, end = range.first + static_cast<int>(count);
+    auto it = pending.begin();
+    while (it != pending.end() && it->second < first) ++it;
+    while (it != pending.end() && it->first <= end) {
+        first = std::min(first, it->first);
+        end = std::max(end, it->second);
+        it = pending.erase(it);
+    }
+    pending.insert(it, {first, end});
+    // Many scattered runs cost more calls than one upload of their span.
+    if (pending.size() > 32) pending.assign(1, {pending.front().first, pending.back().second});
+}
+
+void Mesh::UploadRange(int first, int count) {
+    const auto n = static_cast<std::size_t>(count);
+    const auto from = static_cast<std::size_t>(first);
+    const auto send = [&](int location, const void* data, std::size_t size) {
+        if (blockOffsets[location] < 0) return;
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(blockOffsets[location] + from * size),
+                        static_cast<GLsizeiptr>(n * size), data);
+    };
+    send(0, positions.data() + from, sizeof(Vector3));
+    if (!normalList.empty()) send(1, normalList.data() + from, sizeof(Vector3));
+    if (!uvList.empty()) send(2, uvList.data() + from, sizeof(Vector2));
+    if (!uv2List.empty()) send(3, uv2List.data() + from, sizeof(Vector2));
+    if (!colorList.empty()) send(4, colorList.data() + from, sizeof(Color));
+}
+
+void Mesh::CombineMeshes(std::span<const CombineInstance> instances, bool mergeSubMeshes, bool useMatrices,
+                         bool hasLightmapData) {
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        const CombineInstance& instance = instances[i];
+        if (!instance.mesh)
+            throw std::invalid_argument("combine instance " + std::to_string(i) + " has no mesh");
+        if (instance.subMeshIndex < 0 || instance.subMeshIndex >= instance.mesh->subMeshCount())
+            throw std::out_of_range("combine instance " + std::to_string(i) + " names sub-mesh " +
+                                    std::to_string(instance.subMeshIndex) + " of a mesh with " +
+                                    std::to_string(instance.mesh->subMeshCount()));
+    }
+    const auto has = [&](auto member) {
+        for (const CombineInstance& instance : instances) {
+            const Mesh& mesh = *instance.mesh;
+            if (!(mesh.*member).empty() && (mesh.*member).size() == mesh.positions.size()) return true;
+        }
+        return false;
+    };
+    const bool withNormals = has(&Mesh::normalList), withUV = has(&Mesh::uvList),
+               withUV2 = has(&Mesh::uv2List) || (hasLightmapData && withUV),
+               withColors = has(&Mesh::colorList);
+    // Built aside: an instance may be this mesh.
+    std::vector<Vector3> v, n;
+    std::vector<Vector2> uv, uv2;
+    std::vector<Color> colors;
+    std::vector<std::vector<int>> subs(mergeSubMeshes ? 1 : std::max<std::size_t>(1, instances.size()));
+    std::vector<int> remap;
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        const CombineInstance& instance = instances[i];
+        const Mesh& source = *instance.mesh;
+        const std::size_t count = source.positions.size();
+        const Matrix4x4 matrix = useMatrices ? instance.transform : Matrix4x4(1);
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(matrix)));
+        const bool mirrored = glm::determinant(glm::mat3(matrix)) < 0;
+        const bool ownNormals = source.normalList.size() == count, ownUV = source.uvList.size() == count,
+                   ownUV2 = source.uv2List.size() == count, ownColors = source.colorList.size() == count;
+        remap.assign(count, -1);
+        std::vector<int>& into = subs[mergeSubMeshes ? 0 : i];
+        const std::vector<int>& triangles = source.subMeshes[static_cast<std::size_t>(instance.subMeshIndex)];
+        for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+            // Vertices set after the triangles may have left indices behind: such triangles are dropped.
+            if (static_cast<std::size_t>(std::max({triangles[t], triangles[t + 1], triangles[t + 2]})) >=
+                count)
+                continue;
+            int corner[3];
+            for (int k = 0; k < 3; ++k) {
+                const auto index = static_cast<std::size_t>(triangles[t + static_cast<std::size_t>(k)]);
+                if (remap[index] < 0) {
+                    remap[index] = static_cast<int>(v.size());
+                    v.push_back(math::MultiplyPoint(matrix, source.positions[index]));
+                    if (withNormals) {
+                        const Vector3 normal =
+                            ownNormals ? normalMatrix * source.normalList[index] : Vector3(0, 0, -1);
+                        const float length = glm::length(normal);
+                        n.push_back(length > 0 ? normal / length : normal);
+                    }
+                    if (withUV) uv.push_back(ownUV ? source.uvList[index] : Vector2(0));
+                    if (withUV2) {
+                        Vector2 second = ownUV2  ? source.uv2List[index]
+                                         : ownUV ? source.uvList[index]
+                                                 : Vector2(0);
+                        if (hasLightmapData)
+                            second = second * Vector2(instance.lightmapScaleOffset.x,
+                                                      instance.lightmapScaleOffset.y) +
+                                     Vector2(instance.lightmapScaleOffset.z, instance.lightmapScaleOffset.w);
+                        uv2.push_back(second);
+                    }
+                    if (withColors) colors.push_back(ownColors ? source.colorList[index] : Color{1, 1, 1, 1});
+                }
+                corner[k] = remap[index];
+            }
+            if (mirrored)
+                into.insert(into.end(), {corner[0], corner[2], corner[1]});
+            else
+                into.insert(into.end(), {corner[0], corner[1], corner[2]});
+        }
+    }
+    positions = std::move(v);
+    normalList = std::move(n);
+    uvList = std::move(uv);
+    uv2List = std::move(uv2);
+    colorList = std::move(colors);
+    weightList.clear();
+    bindposeList.clear();
+    subMeshes = std::move(subs);
+    RecalculateBounds();
+    Changed();
+}
+
 Mesh::Range Mesh::SubMeshRange(int subMesh) const {
     std::uint32_t start = 0;
     for (int i = 0; i < subMesh; ++i)
@@ -165,8 +321,16 @@ std::uint32_t Mesh::Bind() {
         dirty = true;
     }
     glBindVertexArray(vertexArray);
-    if (!dirty) return vertexArray;
+    if (!dirty) {
+        if (!pending.empty()) {
+            glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+            for (const auto& [first, end] : pending) UploadRange(first, end - first);
+            pending.clear();
+        }
+        return vertexArray;
+    }
     dirty = false;
+    pending.clear();
     // One buffer, each attribute in a block of its own; attributes that the mesh lacks get constants.
     const std::size_t n = positions.size();
     const bool hasNormals = normalList.size() == n, hasUV = uvList.size() == n, hasUV2 = uv2List.size() == n,
@@ -176,7 +340,9 @@ std::uint32_t Mesh::Bind() {
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_STATIC_DRAW);
     std::size_t offset = 0;
+    for (std::ptrdiff_t& start : blockOffsets) start = -1;
     const auto block = [&](GLuint location, GLint components, const void* data, std::size_t bytes) {
+        blockOffsets[location] = static_cast<std::ptrdiff_t>(offset);
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(offset));

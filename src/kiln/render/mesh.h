@@ -20,6 +20,17 @@ struct BoneWeight {
     std::int32_t boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
 };
 
+class Mesh;
+
+/// One mesh placed for Mesh::CombineMeshes: which sub-mesh, where, and the light map part it uses.
+struct CombineInstance {
+    Mesh* mesh = nullptr;
+    int subMeshIndex = 0;
+    Matrix4x4 transform{1};
+    /// Applied to the second texture coordinates (xy scale, zw offset) when combining with light map data.
+    Vector4 lightmapScaleOffset{1, 1, 0, 0};
+};
+
 class Mesh : public Object {
 public:
     Mesh();
@@ -67,6 +78,32 @@ public:
     /// Drops every vertex, attribute and triangle.
     void Clear();
 
+    /// New values for a run of vertices from `first`; an empty list leaves that attribute as it is.
+    struct VertexRange {
+        int first = 0;
+        std::span<const Vector3> positions;
+        std::span<const Vector3> normals;
+        std::span<const Vector2> uv;
+        std::span<const Vector2> uv2;
+        std::span<const Color> colors;
+    };
+    /// Overwrites some vertices in place, keeping the vertex count, the attributes present and the
+    /// triangles; the next draw sends only the changed vertices to the GPU. The bounds grow to hold new
+    /// positions. Throws std::out_of_range for a run past the vertices and std::invalid_argument for
+    /// lists of different lengths or an attribute the mesh does not have.
+    void UpdateVertices(const VertexRange& range);
+
+    /// Replaces this mesh with the instances' sub-meshes, each carried by its matrix (positions, and
+    /// normals by the inverse transpose; a mirroring matrix turns the triangles round so that they keep
+    /// facing out). Merged, every triangle goes into one sub-mesh; otherwise each instance becomes a
+    /// sub-mesh of its own. Only the vertices a sub-mesh uses are taken; an attribute that some meshes
+    /// lack gets the value a draw gives a missing one. With light map data each instance's second
+    /// texture coordinates are scaled and offset by its lightmapScaleOffset. Bone weights are not
+    /// kept. An instance may name this mesh itself. Throws std::invalid_argument for an instance
+    /// without a mesh and std::out_of_range for a sub-mesh it does not have.
+    void CombineMeshes(std::span<const CombineInstance> instances, bool mergeSubMeshes = true,
+                       bool useMatrices = true, bool hasLightmapData = false);
+
     /// A new mesh of a built-in shape, one unit across, centred on the origin (the plane is 10 units,
     /// facing up; the quad faces -z, towards a camera looking along +z).
     static Ref<Mesh> CreatePrimitive(PrimitiveType type);
@@ -88,8 +125,10 @@ private:
     void CheckIndices(std::span<const int> indices) const;
     void Changed() {
         dirty = true;
+        pending.clear();
         ++changes;
     }
+    void UploadRange(int first, int count);
     std::vector<Vector3> positions;
     std::vector<Vector3> normalList;
     std::vector<Vector2> uvList;
@@ -101,6 +140,11 @@ private:
     std::uint32_t changes = 0;
     Bounds boundsValue;
     bool dirty = true;
+    /// Vertex runs changed in place since the last upload, as [first, end) pairs, apart and in order.
+    std::vector<std::pair<int, int>> pending;
+    /// Where each attribute's block starts in the GPU buffer (position, normal, uv, uv2, colour); -1 for
+    /// an attribute the last upload did not hold.
+    std::ptrdiff_t blockOffsets[5] = {-1, -1, -1, -1, -1};
     std::uint32_t vertexArray = 0;
     std::uint32_t vertexBuffer = 0;
     std::uint32_t indexBuffer = 0;

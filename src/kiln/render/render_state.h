@@ -61,6 +61,9 @@ struct RenderState {
         int layerValue;
         int order;
         float distance;
+        /// For a statically batched renderer: the combined mesh and this draw's indices in it.
+        Mesh* batch;
+        Mesh::Range range;
     };
     std::vector<DrawItem> drawList;
     std::vector<Component*> effects;
@@ -141,10 +144,11 @@ struct DrawContext {
     Color lightColor{0, 0, 0, 1};
 };
 /// Draws a sub-mesh of `renderer` (of `mesh` when given; a full-screen quad when both are null) with one
-/// pass of `material`, or every pass when `pass` is -1.
+/// pass of `material`, or every pass when `pass` is -1. With `mesh`, `range` draws those indices instead
+/// of the sub-mesh's.
 void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
                       const MaterialPropertyBlock* block, Renderer* renderer, int subMesh,
-                      Mesh* mesh = nullptr);
+                      Mesh* mesh = nullptr, const Mesh::Range* range = nullptr);
 /// Calls the draw hooks for `camera` (null: after every camera).
 void RunDrawHooks(Camera* camera);
 /// A full-screen quad in clip space.

@@ -142,6 +142,28 @@ Mesh* MeshFilter::mesh() {
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>&) {}
 
+MeshRenderer::~MeshRenderer() = default;
+
+const MeshRenderer::BatchPart* MeshRenderer::Batch() const {
+    if (!batch) return nullptr;
+    if (!filter || filter->Owner() != Owner())
+        filter = Owner() ? Owner()->GetComponent<MeshFilter>() : nullptr;
+    // A new mesh on the filter, or a batch whose mesh went, draws as it is again.
+    if (!filter || filter->sharedMesh() != batch->source || !batch->combined) return nullptr;
+    return batch.get();
+}
+
+bool MeshRenderer::isPartOfStaticBatch() const {
+    return Batch() != nullptr;
+}
+
+Matrix4x4 MeshRenderer::DrawMatrix() const {
+    const BatchPart* part = Batch();
+    if (!part) return Renderer::DrawMatrix();
+    if (const Transform* root = part->root.Raw()) return root->localToWorldMatrix();
+    return part->rootMatrix;
+}
+
 Mesh* MeshRenderer::DrawnMesh() const {
     if (!filter || filter->Owner() != Owner())
         filter = Owner() ? Owner()->GetComponent<MeshFilter>() : nullptr;
@@ -149,6 +171,7 @@ Mesh* MeshRenderer::DrawnMesh() const {
 }
 
 Bounds MeshRenderer::bounds() const {
+    if (const BatchPart* part = Batch()) return TransformBounds(part->boundsInRoot, DrawMatrix());
     const Mesh* mesh = DrawnMesh();
     if (!mesh) return Bounds{transform().position(), Vector3(0)};
     return TransformBounds(mesh->bounds(), transform().localToWorldMatrix());
@@ -161,8 +184,16 @@ int MeshRenderer::DrawCount() const {
 
 void MeshRenderer::DrawSubMesh(int subMesh) {
     Mesh* mesh = DrawnMesh();
-    if (!mesh || subMesh >= mesh->subMeshCount() || !mesh->Bind()) return;
-    const Mesh::Range range = mesh->SubMeshRange(subMesh);
+    if (!mesh || subMesh < 0 || subMesh >= mesh->subMeshCount()) return;
+    Mesh::Range range{};
+    if (const BatchPart* part = Batch()) {
+        if (static_cast<std::size_t>(subMesh) >= part->ranges.size()) return;
+        mesh = part->combined.Raw();
+        range = part->ranges[static_cast<std::size_t>(subMesh)];
+    } else {
+        range = mesh->SubMeshRange(subMesh);
+    }
+    if (!mesh->Bind()) return;
     if (range.count == 0) return;
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(range.start) * sizeof(std::uint32_t)));

@@ -2,17 +2,18 @@
 // What cameras draw: renderers on scene objects, with their materials, sorting and culling bounds.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kiln/core/component.h"
 #include "kiln/core/type.h"
+#include "kiln/render/mesh.h"
 #include "kiln/render/shader.h"
 
 namespace kiln {
 
-class Mesh;
 class Camera;
 
 /// Named sorting layers, drawn in the order they were added; "Default" (id 0) is always there.
@@ -109,13 +110,33 @@ private:
 class MeshRenderer : public Renderer {
 public:
     static void Describe(TypeBuilder<MeshRenderer>& type);
+    ~MeshRenderer() override;
     Bounds bounds() const override;
     void DrawSubMesh(int subMesh) override;
     int DrawCount() const override;
+    Matrix4x4 DrawMatrix() const override;
+
+    /// Whether static batching drew this renderer's mesh into a combined one (see StaticBatchingUtility).
+    bool isPartOfStaticBatch() const;
+
+    /// This renderer's share of a static batch: its sub-meshes' index ranges in the combined mesh, whose
+    /// vertices lie in the space of the batch's root.
+    struct BatchPart {
+        Ref<Mesh> combined;
+        const Mesh* source = nullptr;  ///< The filter's mesh when batched; another mesh leaves the batch.
+        Ref<Transform> root;           ///< Null: the combined vertices are in world space.
+        Matrix4x4 rootMatrix{1};       ///< The root's placement when batched, should it go.
+        Bounds boundsInRoot;
+        std::vector<Mesh::Range> ranges;
+    };
+    /// The part, while this renderer still draws its batched mesh; null otherwise.
+    const BatchPart* Batch() const;
 
 private:
+    friend class StaticBatchingUtility;
     Mesh* DrawnMesh() const;
     mutable MeshFilter* filter = nullptr;
+    std::unique_ptr<BatchPart> batch;
 };
 
 /// Shared drawing helpers for renderers: the world box of a local box under a matrix.
