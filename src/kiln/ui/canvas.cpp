@@ -14,6 +14,7 @@
 #include "kiln/render/texture.h"
 #include "kiln/ui/event_system.h"
 #include "kiln/ui/graphic.h"
+#include "kiln/ui/mask.h"
 #include "kiln/ui/ui_state.h"
 
 namespace kiln::ui {
@@ -200,7 +201,6 @@ void Canvas::UpdateCanvas() {
     PlaceOnScreen();
     if (membershipDirty) Gather();
     const Matrix4x4 toCanvas = transform().worldToLocalMatrix();
-    bool changed = false;
     for (Graphic* graphic : graphics) {
         graphic->StepFade();
         const Rect rect = graphic->rectTransform().rect();
@@ -214,27 +214,31 @@ void Canvas::UpdateCanvas() {
         }
         graphic->tintChanged = false;
         graphic->batchedMatrix = toCanvas * graphic->transform().localToWorldMatrix();
-        changed = true;
         if (batchesDirty) continue;
         if (!SameBatchShape(*graphic)) {
             batchesDirty = true;
             continue;
         }
+        // Written over its old vertices; only those go to the GPU.
         WriteGraphic(*graphic, graphic->batchedVertex, graphic->batchedAlpha);
         ++stats.patches;
+        if (!mesh) continue;
+        const auto first = static_cast<std::ptrdiff_t>(graphic->batchedVertex);
+        const auto count = static_cast<std::size_t>(graphic->batchedVertexCount);
+        Mesh::VertexRange range;
+        range.first = static_cast<int>(first);
+        range.positions = {positions.data() + first, count};
+        range.colors = {colors.data() + first, count};
+        range.uv = {uv0.data() + first, count};
+        if (meshChannels & AdditionalCanvasShaderChannels::TexCoord1) range.uv2 = {uv1.data() + first, count};
+        if (meshChannels & AdditionalCanvasShaderChannels::Normal)
+            range.normals = {normals.data() + first, count};
+        mesh->UpdateVertices(range);
     }
     if (batchesDirty) {
         Rebatch();
-        changed = true;
+        Upload();
     }
-    if (!changed) return;
-    if (!mesh) mesh = New<Mesh>();
-    mesh->SetVertices(positions);
-    mesh->SetColors(colors);
-    mesh->SetUV(uv0);
-    mesh->SetUV2(meshChannels & AdditionalCanvasShaderChannels::TexCoord1 ? uv1 : std::vector<Vector2>());
-    mesh->SetNormals(meshChannels & AdditionalCanvasShaderChannels::Normal ? normals
-                                                                           : std::vector<Vector3>());
 }
 
 bool Canvas::SameBatchShape(const Graphic& graphic) const {
@@ -243,12 +247,16 @@ bool Canvas::SameBatchShape(const Graphic& graphic) const {
         built.currentIndexCount() != graphic.batchedIndexCount)
         return false;
     if ((graphic.RequiredShaderChannels() & ~channels) != 0) return false;
-    // The batch it sits in must still suit its material and texture.
-    for (const Batch& batch : batches)
-        if (static_cast<std::size_t>(batch.firstVertex) <= graphic.batchedVertex &&
-            graphic.batchedVertex < static_cast<std::size_t>(batch.firstVertex + batch.vertexCount))
-            return batch.material == graphic.material() && batch.texture == graphic.mainTexture();
-    return built.currentVertCount() == 0;
+    if (graphic.material() != graphic.batchedMaterial || graphic.mainTexture() != graphic.batchedTexture)
+        return false;
+    // The same triangles, where the batch has them.
+    const std::vector<std::uint32_t>& own = built.Indices();
+    const std::size_t at = graphic.batchedIndex;
+    if (own.empty()) return true;
+    if (at + own.size() > indices.size()) return false;
+    for (std::size_t i = 0; i < own.size(); ++i)
+        if (indices[at + i] != static_cast<int>(graphic.batchedVertex + own[i])) return false;
+    return true;
 }
 
 void Canvas::WriteGraphic(const Graphic& graphic, std::size_t first, float alpha) {
@@ -266,11 +274,23 @@ void Canvas::WriteGraphic(const Graphic& graphic, std::size_t first, float alpha
     }
 }
 
+void Canvas::AddTriangles(const Graphic& graphic, Material* material) {
+    const std::vector<std::uint32_t>& own = graphic.Mesh().Indices();
+    if (own.empty()) return;
+    Texture* texture = graphic.mainTexture();
+    if (batches.empty() || batches.back().material.Raw() != material ||
+        batches.back().texture.Raw() != texture)
+        batches.push_back({material, texture, static_cast<int>(indices.size()), 0});
+    for (const std::uint32_t index : own) indices.push_back(static_cast<int>(graphic.batchedVertex + index));
+    batches.back().indexCount += static_cast<int>(own.size());
+}
+
 void Canvas::Rebatch() {
     ++stats.batchRebuilds;
     batches.clear();
-    positions.clear();
     indices.clear();
+    openMasks.clear();
+    usesStencil = false;
     for (const Graphic* graphic : graphics) channels |= graphic->RequiredShaderChannels();
     meshChannels = channels;
     std::size_t total = 0;
@@ -280,28 +300,46 @@ void Canvas::Rebatch() {
     uv0.resize(total);
     uv1.resize(total);
     normals.resize(total);
+    // A mask is closed by drawing its graphic once more after the last graphic below it.
+    const auto closeMasks = [&](const Transform* next) {
+        while (!openMasks.empty() && !(next && next->IsChildOf(openMasks.back().first->transform()))) {
+            const auto [shape, mask] = openMasks.back();
+            openMasks.pop_back();
+            AddTriangles(*shape, mask->unmaskMaterial());
+        }
+    };
     std::size_t at = 0;
     for (Graphic* graphic : graphics) {
+        closeMasks(&graphic->transform());
         const VertexHelper& built = graphic->Mesh();
-        Material* material = graphic->material();
-        Texture* texture = graphic->mainTexture();
         graphic->batchedVertex = at;
         graphic->batchedVertexCount = built.currentVertCount();
         graphic->batchedIndexCount = built.currentIndexCount();
+        graphic->batchedIndex = indices.size();
         graphic->batchedAlpha = CanvasGroup::AlphaAt(graphic->sceno());
-        if (built.currentVertCount() == 0) continue;
-        if (batches.empty() || batches.back().material != material || batches.back().texture != texture)
-            batches.push_back(
-                {material, texture, static_cast<int>(indices.size()), 0, static_cast<int>(at), 0});
-        Batch& batch = batches.back();
+        graphic->batchedMaterial = graphic->material();
+        graphic->batchedTexture = graphic->mainTexture();
+        Material* material = graphic->materialForRendering();
+        if (material != graphic->batchedMaterial) usesStencil = true;
         WriteGraphic(*graphic, at, graphic->batchedAlpha);
-        for (const std::uint32_t index : built.Indices()) indices.push_back(static_cast<int>(at + index));
-        batch.indexCount += built.currentIndexCount();
-        batch.vertexCount += built.currentVertCount();
+        AddTriangles(*graphic, material);
+        if (Mask* mask = graphic->sceno().GetComponent<Mask>();
+            mask && mask->MaskEnabled() && mask->graphic() == graphic && mask->unmaskMaterial())
+            openMasks.emplace_back(graphic, mask);
         at += built.Vertices().size();
     }
+    closeMasks(nullptr);
+    batchesDirty = false;
+}
+
+void Canvas::Upload() {
     if (!mesh) mesh = New<Mesh>();
     mesh->SetVertices(positions);
+    mesh->SetColors(colors);
+    mesh->SetUV(uv0);
+    mesh->SetUV2(meshChannels & AdditionalCanvasShaderChannels::TexCoord1 ? uv1 : std::vector<Vector2>());
+    mesh->SetNormals(meshChannels & AdditionalCanvasShaderChannels::Normal ? normals
+                                                                           : std::vector<Vector3>());
     mesh->SetSubMeshCount(std::max<int>(1, static_cast<int>(batches.size())));
     if (batches.empty()) mesh->SetTriangles({}, 0);
     for (std::size_t i = 0; i < batches.size(); ++i) {
@@ -310,7 +348,6 @@ void Canvas::Rebatch() {
                                             indices.begin() + batch.firstIndex + batch.indexCount),
                            static_cast<int>(i));
     }
-    batchesDirty = false;
 }
 
 void Canvas::Draw(const Matrix4x4& view, const Matrix4x4& projection) {
@@ -318,11 +355,15 @@ void Canvas::Draw(const Matrix4x4& view, const Matrix4x4& projection) {
     if (!mesh || batches.empty() || !Graphics::Available()) return;
     const Matrix4x4& model = transform().localToWorldMatrix();
     const int before = Graphics::drawCalls();
+    // Masks count up from a clear stencil.
+    if (usesStencil) Graphics::ClearStencil();
     for (std::size_t i = 0; i < batches.size(); ++i) {
         const Batch& batch = batches[i];
-        if (!batch.material) continue;
-        block.SetTexture("_MainTex", batch.texture ? batch.texture : &Texture2D::White());
-        Graphics::DrawMeshNow(*mesh, static_cast<int>(i), *batch.material, model, view, projection, &block);
+        Material* material = batch.material.Raw();
+        if (!material) continue;
+        Texture* texture = batch.texture.Raw();
+        block.SetTexture("_MainTex", texture ? texture : &Texture2D::White());
+        Graphics::DrawMeshNow(*mesh, static_cast<int>(i), *material, model, view, projection, &block);
     }
     lastDrawCalls = Graphics::drawCalls() - before;
 }

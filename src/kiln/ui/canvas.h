@@ -3,8 +3,10 @@
 //
 // A canvas draws its graphics in hierarchy order. Consecutive graphics that share a material and a
 // texture go into one batch, and each batch is one draw call. A canvas rebuilds a graphic's mesh only
-// when the graphic says it changed, and gathers its batches again only when a graphic's mesh, place,
-// colour or membership changed; a frame in which nothing changed costs a comparison per graphic.
+// when the graphic says it changed. A graphic whose new mesh has the shape of the old one (as many
+// vertices and triangles, the same material and texture) is written over its old vertices, and only
+// those go to the GPU; the batches are gathered again only when a shape, a material, a mask or the
+// membership changed. A frame in which nothing changed costs a comparison per graphic.
 //
 // Screen space overlay canvases are drawn after every camera, over the whole screen, in canvas units of
 // pixels divided by the scale factor. Screen space camera canvases stand `planeDistance` in front of
@@ -30,6 +32,7 @@ class RectTransform;
 namespace kiln::ui {
 
 class Graphic;
+class Mask;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
@@ -103,16 +106,17 @@ public:
 
 private:
     struct Batch {
-        Material* material;
-        Texture* texture;
+        Ref<Material> material;
+        Ref<Texture> texture;
         int firstIndex;
         int indexCount;
-        int firstVertex;
-        int vertexCount;
     };
     void PlaceOnScreen();
     void Gather();
     void Rebatch();
+    void Upload();
+    /// Adds a graphic's triangles (at its vertices) to the batches, drawn with `material`.
+    void AddTriangles(const Graphic& graphic, Material* material);
     void WriteGraphic(const Graphic& graphic, std::size_t firstVertex, float alpha);
     bool SameBatchShape(const Graphic& graphic) const;
 
@@ -136,6 +140,10 @@ private:
     std::vector<Vector2> uv1;
     std::vector<Vector3> normals;
     std::vector<int> indices;
+    /// The masks open while batching: each one's graphic, drawn once more to close it after the last
+    /// graphic below it.
+    std::vector<std::pair<Graphic*, Mask*>> openMasks;
+    bool usesStencil = false;
     Ref<Mesh> mesh;
     MaterialPropertyBlock block;
     std::uint32_t meshChannels = 0;

@@ -98,6 +98,15 @@ Material* Graphic::material() const {
     return defaultGraphicMaterial();
 }
 
+Material* Graphic::materialForRendering() {
+    Material* current = material();
+    if (!Owner()) return current;
+    for (Component* component : sceno().Components())
+        if (auto* modifier = dynamic_cast<IMaterialModifier*>(component))
+            current = modifier->GetModifiedMaterial(current);
+    return current;
+}
+
 void Graphic::SetMaterial(Material* value) {
     if (materialRef == value) return;
     materialRef = value;
@@ -137,8 +146,8 @@ std::uint32_t Graphic::RequiredShaderChannels() const {
     return 0;
 }
 
-bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
-    const RectTransform& rect = rectTransform();
+bool ScreenPointInRect(const RectTransform& rect, Vector2 screenPoint, const Camera* eventCamera) {
+    if (!std::isfinite(screenPoint.x) || !std::isfinite(screenPoint.y)) return false;
     Vector3 local;
     if (!eventCamera) {
         local = rect.InverseTransformPoint({screenPoint.x, screenPoint.y, 0});
@@ -152,6 +161,30 @@ bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
         local = rect.InverseTransformPoint(ray.origin + ray.direction * distance);
     }
     return rect.rect().Contains(Vector2(local));
+}
+
+bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
+    if (!ScreenPointInRect(rectTransform(), screenPoint, eventCamera)) return false;
+    // Filters at and above this graphic, up to its canvas's object: a mask turns away rays outside it.
+    const Canvas* own = canvas();
+    for (const Transform* at = &transform(); at; at = at->parent()) {
+        for (Component* component : at->Owner()->Components())
+            if (const auto* filter = dynamic_cast<const ICanvasRaycastFilter*>(component);
+                filter && component->IsActiveAndEnabled() &&
+                !filter->IsRaycastLocationValid(screenPoint, eventCamera))
+                return false;
+        if (own && at->Owner() == own->Owner()) break;
+    }
+    return true;
+}
+
+Rect Graphic::GetPixelAdjustedRect() const {
+    return rectTransform().rect();
+}
+
+void Graphic::SetAllDirty() {
+    SetVerticesDirty();
+    SetMaterialDirty();
 }
 
 void Graphic::Rebuild() {

@@ -21,6 +21,27 @@ class Texture;
 namespace kiln::ui {
 
 class Canvas;
+class Mask;
+
+/// Whether a screen point falls inside a rectangle, seen through `eventCamera` (null: screen space
+/// overlay, where screen and world coincide). Points that are not numbers fall inside nothing.
+bool ScreenPointInRect(const RectTransform& rect, Vector2 screenPoint, const Camera* eventCamera);
+
+/// A component that changes the material a graphic on its object draws with (the stencil of masks).
+/// Every one on the object is asked, in the order of the object's components.
+class IMaterialModifier {
+public:
+    virtual ~IMaterialModifier() = default;
+    virtual Material* GetModifiedMaterial(Material* baseMaterial) = 0;
+};
+
+/// A component that can turn a ray away from the graphics at and below its object (a mask, outside
+/// its rectangle).
+class ICanvasRaycastFilter {
+public:
+    virtual ~ICanvasRaycastFilter() = default;
+    virtual bool IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) const = 0;
+};
 
 class Graphic : public Behaviour {
 public:
@@ -44,6 +65,9 @@ public:
     /// The material set, or the default UI material.
     Material* material() const;
     void SetMaterial(Material* value);
+    /// The material the canvas draws with: the material as the material modifiers on this object
+    /// change it.
+    Material* materialForRendering();
     /// The texture drawn; null draws white (a plain coloured graphic).
     virtual Texture* mainTexture() const;
 
@@ -73,8 +97,16 @@ public:
     bool verticesDirty() const { return dirty; }
 
     /// Whether a screen point falls inside this graphic's rectangle, seen through `eventCamera`
-    /// (null: screen space overlay, where screen and world coincide).
+    /// (null: screen space overlay), and every enabled ray filter at and above it lets it through.
     virtual bool Raycast(Vector2 screenPoint, const Camera* eventCamera) const;
+
+    /// The rectangle in the units of its canvas's pixels (as the rectangle, with no pixel snapping).
+    Rect GetPixelAdjustedRect() const;
+    /// Sizes the rectangle to what this graphic shows at its natural size; nothing by default.
+    virtual void SetNativeSize() {}
+
+    /// Marks the vertices and the material dirty.
+    void SetAllDirty();
 
     /// Makes the mesh now: OnPopulateMesh, then the enabled mesh modifiers on this object.
     void Rebuild();
@@ -114,9 +146,42 @@ private:
     Matrix4x4 batchedMatrix{0};
     Rect batchedRect;
     std::size_t batchedVertex = 0;
+    std::size_t batchedIndex = 0;  ///< Where its triangles start in the canvas's indices.
     int batchedVertexCount = -1;
     int batchedIndexCount = -1;
     float batchedAlpha = 1;
+    const Material* batchedMaterial = nullptr;  ///< The material and texture it was batched with.
+    const Texture* batchedTexture = nullptr;
+};
+
+/// The graphics that masks clip: images, raw images and texts. Below an enabled mask such a graphic
+/// draws with a stencil test of its mask depth, so that it shows only where every mask above it drew.
+class MaskableGraphic : public Graphic, public IMaterialModifier {
+public:
+    static void Describe(TypeBuilder<MaskableGraphic>& type);
+    ~MaskableGraphic() override;
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    /// Whether masks above clip this graphic.
+    bool maskable() const { return maskableValue; }
+    void SetMaskable(bool value);
+    /// The stencil mask on this graphic's own object, linked when either of them woke; null once the
+    /// mask is gone.
+    Mask* mask() const;
+
+    /// Below a mask: the material with the stencil test of this graphic's depth, unless an enabled mask
+    /// on its own object draws it (that mask makes its own).
+    Material* GetModifiedMaterial(Material* baseMaterial) override;
+    /// The masks above changed: the material is made again before the next draw.
+    void RecalculateMasking();
+
+private:
+    friend class Mask;
+    Ref<Mask> m_Mask;
+    Material* maskMaterial = nullptr;  ///< Held from the stencil materials; released when replaced.
+    bool maskableValue = true;
 };
 
 /// The base of components that change the mesh of the graphic on their object; turning one on or

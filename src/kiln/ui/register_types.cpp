@@ -11,6 +11,7 @@
 #include "kiln/ui/event_system.h"
 #include "kiln/ui/graphic.h"
 #include "kiln/ui/image.h"
+#include "kiln/ui/mask.h"
 #include "kiln/ui/text.h"
 #include "kiln/ui/ui_behaviour.h"
 
@@ -22,9 +23,11 @@ void RegisterUiTypes() {
     Types::Register<CanvasGroup, Behaviour>();
     Types::Register<Graphic, Behaviour>();
     Types::Register<BaseMeshEffect, Behaviour>();
-    Types::Register<Image, Graphic>();
-    Types::Register<RawImage, Graphic>();
-    Types::Register<Text, Graphic>();
+    Types::Register<MaskableGraphic, Graphic>();
+    Types::Register<Image, MaskableGraphic>();
+    Types::Register<RawImage, MaskableGraphic>();
+    Types::Register<Text, MaskableGraphic>();
+    Types::Register<Mask, Behaviour>();
     Types::Register<GraphicRaycaster, Behaviour>();
     Types::Register<EventSystem, Behaviour>();
     Types::Register<UIBehaviour, ScriptComponent>();

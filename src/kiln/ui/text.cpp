@@ -104,6 +104,15 @@ void Text::OnPopulateMesh(VertexHelper& helper) {
         }
         helper.AddUIVertexQuad(quad);
     }
+    ApplyGrey(helper);
+}
+
+void Text::ApplyGrey(VertexHelper& helper) const {
+    helper.SetUIVertexUv1({1, grey() ? 1.0f : 0.0f});
+}
+
+std::uint32_t Text::RequiredShaderChannels() const {
+    return grey() ? AdditionalCanvasShaderChannels::TexCoord1 : 0;
 }
 
 }  // namespace kiln::ui

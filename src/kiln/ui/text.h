@@ -13,7 +13,7 @@
 
 namespace kiln::ui {
 
-class Text : public Graphic {
+class Text : public MaskableGraphic {
 public:
     static void Describe(TypeBuilder<Text>& type);
     /// The font used when none is set, from the app package.
@@ -44,6 +44,9 @@ public:
 
     /// The font's atlas.
     Texture* mainTexture() const override;
+    std::uint32_t RequiredShaderChannels() const override;
+    /// Writes (1, 1 when grey else 0) into every vertex's second texture coordinate.
+    void ApplyGrey(VertexHelper& helper) const;
 
     /// The settings the text is laid out with in a rectangle of `extents`, at its canvas's scale.
     TextGenerationSettings GenerationSettings(Vector2 extents) const;

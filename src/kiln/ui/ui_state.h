@@ -28,6 +28,19 @@ struct UiState {
     int drawHook = 0;
     int pointerStep = 0;  ///< The current event system's frame, in the engine's pointer step.
 
+    /// Stencil materials in use (see StencilMaterial).
+    struct StencilEntry {
+        Ref<Material> base;
+        int stencilRef, operation, compare, colorMask, readMask, writeMask;
+        Ref<Material> made;
+        int uses;
+    };
+    std::vector<StencilEntry> stencilMaterials;
+    bool warnedNoStencil = false;
+    /// Image.enablePolygon, one switch for every image.
+    bool enablePolygon = true;
+    bool warnedTooDeep = false;
+
     static UiState& Get() { return ProcessState<UiState>::Get(); }
     static UiState* Peek() { return ProcessState<UiState>::Peek(); }
     /// Draws the canvases that belong to `camera` (null: the overlays, after every camera).

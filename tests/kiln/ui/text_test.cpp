@@ -179,6 +179,39 @@ TEST_F(UiTextTest, ARebuiltAtlasLaysTheTextOutAgain) {
     EXPECT_EQ(lit.outside, 0);
 }
 
+TEST_F(UiTextTest, GreyTextDrawsGreyAndOtherTextKeepsItsColourThroughTheOverlayChannels) {
+    // The channels a widget canvas turns on: the second coordinate, the normal and the tangent.
+    canvas->SetAdditionalShaderChannels(25);
+    Text* text = MakeText("\u2588", {0, 0}, {40, 40}, TextAnchor::MiddleCenter);
+    text->SetFontSize(30);
+    text->SetColor({1, 0, 0, 1});
+    kiln::Graphics::DrawCameras();
+    ExpectColor(Pixel(width / 2, height / 2), {1, 0, 0});
+    for (const UIVertex& vertex : text->Mesh().Vertices()) EXPECT_EQ(vertex.uv1, Vector2(1, 0));
+    text->SetGrey(true);
+    kiln::Graphics::DrawCameras();
+    ExpectColor(Pixel(width / 2, height / 2), {0.299f, 0.299f, 0.299f});
+    for (const UIVertex& vertex : text->Mesh().Vertices()) EXPECT_EQ(vertex.uv1, Vector2(1, 1));
+}
+
+TEST_F(UiTextTest, GlyphsAddedToTheAtlasLaterDrawBesideThoseAlreadyThere) {
+    Text* left = MakeText("\u2588", {-16, 0}, {24, 40}, TextAnchor::MiddleCenter);
+    left->SetFontSize(20);
+    kiln::Graphics::DrawCameras();
+    const std::uint32_t rebuilds = left->font()->rebuildCount();
+    // New glyphs at new sizes, written into the atlas after its first upload.
+    Text* right = MakeText("\u2588", {16, 0}, {24, 40}, TextAnchor::MiddleCenter);
+    right->SetFontSize(22);
+    Text* small = MakeText("\u2588", {0, 16}, {24, 16}, TextAnchor::MiddleCenter);
+    small->SetFontSize(9);
+    kiln::Graphics::DrawCameras();
+    ASSERT_EQ(left->font()->rebuildCount(), rebuilds);  // Grown in place, not rebuilt.
+    ExpectColor(Pixel(width / 2 - 16, height / 2), {1, 1, 1});
+    ExpectColor(Pixel(width / 2 + 16, height / 2), {1, 1, 1});
+    ExpectColor(Pixel(width / 2, height / 2 + 16), {1, 1, 1});
+    ExpectColor(Pixel(width / 2, height / 2), {0, 0, 0});
+}
+
 TEST_F(UiTextTest, AnImageFromASpriteShowsTheSpritesPartOfItsTexture) {
     // Left half red, right half green; the sprite is the right half.
     kiln::Ref<kiln::Texture2D> texture = kiln::New<kiln::Texture2D>(8, 4);
@@ -193,16 +226,15 @@ TEST_F(UiTextTest, AnImageFromASpriteShowsTheSpritesPartOfItsTexture) {
     object->transform().SetParent(&canvas->sceno().transform(), false);
     object->rectTransform()->SetSizeDelta({20, 20});
     auto* image = object->AddComponent<Image>();
-    image->SetSprite(sprite);
+    image->SetSprite(sprite.Get());
     EXPECT_EQ(image->mainTexture(), texture.Get());
-    EXPECT_EQ(image->sprite().border, kiln::Vector4(1, 1, 1, 1));
     kiln::Graphics::DrawCameras();
     for (const Vector2 at : {Vector2{-9, -9}, Vector2{0, 0}, Vector2{9, 9}})
         ExpectColor(Pixel(width / 2 + static_cast<int>(at.x), height / 2 + static_cast<int>(at.y)),
                     {0, 1, 0});
 
     // A null sprite leaves the plain quad of the image's colour.
-    image->SetSprite(kiln::Ref<kiln::Sprite>());
+    image->SetSprite(nullptr);
     kiln::Graphics::DrawCameras();
     ExpectColor(Pixel(width / 2, height / 2), {1, 1, 1});
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kiln/core/sceno.h"
+#include "kiln/render/sprite.h"
 #include "kiln/render/texture.h"
 #include "kiln/ui/canvas.h"
 #include "kiln/ui/event_system.h"
@@ -18,6 +19,11 @@ namespace test {
 
 class UiTest : public RenderTest {
 protected:
+    using Canvas = kiln::ui::Canvas;
+    using Image = kiln::ui::Image;
+    using Color = kiln::Color;
+    using Vector2 = kiln::Vector2;
+
     void SetUp() override {
         RenderTest::SetUp();
         kiln::ui::RegisterUiTypes();
@@ -56,6 +62,14 @@ protected:
         auto* image = MakeRect(parent, position, size, "Image")->AddComponent<kiln::ui::Image>();
         image->SetColor(color);
         return image;
+    }
+
+    /// A sprite of all of `texture` (or of `rect`), a quad, with `border` for slicing.
+    static kiln::Ref<kiln::Sprite> SpriteOf(const kiln::Ref<kiln::Texture2D>& texture, kiln::Rect rect = {},
+                                            kiln::Vector4 border = kiln::Vector4(0)) {
+        if (rect.width <= 0)
+            rect = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+        return kiln::Sprite::Create(texture.Get(), rect, {0.5f, 0.5f}, 100, kiln::SpriteMeshType::FullRect, border);
     }
 
     /// A texture of `size` pixels whose outer `border` pixels are `edge` and the rest `middle`.

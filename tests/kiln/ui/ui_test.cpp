@@ -8,6 +8,7 @@
 #include "kiln/core/time.h"
 #include "kiln/input/input.h"
 #include "kiln/input/replay.h"
+#include "kiln/render/sprite.h"
 #include "kiln/ui/canvas.h"
 #include "kiln/ui/event_system.h"
 #include "kiln/ui/image.h"
@@ -65,7 +66,8 @@ TEST_F(UiTest, ASlicedImageKeepsItsBorderAtItsSizeWhereASimpleOneStretchesIt) {
     Canvas* canvas = MakeCanvas();
     kiln::Ref<kiln::Texture2D> texture = Framed(8, 2, {1, 0, 0, 1}, {0, 1, 0, 1});
     Image* image = MakeImage(canvas->sceno(), {0, 0}, {40, 40});
-    image->SetSprite({texture, {}, {2, 2, 2, 2}, 100});
+    kiln::Ref<kiln::Sprite> sprite = SpriteOf(texture, {}, {2, 2, 2, 2});
+    image->SetSprite(sprite.Get());
     const int left = width / 2 - 20;
     struct Case {
         Image::Type type;
@@ -93,7 +95,8 @@ TEST_F(UiTest, GreyModeAndTheOverlayColourReachThePixels) {
     MakeCamera({0, 0, 0, 1});
     Canvas* canvas = MakeCanvas();
     Image* image = MakeImage(canvas->sceno(), {0, 0}, {20, 20}, {1, 0, 0, 1});
-    image->SetSprite({Framed(4, 0, {1, 1, 1, 1}, {1, 1, 1, 1}), {}, {}, 100});
+    kiln::Ref<kiln::Sprite> white = SpriteOf(Framed(4, 0, {1, 1, 1, 1}, {1, 1, 1, 1}));
+    image->SetSprite(white.Get());
     const auto centre = [&] {
         kiln::Graphics::DrawCameras();
         return Pixel(width / 2, height / 2);
@@ -128,11 +131,12 @@ TEST_F(UiTest, TwoThousandImagesOfOneTextureDrawInOneCallAndRebuildOnlyWhatChang
     MakeCamera();
     Canvas* canvas = MakeCanvas();
     kiln::Ref<kiln::Texture2D> atlas = Framed(16, 0, {1, 1, 1, 1}, {1, 1, 1, 1});
+    kiln::Ref<kiln::Sprite> corner = SpriteOf(atlas, {0, 0, 8, 8});
     std::vector<Image*> images;
     for (int i = 0; i < 2000; ++i) {
         Image* image = MakeImage(canvas->sceno(),
                                  {static_cast<float>(i % 40) - 20, static_cast<float>(i / 40) - 40}, {4, 4});
-        image->SetSprite({atlas, {0, 0, 8, 8}, {}, 100});
+        image->SetSprite(corner.Get());
         images.push_back(image);
     }
     kiln::Graphics::DrawCameras();
@@ -157,7 +161,8 @@ TEST_F(UiTest, TwoThousandImagesOfOneTextureDrawInOneCallAndRebuildOnlyWhatChang
     ExpectColor(Pixel(width / 2 + 19, height / 2 + 9), {0, 1, 0});
 
     // Another texture in the middle splits the batch in three.
-    images[1000]->SetSprite({Framed(4, 0, {1, 0, 0, 1}, {1, 0, 0, 1}), {}, {}, 100});
+    kiln::Ref<kiln::Sprite> red = SpriteOf(Framed(4, 0, {1, 0, 0, 1}, {1, 0, 0, 1}));
+    images[1000]->SetSprite(red.Get());
     kiln::Graphics::DrawCameras();
     EXPECT_EQ(canvas->drawCallCount(), 3);
     EXPECT_EQ(canvas->Stats().batchRebuilds, first.batchRebuilds + 1);

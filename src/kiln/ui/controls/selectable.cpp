@@ -137,7 +137,7 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
             if (state == SelectionState::Highlighted) shown = spritesValue.highlightedSprite;
             if (state == SelectionState::Pressed) shown = spritesValue.pressedSprite;
             if (state == SelectionState::Disabled) shown = spritesValue.disabledSprite;
-            picture->SetOverrideSprite(shown);
+            picture->SetOverrideSprite(shown.Raw());
             break;
         }
     }

@@ -74,7 +74,8 @@ TEST_F(ButtonTest, ASpriteSwapShowsTheSpriteOfEachState) {
     const auto spriteOf = [](Color color) {
         return kiln::Sprite::Create(Framed(4, 0, color, color).Get(), {0, 0, 4, 4}, {0.5f, 0.5f});
     };
-    button->image()->SetSprite(spriteOf({1, 1, 1, 1}));
+    const kiln::Ref<kiln::Sprite> plain = spriteOf({1, 1, 1, 1});
+    button->image()->SetSprite(plain.Get());
     SpriteState sprites;
     sprites.pressedSprite = spriteOf({1, 0, 0, 1});
     sprites.disabledSprite = spriteOf({0, 1, 0, 1});
