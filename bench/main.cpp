@@ -18,6 +18,7 @@ void AddManifestBenchmarks(Harness& harness);
 void AddBundleBenchmarks(Harness& harness);
 void AddSceneBenchmarks(Harness& harness);
 void AddResBenchmarks(Harness& harness);
+void AddUiBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddBundleBenchmarks(harness);
     hbr::bench::AddSceneBenchmarks(harness);
     hbr::bench::AddResBenchmarks(harness);
+    hbr::bench::AddUiBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {

@@ -26,6 +26,7 @@ void Transform::MarkDirty() {
     hasChanged = true;
     if (worldDirty) return;  // A dirty transform's whole subtree is dirty already.
     worldDirty = true;
+    ++changes;
     for (Transform* child : children) child->MarkDirty();
 }
 
@@ -272,7 +273,10 @@ Rect RectTransform::ParentRect() const {
 }
 
 Rect RectTransform::rect() const {
-    const Rect parentRect = ParentRect();
+    return RectIn(ParentRect());
+}
+
+Rect RectTransform::RectIn(const Rect& parentRect) const {
     const Vector2 size =
         Vector2(parentRect.width, parentRect.height) * (anchorMaxValue - anchorMinValue) + sizeDeltaValue;
     return {-pivotValue.x * size.x, -pivotValue.y * size.y, size.x, size.y};

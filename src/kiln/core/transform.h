@@ -2,6 +2,7 @@
 // Where a scene object is: a place in the hierarchy, and position, rotation and scale relative to its
 // parent. World matrices are cached and made again only after a change above them.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +85,10 @@ public:
 
     /// Set on every change of the transform or one above it; the engine never clears it.
     bool hasChanged = false;
+    /// Grows when this transform, or one above it, changes after its world matrix was last read: two
+    /// equal readings with the matrix read in between mean nothing moved or resized (a walk over many
+    /// still objects compares this instead of their matrices).
+    std::uint32_t changeCount() const { return changes; }
 
 protected:
     /// Called after this transform's place or size in the hierarchy changed.
@@ -100,6 +105,7 @@ private:
     std::vector<Transform*> children;
     mutable Matrix4x4 world{1};
     mutable bool worldDirty = true;
+    std::uint32_t changes = 0;
 };
 
 /// The transform of a UI element: a rectangle placed against its parent's by anchors, pivot and offsets.
@@ -132,6 +138,9 @@ public:
 
     /// This rectangle in its own space (the pivot at the origin).
     Rect rect() const;
+    /// The same for a parent whose rectangle is `parentRect`: what a walk over many siblings uses, to
+    /// find their parent's rectangle once.
+    Rect RectIn(const Rect& parentRect) const;
     /// Corners in local space: lower left, upper left, upper right, lower right.
     void GetLocalCorners(Vector3 corners[4]) const;
     void GetWorldCorners(Vector3 corners[4]) const;

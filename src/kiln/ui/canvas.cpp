@@ -187,11 +187,15 @@ void Canvas::Gather() {
         if (graphic->canvasCache == this) graphic->canvasCache = nullptr;
     }
     graphics.clear();
+    watches.clear();
     for (Graphic* graphic : sceno().GetComponentsInChildren<Graphic>())
-        if (graphic->IsActiveAndEnabled() && graphic->canvas() == this) {
+        // A graphic without a rectangle has nowhere to draw.
+        if (const RectTransform* rect = graphic->sceno().rectTransform();
+            rect && graphic->IsActiveAndEnabled() && graphic->canvas() == this) {
             graphic->depthValue = static_cast<int>(graphics.size());
             graphic->canvasCache = this;
             graphics.push_back(graphic);
+            watches.push_back({rect, rect->changeCount(), true, true});
         }
     membershipDirty = false;
     batchesDirty = true;
@@ -200,20 +204,48 @@ void Canvas::Gather() {
 void Canvas::UpdateCanvas() {
     PlaceOnScreen();
     if (membershipDirty) Gather();
-    const Matrix4x4 toCanvas = transform().worldToLocalMatrix();
-    for (Graphic* graphic : graphics) {
-        graphic->StepFade();
-        const Rect rect = graphic->rectTransform().rect();
+    // What a frame in which nothing changed costs: per graphic, a look at its transform's change count
+    // and at its dirty and tint marks, kept side by side here.
+    const Matrix4x4& canvasWorld = transform().localToWorldMatrix();
+    const bool canvasMoved = canvasWorld != placedWorld;
+    if (canvasMoved) {
+        placedWorld = canvasWorld;
+        toCanvas = glm::inverse(canvasWorld);
+    }
+    const Transform* lastParent = nullptr;
+    Rect parentRect;
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+        Watch& watch = watches[i];
+        if (!canvasMoved && !watch.dirty && !watch.tint && watch.rect->changeCount() == watch.changes)
+            continue;
+        watch.dirty = false;
+        watch.changes = watch.rect->changeCount();
+        Graphic* graphic = graphics[i];
+        // A fade moves on once a frame while it runs.
+        if (watch.tint) {
+            graphic->StepFade();
+            watch.tint = graphic->fade.running;
+        }
+        const bool tinted = graphic->tintChanged;
+        graphic->tintChanged = false;
+        const RectTransform& own = *watch.rect;
+        // Siblings share their parent's rectangle: found once for a run of them.
+        if (const Transform* parent = own.parent(); parent != lastParent) {
+            lastParent = parent;
+            const auto* rectParent = dynamic_cast<const RectTransform*>(parent);
+            parentRect = rectParent ? rectParent->rect() : Rect{};
+        }
+        const Rect rect = own.RectIn(parentRect);
+        const Matrix4x4& world = own.localToWorldMatrix();
         if (graphic->dirty || rect != graphic->batchedRect) {
             graphic->batchedRect = rect;
             graphic->Rebuild();
             ++stats.meshRebuilds;
-        } else {
-            const Matrix4x4 matrix = toCanvas * graphic->transform().localToWorldMatrix();
-            if (matrix == graphic->batchedMatrix && !graphic->tintChanged) continue;
+        } else if (!canvasMoved && world == graphic->batchedWorld && !tinted) {
+            continue;
         }
-        graphic->tintChanged = false;
-        graphic->batchedMatrix = toCanvas * graphic->transform().localToWorldMatrix();
+        graphic->batchedWorld = world;
+        graphic->batchedMatrix = toCanvas * world;
         if (batchesDirty) continue;
         if (!SameBatchShape(*graphic)) {
             batchesDirty = true;

@@ -89,6 +89,9 @@ public:
     const std::vector<Graphic*>& Graphics() const { return graphics; }
     /// Draw calls of the last draw.
     int drawCallCount() const { return lastDrawCalls; }
+    /// The mesh that holds the batched vertices, in canvas space, with a sub-mesh a batch; made by the
+    /// first update.
+    Mesh* batchMesh() const { return mesh.Raw(); }
     const CanvasStats& Stats() const { return stats; }
 
     /// Brings the canvas's place, meshes and batches up to date (drawing does this first).
@@ -98,6 +101,16 @@ public:
 
     // Called by graphics.
     void GraphicsChanged() { membershipDirty = true; }
+    /// The graphic at `depth` has to make its mesh again.
+    void VerticesChanged(int depth) {
+        if (depth >= 0 && static_cast<std::size_t>(depth) < watches.size())
+            watches[static_cast<std::size_t>(depth)].dirty = true;
+    }
+    /// The graphic at `depth` has a new tint, or one that fades.
+    void TintChanged(int depth) {
+        if (depth >= 0 && static_cast<std::size_t>(depth) < watches.size())
+            watches[static_cast<std::size_t>(depth)].tint = true;
+    }
     void BatchesChanged() { batchesDirty = true; }
     /// A graphic is leaving: it is dropped from the drawing order now.
     void RemoveGraphic(Graphic* graphic);
@@ -132,6 +145,14 @@ private:
     bool membershipDirty = true;
     bool batchesDirty = true;
     std::vector<Graphic*> graphics;
+    /// Beside each graphic: what tells whether it needs looking at.
+    struct Watch {
+        const RectTransform* rect;
+        std::uint32_t changes;  ///< Its transform's change count when last looked at.
+        bool dirty;             ///< Its mesh is to be made again.
+        bool tint;              ///< Its tint changed or is fading.
+    };
+    std::vector<Watch> watches;
     std::vector<Batch> batches;
     // The batched vertices, in canvas space, and their indices.
     std::vector<Vector3> positions;
@@ -145,6 +166,8 @@ private:
     std::vector<std::pair<Graphic*, Mask*>> openMasks;
     bool usesStencil = false;
     Ref<Mesh> mesh;
+    Matrix4x4 placedWorld{0};  ///< The canvas's world matrix at the last update, and its inverse.
+    Matrix4x4 toCanvas{1};
     MaterialPropertyBlock block;
     std::uint32_t meshChannels = 0;
     int lastDrawCalls = 0;

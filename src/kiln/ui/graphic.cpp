@@ -67,6 +67,7 @@ void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale,
     Color to = target;
     if (!useRGB) to = {from.r, from.g, from.b, target.a};
     if (!useAlpha) to.a = from.a;
+    if (canvasCache) canvasCache->TintChanged(depthValue);
     if (duration <= 0 || !std::isfinite(duration)) {
         fade.running = false;
         if (to != tintValue) {
@@ -136,6 +137,7 @@ Canvas* Graphic::canvas() const {
 
 void Graphic::SetVerticesDirty() {
     dirty = true;
+    if (canvasCache) canvasCache->VerticesChanged(depthValue);
 }
 
 void Graphic::SetMaterialDirty() {

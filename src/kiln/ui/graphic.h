@@ -143,6 +143,7 @@ private:
     mutable Canvas* canvasCache = nullptr;
     VertexHelper built;
     // What the canvas batched last: where, from which space, in which batch shape.
+    Matrix4x4 batchedWorld{0};
     Matrix4x4 batchedMatrix{0};
     Rect batchedRect;
     std::size_t batchedVertex = 0;

@@ -47,26 +47,32 @@ struct Corner {
     Vector2 uv;
 };
 
-/// Keeps the part of `polygon` on the side of the line through `pivot` along `direction` where
-/// `side` * cross(direction, p - pivot) >= 0.
-void ClipByLine(std::vector<Corner>& polygon, std::vector<Corner>& scratch, Vector2 pivot,
-                Vector2 direction) {
+/// A convex polygon: a quad cut by a few lines, each of which adds at most one corner.
+struct Polygon {
+    std::array<Corner, 8> corners;
+    std::size_t count = 0;
+};
+
+/// Keeps the part of `polygon` where cross(direction, p - pivot) >= 0: left of the line through `pivot`
+/// along `direction`.
+void ClipByLine(Polygon& polygon, Vector2 pivot, Vector2 direction) {
     const auto distance = [&](Vector2 p) {
         const Vector2 d = p - pivot;
         return direction.x * d.y - direction.y * d.x;
     };
-    scratch.clear();
-    for (std::size_t i = 0; i < polygon.size(); ++i) {
-        const Corner& a = polygon[i];
-        const Corner& b = polygon[(i + 1) % polygon.size()];
+    Polygon kept;
+    for (std::size_t i = 0; i < polygon.count && kept.count + 2 <= kept.corners.size(); ++i) {
+        const Corner& a = polygon.corners[i];
+        const Corner& b = polygon.corners[(i + 1) % polygon.count];
         const float da = distance(a.position), db = distance(b.position);
-        if (da >= 0) scratch.push_back(a);
+        if (da >= 0) kept.corners[kept.count++] = a;
         if ((da >= 0) != (db >= 0)) {
             const float t = da / (da - db);
-            scratch.push_back({a.position + (b.position - a.position) * t, a.uv + (b.uv - a.uv) * t});
+            kept.corners[kept.count++] = {a.position + (b.position - a.position) * t,
+                                          a.uv + (b.uv - a.uv) * t};
         }
     }
-    polygon.swap(scratch);
+    polygon = kept;
 }
 
 Vector4 Padding(const Sprite* sprite) {
@@ -566,23 +572,25 @@ void Image::FilledSprite(VertexHelper& helper) const {
     const float low = clockwise ? start - sweep : start, high = clockwise ? start : start + sweep;
     // Pieces of at most a quarter turn, each the rectangle cut by the two lines that bound it.
     const int pieces = static_cast<int>(std::ceil(sweep / 90.0f - 1e-4f));
-    std::vector<Corner> polygon, scratch;
     for (int p = 0; p < std::max(pieces, 1); ++p) {
         const float a = low + (high - low) * static_cast<float>(p) / static_cast<float>(std::max(pieces, 1));
         const float b =
             low + (high - low) * static_cast<float>(p + 1) / static_cast<float>(std::max(pieces, 1));
-        polygon = {{{v.x, v.y}, {uv.x, uv.y}},
-                   {{v.x, v.w}, {uv.x, uv.w}},
-                   {{v.z, v.w}, {uv.z, uv.w}},
-                   {{v.z, v.y}, {uv.z, uv.y}}};
+        Polygon polygon;
+        polygon.corners[0] = {{v.x, v.y}, {uv.x, uv.y}};
+        polygon.corners[1] = {{v.x, v.w}, {uv.x, uv.w}};
+        polygon.corners[2] = {{v.z, v.w}, {uv.z, uv.w}};
+        polygon.corners[3] = {{v.z, v.y}, {uv.z, uv.y}};
+        polygon.count = 4;
         const Vector2 from(std::cos(a * pi / 180), std::sin(a * pi / 180));
         const Vector2 to(std::cos(b * pi / 180), std::sin(b * pi / 180));
-        ClipByLine(polygon, scratch, pivot, from);  // Counter-clockwise of the first edge...
-        ClipByLine(polygon, scratch, pivot, -to);   // ... and clockwise of the second.
-        if (polygon.size() < 3) continue;
+        ClipByLine(polygon, pivot, from);  // Counter-clockwise of the first edge...
+        ClipByLine(polygon, pivot, -to);   // ... and clockwise of the second.
+        if (polygon.count < 3) continue;
         const int first = helper.currentVertCount();
-        for (const Corner& corner : polygon) helper.AddVert(Vector3(corner.position, 0), color(), corner.uv);
-        for (int i = 1; i + 1 < static_cast<int>(polygon.size()); ++i)
+        for (std::size_t i = 0; i < polygon.count; ++i)
+            helper.AddVert(Vector3(polygon.corners[i].position, 0), color(), polygon.corners[i].uv);
+        for (int i = 1; i + 1 < static_cast<int>(polygon.count); ++i)
             helper.AddTriangle(first, first + i, first + i + 1);
     }
 }

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "allocation_counter.h"
 #include "kiln/render/static_batching.h"
 #include "render_fixture.h"
 
@@ -155,6 +156,26 @@ TEST_F(RenderTest, StaticallyBatchedRenderersDrawAsOneAndKeepTheirOwnSwitches) {
     EXPECT_FALSE(cubes[0]->isPartOfStaticBatch());
     // Batching again takes nothing that is batched already.
     EXPECT_EQ(kiln::StaticBatchingUtility::Combine(*root), 1);
+}
+
+TEST_F(RenderTest, AStillStaticBatchDrawsWithoutAllocating) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    MakeCamera();
+    kiln::Ref<kiln::Material> red = Unlit({1, 0, 0, 1});
+    auto* root = new kiln::Sceno("combined_0");
+    for (int i = 0; i < 20; ++i) {
+        kiln::MeshRenderer* cube =
+            MakeCube({static_cast<float>(i % 5) - 2, static_cast<float>(i / 5) - 2, 3}, {1, 0, 0, 1});
+        cube->SetSharedMaterial(red.Get());
+        cube->transform().SetParent(&root->transform(), true);
+    }
+    ASSERT_EQ(kiln::StaticBatchingUtility::Combine(*root), 20);
+    for (int i = 0; i < 3; ++i) kiln::Graphics::DrawCameras();
+    hbr::test::AllocationCounter counter;
+    for (int i = 0; i < 5; ++i) kiln::Graphics::DrawCameras();
+    EXPECT_EQ(counter.Count(), 0);
 }
 
 TEST_F(RenderTest, VerticesChangedInPlaceReachTheScreenAndBadRangesAreRefused) {

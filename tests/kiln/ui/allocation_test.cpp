@@ -1,4 +1,7 @@
-// An idle frame of canvases, and of controls that nobody touches, costs no allocation.
+// An idle frame of canvases, and of controls that nobody touches, costs no allocation; nor does a colour
+// change once the first one is made.
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,9 +14,11 @@
 #include "kiln/ui/controls/slider.h"
 #include "kiln/ui/controls/toggle.h"
 #include "kiln/ui/image.h"
+#include "kiln/ui/mask.h"
 #include "kiln/ui/register_types.h"
 #include "kiln/ui/text.h"
 #include "render_fixture.h"
+#include "ui_fixture.h"
 
 namespace test {
 namespace {
@@ -99,6 +104,37 @@ TEST_F(ControlsTest, AFrameOfIdleControlsAllocatesNothing) {
         EXPECT_EQ(counter.Count(), 0);
     }
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(UiTest, AStillCanvasWithMasksAndFillsDrawsWithoutAllocatingAndSoDoesAColourChange) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    MakeCamera();
+    Canvas* canvas = MakeCanvas();
+    kiln::Ref<kiln::Sprite> white = SpriteOf(Framed(4, 0, {1, 1, 1, 1}, {1, 1, 1, 1}));
+    Image* shape = MakeImage(canvas->sceno(), {0, 0}, {30, 30});
+    shape->SetSprite(white.Get());
+    shape->sceno().AddComponent<kiln::ui::Mask>();
+    std::vector<Image*> images;
+    for (int i = 0; i < 20; ++i) {
+        Image* image = MakeImage(shape->sceno(), {static_cast<float>(i) - 10, 0}, {6, 6}, {1, 0, 0, 1});
+        image->SetSprite(white.Get());
+        image->SetType(i % 2 ? Image::Type::Filled : Image::Type::Tiled);
+        image->SetFillAmount(0.4f);
+        images.push_back(image);
+    }
+    for (int i = 0; i < 3; ++i) kiln::Graphics::DrawCameras();
+    images[19]->SetColor({0, 0, 1, 1});  // The first change makes room for changes.
+    kiln::Graphics::DrawCameras();
+    hbr::test::AllocationCounter counter;
+    for (int i = 0; i < 5; ++i) kiln::Graphics::DrawCameras();
+    EXPECT_EQ(counter.Count(), 0);
+    for (int i = 0; i < 5; ++i) {
+        images[static_cast<std::size_t>(i)]->SetColor({0, 1, 0, 1});
+        kiln::Graphics::DrawCameras();
+    }
+    EXPECT_EQ(counter.Count(), 0);
 }
 
 }  // namespace

@@ -172,6 +172,32 @@ TEST_F(UiTest, TwoThousandImagesOfOneTextureDrawInOneCallAndRebuildOnlyWhatChang
     EXPECT_EQ(canvas->drawCallCount(), 1);
 }
 
+TEST_F(UiTest, AMovedOrResizedParentMovesAndResizesTheGraphicsBelowIt) {
+    MakeCamera({0, 0, 1, 1});
+    Canvas* canvas = MakeCanvas();
+    auto* panel = new kiln::Sceno("Panel", true);
+    panel->transform().SetParent(&canvas->sceno().transform(), false);
+    panel->rectTransform()->SetSizeDelta({10, 10});
+    Image* fill = MakeImage(*panel, {0, 0}, {0, 0}, {1, 0, 0, 1});
+    fill->rectTransform().SetAnchorMin({0, 0});  // Stretched over the panel.
+    fill->rectTransform().SetAnchorMax({1, 1});
+    kiln::Graphics::DrawCameras();
+    ExpectColor(Pixel(width / 2 + 4, height / 2), {1, 0, 0});
+    ExpectColor(Pixel(width / 2 + 8, height / 2), {0, 0, 1});
+    const CanvasStats before = canvas->Stats();
+
+    panel->rectTransform()->SetSizeDelta({20, 10});
+    kiln::Graphics::DrawCameras();
+    ExpectColor(Pixel(width / 2 + 8, height / 2), {1, 0, 0});
+    EXPECT_EQ(canvas->Stats().meshRebuilds, before.meshRebuilds + 1);
+    panel->rectTransform()->SetAnchoredPosition({-20, 0});
+    kiln::Graphics::DrawCameras();
+    ExpectColor(Pixel(width / 2 - 20 - 8, height / 2), {1, 0, 0});
+    ExpectColor(Pixel(width / 2 + 8, height / 2), {0, 0, 1});
+    EXPECT_EQ(canvas->Stats().meshRebuilds, before.meshRebuilds + 1);  // Moved, not made again.
+    EXPECT_EQ(canvas->Stats().batchRebuilds, before.batchRebuilds);
+}
+
 /// Counts the pointer events an object receives.
 class Recorder : public kiln::Behaviour,
                  public IPointerEnterHandler,
