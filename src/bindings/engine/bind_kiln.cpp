@@ -122,6 +122,8 @@ constexpr Registration engineRegistrations[] = {
     &BindAudio,
     // Sprites and particles.
     &BindRenderExtras,
+    // The UI layer's graphics and masks, and static batching.
+    &BindUi,
 };
 
 }  // namespace

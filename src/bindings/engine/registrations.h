@@ -77,6 +77,10 @@ void BindUi(lua_State* L);
 /// ParticleSystem and ParticleSystemRenderer; after BindEngineObjects and the Component registration.
 void BindRenderExtras(lua_State* L);
 
+/// Sprite, the UI graphics (Graphic, MaskableGraphic, Image with its enumerations, RawImage, Text), Mask
+/// and StaticBatchingUtility; after BindRenderAssets and BindText.
+void BindUi(lua_State* L);
+
 /// The five in their fixed order: Vector2, Vector3, Object, Sceno, Behaviour.
 void BindEngineObjects(lua_State* L);
 
