@@ -1,28 +1,37 @@
 // Sprites: the sprite's texture times the material's colour and the renderer's (the vertex colour),
 // blended over what is behind, both sides drawn so that mirrored sprites show.
+// Fragments whose world x and y lie outside _Clip (min x, min y, max x, max y) are not drawn: a clip
+// mask sets it to keep what is inside a scrolling area; by default it holds everything.
 shader "Kiln/Sprite"
 queue Transparent
 property _Color color 1 1 1 1
 property _MainTex texture white
+property _Clip vector -1e+30 -1e+30 1e+30 1e+30
 pass
 blend SrcAlpha OneMinusSrcAlpha
 cull off
 zwrite off
 ztest lequal
 #pragma vertex
+out vec2 clipAt;
 out vec2 uv;
 out vec4 tint;
 void main() {
     uv = kiln_UV;
     tint = kiln_Color;
-    gl_Position = kiln_MatrixVP * kiln_ObjectToWorld * vec4(kiln_Position, 1.0);
+    vec4 world = kiln_ObjectToWorld * vec4(kiln_Position, 1.0);
+    clipAt = world.xy;
+    gl_Position = kiln_MatrixVP * world;
 }
 #pragma fragment
+uniform vec4 _Clip;
+in vec2 clipAt;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 in vec2 uv;
 in vec4 tint;
 out vec4 fragColor;
 void main() {
+    if (clipAt.x < _Clip.x || clipAt.y < _Clip.y || clipAt.x > _Clip.z || clipAt.y > _Clip.w) discard;
     fragColor = texture(_MainTex, uv) * _Color * tint;
 }

@@ -1,29 +1,38 @@
 // Glyphs from a font's atlas: the vertex colour, with the atlas's coverage as alpha.
+// Fragments whose world x and y lie outside _Clip (min x, min y, max x, max y) are not drawn: a clip
+// mask sets it to keep what is inside a scrolling area; by default it holds everything.
 shader "Kiln/Text"
 queue Transparent
 property _Color color 1 1 1 1
 property _MainTex texture white
+property _Clip vector -1e+30 -1e+30 1e+30 1e+30
 pass
 blend SrcAlpha OneMinusSrcAlpha
 cull off
 zwrite off
 ztest lequal
 #pragma vertex
+out vec2 clipAt;
 out vec2 uv;
 out vec4 tint;
 uniform vec4 _MainTex_ST;
 void main() {
     uv = kiln_UV * _MainTex_ST.xy + _MainTex_ST.zw;
     tint = kiln_Color;
-    gl_Position = kiln_MatrixVP * kiln_ObjectToWorld * vec4(kiln_Position, 1.0);
+    vec4 world = kiln_ObjectToWorld * vec4(kiln_Position, 1.0);
+    clipAt = world.xy;
+    gl_Position = kiln_MatrixVP * world;
 }
 #pragma fragment
+uniform vec4 _Clip;
+in vec2 clipAt;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 in vec2 uv;
 in vec4 tint;
 out vec4 fragColor;
 void main() {
+    if (clipAt.x < _Clip.x || clipAt.y < _Clip.y || clipAt.x > _Clip.z || clipAt.y > _Clip.w) discard;
     vec4 colour = tint * _Color;
     fragColor = vec4(colour.rgb, colour.a * texture(_MainTex, uv).a);
 }

@@ -453,5 +453,27 @@ TEST_F(RenderTest, ABrokenPictureNamesItsFile) {
     EXPECT_NE(errors.back().find("materials/Bad.mat"), std::string::npos) << errors.back();
 }
 
+TEST_F(RenderTest, BuiltInMaterialsDrawOnlyInsideTheirClipRectangle) {
+    kiln::Camera* camera = MakeCamera({0, 0, 0, 1});
+    kiln::MeshRenderer* cube = MakeCube({0, 0, 0}, {0, 1, 0, 1});
+    cube->transform().SetLocalScale({3, 3, 1});
+    const auto at = [&](float x, float y) {
+        const kiln::Vector3 screen = camera->WorldToScreenPoint({x, y, -0.5f});
+        return Pixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    };
+    kiln::Graphics::DrawCameras();
+    ExpectColor(at(-1, 0), {0, 1, 0});
+    // Only what lies right of x = 0 and below y = 0.5, in the world.
+    cube->sharedMaterial()->SetVector("_Clip", {0, -10, 10, 0.5f});
+    kiln::Graphics::DrawCameras();
+    ExpectColor(at(-1, 0), {0, 0, 0});
+    ExpectColor(at(1, 0), {0, 1, 0});
+    ExpectColor(at(1, 1), {0, 0, 0});
+    // What a material gets when it leaves a clip mask, far from this cube.
+    cube->sharedMaterial()->SetVector("_Clip", {-10, -10, 10, 10});
+    kiln::Graphics::DrawCameras();
+    ExpectColor(at(-1, 1), {0, 1, 0});
+}
+
 }  // namespace
 }  // namespace test
