@@ -296,7 +296,7 @@ TEST_F(ImageTest, ASpriteWithAMeshOfItsOwnDrawsItsTrianglesWhilePolygonsAreOn) {
     // Turned round, through the same positions as a quad would be.
     image->SetRotation(Image::Rotation::Rotation180);
     ExpectColor(Drawn({-8, 0}), green);
-    // No grey and no overlay: the stock normal and second coordinate.
+    // No grey and no overlay: the normal and second coordinate every vertex starts with.
     for (const auto& vertex : image->Mesh().Vertices()) {
         EXPECT_EQ(vertex.normal, kiln::Vector3(0, 0, -1));
         EXPECT_EQ(vertex.uv1, Vector2(0, 0));
