@@ -8,6 +8,7 @@
 #include "kiln/render/camera.h"
 #include "kiln/render/shader.h"
 #include "kiln/ui/canvas.h"
+#include "kiln/ui/rect_transform_utility.h"
 #include "kiln/ui/ui_state.h"
 
 namespace kiln::ui {
@@ -148,25 +149,9 @@ std::uint32_t Graphic::RequiredShaderChannels() const {
     return 0;
 }
 
-bool ScreenPointInRect(const RectTransform& rect, Vector2 screenPoint, const Camera* eventCamera) {
-    if (!std::isfinite(screenPoint.x) || !std::isfinite(screenPoint.y)) return false;
-    Vector3 local;
-    if (!eventCamera) {
-        local = rect.InverseTransformPoint({screenPoint.x, screenPoint.y, 0});
-    } else {
-        const Ray ray = eventCamera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
-        const Vector3 normal = rect.forward();
-        const float facing = glm::dot(ray.direction, normal);
-        if (std::abs(facing) < 1e-6f) return false;
-        const float distance = glm::dot(rect.position() - ray.origin, normal) / facing;
-        if (distance < 0) return false;
-        local = rect.InverseTransformPoint(ray.origin + ray.direction * distance);
-    }
-    return rect.rect().Contains(Vector2(local));
-}
-
 bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
-    if (!ScreenPointInRect(rectTransform(), screenPoint, eventCamera)) return false;
+    if (!RectTransformUtility::RectangleContainsScreenPoint(rectTransform(), screenPoint, eventCamera))
+        return false;
     // Filters at and above this graphic, up to its canvas's object: a mask turns away rays outside it.
     const Canvas* own = canvas();
     for (const Transform* at = &transform(); at; at = at->parent()) {
@@ -181,7 +166,7 @@ bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
 }
 
 Rect Graphic::GetPixelAdjustedRect() const {
-    return rectTransform().rect();
+    return RectTransformUtility::PixelAdjustRect(rectTransform(), canvas());
 }
 
 void Graphic::SetAllDirty() {

@@ -23,10 +23,6 @@ namespace kiln::ui {
 class Canvas;
 class Mask;
 
-/// Whether a screen point falls inside a rectangle, seen through `eventCamera` (null: screen space
-/// overlay, where screen and world coincide). Points that are not numbers fall inside nothing.
-bool ScreenPointInRect(const RectTransform& rect, Vector2 screenPoint, const Camera* eventCamera);
-
 /// A component that changes the material a graphic on its object draws with (the stencil of masks).
 /// Every one on the object is asked, in the order of the object's components.
 class IMaterialModifier {
@@ -100,7 +96,7 @@ public:
     /// (null: screen space overlay), and every enabled ray filter at and above it lets it through.
     virtual bool Raycast(Vector2 screenPoint, const Camera* eventCamera) const;
 
-    /// The rectangle in the units of its canvas's pixels (as the rectangle, with no pixel snapping).
+    /// The rectangle, its corners on whole screen pixels when its canvas draws pixel perfect.
     Rect GetPixelAdjustedRect() const;
     /// Sizes the rectangle to what this graphic shows at its natural size; nothing by default.
     virtual void SetNativeSize() {}

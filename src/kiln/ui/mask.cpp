@@ -3,6 +3,7 @@
 #include "kiln/core/log_stream.h"
 #include "kiln/core/sceno.h"
 #include "kiln/ui/canvas.h"
+#include "kiln/ui/rect_transform_utility.h"
 #include "kiln/ui/ui_state.h"
 
 namespace kiln::ui {
@@ -154,7 +155,7 @@ Material* Mask::GetModifiedMaterial(Material* baseMaterial) {
 
 bool Mask::IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) const {
     if (!IsActiveAndEnabled() || !sceno().rectTransform()) return true;
-    return ScreenPointInRect(rectTransform(), screenPoint, eventCamera);
+    return RectTransformUtility::RectangleContainsScreenPoint(rectTransform(), screenPoint, eventCamera);
 }
 
 int Mask::StencilDepth(const Transform& transform) {
