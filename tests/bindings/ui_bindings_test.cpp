@@ -56,9 +56,11 @@ protected:
 };
 
 TEST_F(UiBindingsTest, FlatColourMembersTakeAndGiveFourNumbers) {
-    Global("img", Element<Image>("Image"));
+    Image* image = Element<Image>("Image");
+    kiln::ui::Text* text = Element<kiln::ui::Text>("Text");
+    Global("img", image);
     Global("raw", Element<kiln::ui::RawImage>("Raw"));
-    Global("txt", Element<kiln::ui::Text>("Text"));
+    Global("txt", text);
     for (const char* name : {"img", "raw"}) {
         const std::string self(name);
         EXPECT_EQ(Run(self + ":SetColor(1, 0.5, 0.25, 1) " + self + ":SetAlpha(0.5) return " + self +
@@ -73,6 +75,11 @@ TEST_F(UiBindingsTest, FlatColourMembersTakeAndGiveFourNumbers) {
                   "img.alpha"),
               "1.0 0.0");
     EXPECT_EQ(Run("img.grey = true return img.grey, txt.grey"), "true false");
+    // A tint over the colour, at once, in both forms.
+    Run("img:CrossFadeColor(KilnEngine.Color(0, 1, 0, 1), 0, true, true) "
+        "txt:CrossFadeColor(KilnEngine.Color(1, 0, 0, 0.5), 0, true, true, false)");
+    EXPECT_EQ(image->tint(), (kiln::Color{0, 1, 0, 1}));
+    EXPECT_EQ(text->tint(), (kiln::Color{1, 1, 1, 0.5f}));
 }
 
 TEST_F(UiBindingsTest, ImageFieldsFillAndSpritesFromScripts) {

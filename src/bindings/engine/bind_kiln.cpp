@@ -123,7 +123,7 @@ constexpr Registration engineRegistrations[] = {
     // Sprites and particles.
     &BindRenderExtras,
     // The UI layer's graphics and masks, and static batching.
-    &BindUi,
+    &BindUiGraphics,
 };
 
 }  // namespace

@@ -62,6 +62,10 @@ kiln::RectTransform* GraphicRect(Graphic& graphic) {
 bool GraphicRaycast(Graphic& graphic, Vector2 screenPoint, kiln::Camera* eventCamera) {
     return graphic.Raycast(screenPoint, eventCamera);
 }
+void CrossFadeColor(Graphic& graphic, Color target, float duration, bool ignoreTimeScale, bool useAlpha,
+                    std::optional<bool> useRGB) {
+    graphic.CrossFadeColor(target, duration, ignoreTimeScale, useAlpha, useRGB.value_or(true));
+}
 std::tuple<float, float, float, float> UnpackColor(Graphic& graphic) {
     const Color color = graphic.color();
     return {color.r, color.g, color.b, color.a};
@@ -162,7 +166,7 @@ void BindImageEnums(lua_State* L) {
 
 }  // namespace
 
-void BindUi(lua_State* L) {
+void BindUiGraphics(lua_State* L) {
     Enum(L, "KilnEngine.SpriteMeshType")
         .Value("FullRect", static_cast<lua_Integer>(kiln::SpriteMeshType::FullRect))
         .Value("Tight", static_cast<lua_Integer>(kiln::SpriteMeshType::Tight));
@@ -193,6 +197,8 @@ void BindUi(lua_State* L) {
         .ReadOnly<&Graphic::depth>("depth")
         .ReadOnly<&GraphicRect>("rectTransform")
         .ReadOnly<&Graphic::canvas>("canvas")
+        .Method<&CrossFadeColor>("CrossFadeColor")
+        .Method<&Graphic::CrossFadeAlpha>("CrossFadeAlpha")
         .Method<&Graphic::SetAllDirty>("SetAllDirty")
         .Method<&Graphic::SetVerticesDirty>("SetVerticesDirty")
         .Method<&Graphic::SetMaterialDirty>("SetMaterialDirty")

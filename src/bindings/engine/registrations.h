@@ -79,7 +79,7 @@ void BindRenderExtras(lua_State* L);
 
 /// Sprite, the UI graphics (Graphic, MaskableGraphic, Image with its enumerations, RawImage, Text), Mask
 /// and StaticBatchingUtility; after BindRenderAssets and BindText.
-void BindUi(lua_State* L);
+void BindUiGraphics(lua_State* L);
 
 /// The five in their fixed order: Vector2, Vector3, Object, Sceno, Behaviour.
 void BindEngineObjects(lua_State* L);
