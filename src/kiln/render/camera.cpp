@@ -268,20 +268,28 @@ void Camera::DrawScene(RenderTexture* target) {
         const auto& materials = renderer->sharedMaterials();
         if (materials.empty()) continue;
         const int draws = renderer->DrawCount();
+        if (draws <= 0) continue;
+        // Sub-meshes past the materials take the last material; materials past the sub-meshes draw the
+        // last sub-mesh once more, where the renderer layers them.
+        const int extra = static_cast<int>(materials.size()) - draws;
+        const int slots = extra > 0 && renderer->LayersExtraMaterials() ? draws + extra : draws;
         const int layerValue = SortingLayers::GetLayerValueFromID(renderer->sortingLayerID());
         const float distance = glm::dot(box.center - eye, forward);
         const auto* batched = dynamic_cast<MeshRenderer*>(renderer);
         const MeshRenderer::BatchPart* part = batched ? batched->Batch() : nullptr;
-        for (int i = 0; i < draws; ++i) {
+        for (int i = 0; i < slots; ++i) {
             Material* material = materials[std::min(static_cast<std::size_t>(i), materials.size() - 1)].Raw();
             if (!material || !material->shader()) continue;
-            RenderState::DrawItem item{
-                renderer, material, i,     material->renderQueue(), layerValue, renderer->sortingOrder(),
-                distance, nullptr,  {0, 0}};
-            if (part && static_cast<std::size_t>(i) < part->ranges.size() &&
+            const int subMesh = std::min(i, draws - 1);
+            RenderState::DrawItem item{renderer,   material,
+                                       subMesh,    material->renderQueue(),
+                                       layerValue, renderer->sortingOrder(),
+                                       distance,   nullptr,
+                                       {0, 0},     i};
+            if (part && static_cast<std::size_t>(subMesh) < part->ranges.size() &&
                 renderer->PropertyBlock().isEmpty()) {
                 item.batch = part->combined.Raw();
-                item.range = part->ranges[static_cast<std::size_t>(i)];
+                item.range = part->ranges[static_cast<std::size_t>(subMesh)];
             }
             items.push_back(item);
         }
@@ -298,7 +306,8 @@ void Camera::DrawScene(RenderTexture* target) {
         } else if (a.distance != b.distance) {
             return a.queue > opaqueLimit ? a.distance > b.distance : a.distance < b.distance;
         }
-        return a.renderer->GetInstanceID() < b.renderer->GetInstanceID();
+        if (a.renderer != b.renderer) return a.renderer->GetInstanceID() < b.renderer->GetInstanceID();
+        return a.slot < b.slot;
     });
     for (std::size_t i = 0; i < items.size(); ++i) {
         const RenderState::DrawItem& item = items[i];

@@ -64,6 +64,7 @@ struct RenderState {
         /// For a statically batched renderer: the combined mesh and this draw's indices in it.
         Mesh* batch;
         Mesh::Range range;
+        int slot;  ///< The material's place on the renderer: one renderer's draws keep this order.
     };
     std::vector<DrawItem> drawList;
     std::vector<Component*> effects;

@@ -75,6 +75,9 @@ public:
     virtual Matrix4x4 DrawMatrix() const;
     /// Values the renderer gives its own draws (a sprite's texture); the property block wins over them.
     virtual const PropertySheet* OwnProperties() const { return nullptr; }
+    /// Whether materials past the sub-mesh count draw the last sub-mesh once more each, in slot order
+    /// (a see-through or outline look layered over a mesh). Otherwise they are not drawn.
+    virtual bool LayersExtraMaterials() const { return false; }
 
     // Stored as scenes give them; the drawing has no shadows or light maps yet.
     ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
@@ -115,6 +118,7 @@ public:
     void DrawSubMesh(int subMesh) override;
     int DrawCount() const override;
     Matrix4x4 DrawMatrix() const override;
+    bool LayersExtraMaterials() const override { return true; }
 
     /// Whether static batching drew this renderer's mesh into a combined one (see StaticBatchingUtility).
     bool isPartOfStaticBatch() const;

@@ -41,6 +41,7 @@ public:
     Bounds bounds() const override;
     int DrawCount() const override;
     void DrawSubMesh(int subMesh) override;
+    bool LayersExtraMaterials() const override { return true; }
     /// Identity: the skinned vertices are in world space.
     Matrix4x4 DrawMatrix() const override { return Matrix4x4(1); }
 

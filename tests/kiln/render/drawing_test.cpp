@@ -21,6 +21,24 @@ std::string PictureShader(const std::string& name, const std::string& properties
            fragment;
 }
 
+/// A flat colour blended over what is behind, in the transparent queue.
+kiln::Ref<kiln::Shader> BlendShader() {
+    return kiln::Shader::Parse(R"(shader "Test/Blend"
+queue Transparent
+property _Color color 1 1 1 1
+pass
+blend SrcAlpha OneMinusSrcAlpha
+zwrite off
+#pragma vertex
+void main() { gl_Position = kiln_MatrixVP * kiln_ObjectToWorld * vec4(kiln_Position, 1.0); }
+#pragma fragment
+uniform vec4 _Color;
+out vec4 color;
+void main() { color = _Color; }
+)",
+                               "blend.shader");
+}
+
 TEST_F(RenderTest, DeviceReportsItselfAndTheScreenSize) {
     EXPECT_TRUE(kiln::Graphics::Available());
     EXPECT_FALSE(kiln::SystemInfo::graphicsDeviceName().empty());
@@ -272,20 +290,7 @@ TEST_F(RenderTest, TemporariesAreReusedAndTrimmed) {
 
 TEST_F(RenderTest, SortingDrawsTransparentBackToFrontAndLayersInOrder) {
     MakeCamera({0, 0, 0, 1});
-    kiln::Ref<kiln::Shader> blend = kiln::Shader::Parse(R"(shader "Test/Blend"
-queue Transparent
-property _Color color 1 1 1 1
-pass
-blend SrcAlpha OneMinusSrcAlpha
-zwrite off
-#pragma vertex
-void main() { gl_Position = kiln_MatrixVP * kiln_ObjectToWorld * vec4(kiln_Position, 1.0); }
-#pragma fragment
-uniform vec4 _Color;
-out vec4 color;
-void main() { color = _Color; }
-)",
-                                                        "blend.shader");
+    kiln::Ref<kiln::Shader> blend = BlendShader();
     const auto quad = [&](float z, Color color) {
         kiln::MeshRenderer* renderer = MakeCube({0, 0, z}, color);
         renderer->sharedMaterial()->SetShader(blend.Get());
@@ -308,6 +313,30 @@ void main() { color = _Color; }
     EXPECT_EQ(far->sortingLayerName(), "Front");
     kiln::Graphics::DrawCameras();
     EXPECT_GT(Pixel(width / 2, height / 2).g, Pixel(width / 2, height / 2).r);
+}
+
+TEST_F(RenderTest, MaterialsPastTheSubMeshesLayerOverTheMeshInSlotOrder) {
+    MakeCamera({0, 0, 0, 1});
+    kiln::Ref<kiln::Shader> blend = BlendShader();
+    const auto layer = [&](Color color) {
+        kiln::Ref<kiln::Material> material = kiln::New<kiln::Material>(blend.Get());
+        material->SetColor(color);
+        return material;
+    };
+    kiln::MeshRenderer* cube = MakeCube({0, 0, 0}, {0, 1, 0, 1});
+    const kiln::Ref<kiln::Material> base = cube->sharedMaterial();
+    const kiln::Ref<kiln::Material> red = layer({1, 0, 0, 0.5f}), blue = layer({0, 0, 1, 0.5f});
+    // One sub-mesh, two materials: the second draws the cube once more, over the first.
+    cube->SetSharedMaterials({base, red});
+    kiln::Graphics::DrawCameras();
+    ExpectColor(Pixel(width / 2, height / 2), {0.5f, 0.5f, 0});
+    // Layers of one queue keep the order of their slots.
+    cube->SetSharedMaterials({base, red, blue});
+    kiln::Graphics::DrawCameras();
+    EXPECT_GT(Pixel(width / 2, height / 2).b, Pixel(width / 2, height / 2).r);
+    cube->SetSharedMaterials({base, blue, red});
+    kiln::Graphics::DrawCameras();
+    EXPECT_GT(Pixel(width / 2, height / 2).r, Pixel(width / 2, height / 2).b);
 }
 
 TEST_F(RenderTest, PropertyBlocksAndGlobalsAndInstances) {
