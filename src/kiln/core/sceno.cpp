@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <mutex>
 
 #include "kiln/core/log_stream.h"
@@ -23,6 +24,39 @@ struct Posted {
         MessageValue value;
     };
     std::vector<Message> messages;
+};
+
+/// What a change of activity walks, held while callbacks run: a level per nested change, kept so that
+/// switching objects on and off allocates nothing once the lists have grown. A deque, so that a nested
+/// level's making never moves the lists of the levels below it.
+struct ActivityWalk {
+    struct Level {
+        std::vector<Ref<Component>> components;
+        std::vector<Ref<Sceno>> children;
+    };
+    std::deque<Level> levels;
+    std::size_t depth = 0;
+};
+
+/// One level of ActivityWalk, emptied again when the walk at that level ends.
+class WalkLevel {
+public:
+    WalkLevel() : walk(ProcessState<ActivityWalk>::Get()) {
+        if (walk.levels.size() <= walk.depth) walk.levels.emplace_back();
+        level = &walk.levels[walk.depth++];
+    }
+    ~WalkLevel() {
+        level->components.clear();
+        level->children.clear();
+        --walk.depth;
+    }
+    WalkLevel(const WalkLevel&) = delete;
+    WalkLevel& operator=(const WalkLevel&) = delete;
+    ActivityWalk::Level& operator*() const { return *level; }
+
+private:
+    ActivityWalk& walk;
+    ActivityWalk::Level* level;
 };
 
 }  // namespace
@@ -129,8 +163,10 @@ void Sceno::RefreshActivity() {
     const bool now = active && (!parent || parent->Owner()->activeInTree);
     if (now == activeInTree || IsDestroying()) return;
     activeInTree = now;
-    // Callbacks may add or remove components; work on a copy and skip what went.
-    std::vector<Ref<Component>> current(components.begin(), components.end());
+    // Callbacks may add or remove components and children; work on copies and skip what went.
+    const WalkLevel level;
+    std::vector<Ref<Component>>& current = (*level).components;
+    current.assign(components.begin(), components.end());
     for (const Ref<Component>& component : current) {
         if (!component) continue;
         if (now)
@@ -139,7 +175,7 @@ void Sceno::RefreshActivity() {
             Lifecycle::Deactivate(*component);
     }
     if (!transformComponent) return;
-    std::vector<Ref<Sceno>> children;
+    std::vector<Ref<Sceno>>& children = (*level).children;
     for (Transform* child : transformComponent->Children()) children.emplace_back(child->Owner());
     for (const Ref<Sceno>& child : children)
         if (child) child->RefreshActivity();
