@@ -7,6 +7,7 @@
 #include "scene/anim/kiln_event_listener.h"
 #include "scene/anim/random_anim_clip.h"
 #include "scene/destruct/destructable.h"
+#include "scene/effects/register_effect_types.h"
 
 namespace hbr {
 
@@ -23,6 +24,7 @@ void RegisterSceneTypes() {
     Types::Register<RandomAnimCtrl, ScriptComponent>();
     Types::Register<DestructableGroup, ScriptComponent>();
     Types::Register<DestructableObject, ScriptComponent>();
+    RegisterEffectTypes();
 }
 
 }  // namespace hbr

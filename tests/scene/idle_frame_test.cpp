@@ -1,5 +1,6 @@
-// Frames in which nothing new happens allocate nothing: the mover's steps, and a scene of receivers,
-// listeners, props, paused clips and intact scenery waiting out their time.
+// Frames in which nothing new happens allocate nothing: the mover's steps, a scene of receivers,
+// listeners, props, paused clips and intact scenery waiting out their time, a running hit flash and a
+// fade on a character, and placeholders taken from the pool and given back.
 
 #include <cmath>
 #include <vector>
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "allocation_counter.h"
+#include "effects/effects_fixture.h"
+#include "scene/effects/effect_proxy.h"
+#include "scene/effects/flash_effects.h"
 #include "scene/anim/anim_event_receiver.h"
 #include "scene/anim/kiln_event_listener.h"
 #include "scene/anim/random_anim_clip.h"
@@ -80,3 +84,53 @@ TEST_F(IdleFrames, MoverStepsAllocateNothingAndTimesOfZeroOrNoNumberStayNumbers)
 
 }  // namespace
 }  // namespace hbr::test
+
+namespace test {
+namespace {
+
+using hbr::test::AllocationCounter;
+
+TEST_F(EffectsTest, ARunningFlashAndAFadeDrawWithoutAllocating) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    hbr::R5MaterialEffectMgr* manager = Character();
+    for (const char* name : {"Body", "Head", "Cape"}) Part(manager->sceno(), name, {Paint({0.5f, 0.5f, 0.5f, 1})});
+    manager->BindRender();
+    manager->Init(false, "", "");
+    auto* hit = manager->sceno().AddComponent<hbr::R5HitEffect>();
+    hit->Init("_Falloff_range", -2, 2, 2, 2);
+    hit->SetColor(true, "_RimColor", 1, 0, 0, 1);
+    hit->ShowHit();
+    Frames(3);
+    {
+        AllocationCounter counter;
+        Frames(20);  // through the ramp into the hold
+        EXPECT_EQ(counter.Count(), 0);
+    }
+    manager->FadeOut(10, "JW/Role/Role_FadeOut");
+    Frames(3);
+    AllocationCounter counter;
+    Frames(5);
+    EXPECT_EQ(counter.Count(), 0);
+}
+
+TEST_F(EffectsTest, PooledPlaceholdersComeAndGoWithoutAllocating) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    const auto cycle = [] {
+        kiln::Sceno* a = hbr::EffectProxy::Create(false, 1);
+        kiln::Sceno* b = hbr::EffectProxy::Create(false, -1);
+        Frames(1);
+        b->GetComponent<hbr::EffectProxy>()->Unload();
+        a->GetComponent<hbr::EffectProxy>()->Unload();
+    };
+    for (int i = 0; i < 3; ++i) cycle();
+    AllocationCounter counter;
+    for (int i = 0; i < 5; ++i) cycle();
+    EXPECT_EQ(counter.Count(), 0);
+}
+
+}  // namespace
+}  // namespace test

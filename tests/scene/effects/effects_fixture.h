@@ -1,0 +1,70 @@
+#pragma once
+// A headless device with the package's shaders and start materials, the scene's types, frames of 1/16 s,
+// a camera at (0, 0, -5) over a blue background, a light shining along +z and the log in a file.
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "kiln/core/time.h"
+#include "kiln/render/light.h"
+#include "log_capture.h"
+#include "render_fixture.h"
+#include "scene/effects/material_effect_mgr.h"
+#include "scene/register_types.h"
+
+namespace test {
+
+class EffectsTest : public RenderTest {
+protected:
+    static constexpr float frame = 0.0625f;  ///< Exact in binary, so that times add up exactly.
+
+    void SetUp() override {
+        RenderTest::SetUp();
+        hbr::RegisterSceneTypes();
+        kiln::Time::SetFixedFrameTime(frame);
+        std::filesystem::copy(std::filesystem::path(HBR_CONTENT_DIR) / "start/materials",
+                              folder.Path() / "assets/materials");
+        // The log writes a run's first error twice; this one, so that counts of the errors to come are true.
+        hbr::Log::LineError("the run's first error");
+        camera = MakeCamera();
+        (new kiln::Sceno("Sun"))->AddComponent<kiln::Light>();
+        kiln::Graphics::Install();
+    }
+
+    /// A material of a built-in shader in one colour.
+    static kiln::Ref<kiln::Material> Paint(kiln::Color color, const char* shader = "JW/Role/Role") {
+        kiln::Ref<kiln::Material> material = kiln::New<kiln::Material>(kiln::Shader::Find(shader));
+        material->SetColor(color);
+        return material;
+    }
+
+    /// A part of a character: a child of `root` with a built-in mesh and its own materials.
+    static kiln::MeshRenderer* Part(kiln::Sceno& root, const std::string& name,
+                                    std::initializer_list<kiln::Ref<kiln::Material>> materials,
+                                    kiln::Vector3 position = {0, 0, 0}, kiln::Vector3 scale = {1, 1, 1},
+                                    kiln::PrimitiveType mesh = kiln::PrimitiveType::Cube) {
+        auto* object = new kiln::Sceno(name);
+        object->transform().SetParent(&root.transform(), false);
+        object->transform().SetLocalPosition(position);
+        object->transform().SetLocalScale(scale);
+        object->AddComponent<kiln::MeshFilter>()->SetSharedMesh(&kiln::Mesh::Builtin(mesh));
+        auto* renderer = object->AddComponent<kiln::MeshRenderer>();
+        renderer->SetSharedMaterials(materials);
+        return renderer;
+    }
+
+    /// A character's root with its material effects, not yet bound.
+    static hbr::R5MaterialEffectMgr* Character(kiln::Vector3 position = {0, 0, 0}) {
+        auto* root = new kiln::Sceno("Role");
+        root->transform().SetPosition(position);
+        return root->AddComponent<hbr::R5MaterialEffectMgr>();
+    }
+
+    static kiln::Color Centre() { return Pixel(width / 2, height / 2); }
+
+    hbr::test::LogCapture log;
+    kiln::Camera* camera = nullptr;
+};
+
+}  // namespace test
