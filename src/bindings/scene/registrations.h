@@ -1,6 +1,7 @@
 #pragma once
 // The scripts' face of the scene: animation playback and events, the object mover, tweens, the
-// skeletal-animation helpers and the small animation data components. Each is registered at its place in
+// skeletal-animation helpers, the small animation data components, the material effects and the
+// effect placeholders. Each is registered at its place in
 // the fixed order (see the player's registration lists).
 
 #include <lua.hpp>
@@ -46,6 +47,33 @@ struct Lua_AnimationCollector {
 /// "hbr.DestructableGroup": BeginDestruction(instance id, point). Kept out of every registration phase,
 /// so the scripts have no such table.
 struct Lua_hbr_DestructableGroup {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.EffectProxy": placeholders of effects, pooled, and their ends. Among the system's own types
+/// after "hbr.CameraFollow", before "hbr.GameStat".
+struct Lua_hbr_EffectProxy {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.R5MaterialEffectMgr": how a character is drawn under effects. After the gesture records.
+struct Lua_hbr_R5MaterialEffectMgr {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.R5BaTiEffect": the super-armour flash. Its declared parent, the material effect base, has no
+/// registration, so its handles reach only its own members.
+struct Lua_hbr_R5BaTiEffect {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.R5HitEffect": the hit flash; the parent as for "hbr.R5BaTiEffect".
+struct Lua_hbr_R5HitEffect {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.KilnLib": the main camera's full-screen material pass.
+struct Lua_hbr_KilnLib {
     static void reg(lua_State* L);
 };
 
