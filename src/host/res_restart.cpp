@@ -11,6 +11,7 @@
 #include "res/loaders/empty_loader.h"
 #include "res/res_loader.h"
 #include "res/res_mgr.h"
+#include "scene/effects/effect_proxy.h"
 #include "services/events/event_center.h"
 
 namespace hbr::res::ResMgr {
@@ -55,6 +56,7 @@ void ReallyClearAll() {
     State& state = Get();
     if (state.loader) state.loader->ClearAll();
     Misc::P9PathFinder::Clear();
+    EffectProxy::Clear();
     state.unloadUnuseCnt = 0;
     state.Inited = false;
 }

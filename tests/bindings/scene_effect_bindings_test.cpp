@@ -64,13 +64,13 @@ TEST_F(SceneEffectBindingsTest, ScriptsDriveACharactersLook) {
     EXPECT_TRUE(manager->effects.empty());
     EXPECT_NEAR(renderer->PropertyBlock().GetColor("_Tint").r, 1, 1e-6);
     // Material paths come as a string table; a missing one is warned of by name.
-    EXPECT_EQ(Run("m:SetMatEffectWithSlot('k', 'Body', {'materials/none.mat'}) m:OnDestroy() return 1"), "1");
-    EXPECT_EQ(Logged("Error materialPath -----------------materials/none.mat"), 1);
+    EXPECT_EQ(Run("m:SetMatEffectWithSlot('k', 'Body', {'materials/none'}) m:OnDestroy() return 1"), "1");
+    EXPECT_EQ(Logged("Error materialPath -----------------materials/none"), 1);
     // The flashes' declared parent has no registration: their handles reach only their own members.
     EXPECT_EQ(Run("return m.StopAllRoutines ~= nil, hit.Reset ~= nil, "
                   "(pcall(function() return hit.StopAllRoutines end))"),
               "true true false");
-    EXPECT_EQ(Run("hbr.KilnLib.BeginImgEffect('materials/none.mat') hbr.KilnLib.EndImgEffect() return 1"),
+    EXPECT_EQ(Run("hbr.KilnLib.BeginImgEffect('materials/none') hbr.KilnLib.EndImgEffect() return 1"),
               "1");
 }
 

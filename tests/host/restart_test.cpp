@@ -10,9 +10,12 @@
 #include "kiln/core/scene.h"
 #include "kiln/core/time.h"
 #include "kiln/io/paths.h"
+#include "kiln/render/assets.h"
 #include "res/register_types.h"
 #include "res/res_loader.h"
 #include "res/res_mgr.h"
+#include "scene/effects/effect_proxy.h"
+#include "scene/register_types.h"
 #include "script_host_fixture.h"
 #include "services/events/event_center.h"
 
@@ -27,6 +30,8 @@ protected:
         ScriptHost::SetUp();
         kiln::RegisterAssetTypes();
         RegisterResTypes();
+        kiln::RegisterRenderTypes();
+        RegisterSceneTypes();
         kiln::Time::SetFixedFrameTime(1.0f / 30);
         ScriptServerSettings::Get().registrations.kiln = {&bindings::Lua_hbr_res_ResMgr::reg};
         Put("scenes/GameOver.scene", R"({ "objects": [] })");
@@ -115,6 +120,7 @@ TEST_F(Restart, TheRestartWaitsFrameByFrameForTheLoadsAndThenClearsEverything) {
     HbrGlobal::State().bundleCfg = nullptr;
     ResMgr::Init();
     ResMgr::RefResName("kept");
+    EffectProxy::Create(false, -1)->GetComponent<EffectProxy>()->Unload();
     // A load job that runs for a few frames.
     struct Held {
         static kiln::Routine Run(std::shared_ptr<int> frames) {
@@ -129,6 +135,7 @@ TEST_F(Restart, TheRestartWaitsFrameByFrameForTheLoadsAndThenClearsEverything) {
     for (int i = 0; i < 10 && ResMgr::Get().Inited; ++i) Frames(1);
     EXPECT_FALSE(ResMgr::Get().Inited);
     EXPECT_FALSE(ResMgr::IsResInUse("kept"));
+    EXPECT_EQ(EffectProxy::PoolCount(), 0u) << "the pooled effect placeholders go";
     EXPECT_FALSE(ResMgr::IsTampletExist("anything")) << "the empty loader answers";
 }
 

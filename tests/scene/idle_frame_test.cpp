@@ -9,12 +9,12 @@
 
 #include "allocation_counter.h"
 #include "effects/effects_fixture.h"
-#include "scene/effects/effect_proxy.h"
-#include "scene/effects/flash_effects.h"
 #include "scene/anim/anim_event_receiver.h"
 #include "scene/anim/kiln_event_listener.h"
 #include "scene/anim/random_anim_clip.h"
 #include "scene/destruct/destructable.h"
+#include "scene/effects/effect_proxy.h"
+#include "scene/effects/flash_effects.h"
 #include "scene/misc/obj_move_mgr.h"
 #include "scene_fixture.h"
 
@@ -95,7 +95,8 @@ TEST_F(EffectsTest, ARunningFlashAndAFadeDrawWithoutAllocating) {
     GTEST_SKIP() << "allocations are counted without AddressSanitizer";
 #endif
     hbr::R5MaterialEffectMgr* manager = Character();
-    for (const char* name : {"Body", "Head", "Cape"}) Part(manager->sceno(), name, {Paint({0.5f, 0.5f, 0.5f, 1})});
+    for (const char* name : {"Body", "Head", "Cape"})
+        Part(manager->sceno(), name, {Paint({0.5f, 0.5f, 0.5f, 1})});
     manager->BindRender();
     manager->Init(false, "", "");
     auto* hit = manager->sceno().AddComponent<hbr::R5HitEffect>();

@@ -1,6 +1,6 @@
 #pragma once
-// A clean engine with the animation, physics and scene types, frames of a fixed 0.1 s, and empty event
-// queues.
+// A clean engine with the drawing, animation, physics and scene types, frames of a fixed 0.1 s, and empty
+// event queues.
 
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "kiln/core/sceno.h"
 #include "kiln/core/time.h"
 #include "kiln/physics/physics.h"
+#include "kiln/render/assets.h"
 #include "scene/register_types.h"
 #include "services/events/event_center.h"
 
@@ -19,6 +20,7 @@ class SceneTest : public ::test::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
+        kiln::RegisterRenderTypes();
         kiln::RegisterPhysicsTypes();
         kiln::RegisterAnimationTypes();
         RegisterSceneTypes();

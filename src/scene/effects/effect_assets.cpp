@@ -1,23 +1,19 @@
 #include "scene/effects/effect_assets.h"
 
-#include "kiln/core/process_state.h"
-#include "kiln/core/scene.h"
+#include <string>
+
 #include "kiln/core/sceno.h"
-#include "kiln/render/assets.h"
 #include "kiln/render/camera.h"
 #include "kiln/render/shader.h"
+#include "res/res_mgr.h"
 
 namespace hbr::EffectAssets {
-namespace {
 
-struct Parking {
-    kiln::Ref<kiln::Sceno> bin;
-};
-
-}  // namespace
+namespace ResMgr = res::ResMgr;
 
 kiln::Material* GetMaterial(std::string_view path) {
-    return kiln::RenderAssets::Load<kiln::Material>(path).Raw();
+    if (!ResMgr::GetLoader()) return nullptr;
+    return ResMgr::GetMaterial(std::string(path)).Raw();
 }
 
 kiln::Ref<kiln::Material> InstanceObject(const kiln::Material& material) {
@@ -26,24 +22,17 @@ kiln::Ref<kiln::Material> InstanceObject(const kiln::Material& material) {
     return copy;
 }
 
-kiln::Shader* GetShader(std::string_view /*path*/, std::string_view name) {
-    // The path names a cache entry of the resource manager; the package's shaders are known by name.
-    return kiln::Shader::Find(name);
+kiln::Shader* GetShader(std::string_view path, std::string_view name) {
+    if (!ResMgr::GetLoader()) return nullptr;
+    return ResMgr::GetShader(std::string(path), std::string(name)).Raw();
 }
 
 kiln::Shader* FindShader(std::string_view name) {
     return kiln::Shader::Find(name);
 }
 
-kiln::Transform& RecycleBin() {
-    Parking& parking = kiln::ProcessState<Parking>::Get();
-    if (!parking.bin || parking.bin->IsDestroying()) {
-        auto* bin = new kiln::Sceno("_RecycleBin");
-        bin->transform().SetPosition({1000, 1000, 1000});
-        kiln::Scenes::DontDestroyOnLoad(*bin);
-        parking.bin = bin;
-    }
-    return parking.bin->transform();
+kiln::Transform* RecycleBin() {
+    return ResMgr::Get().RecycleBin.Raw();
 }
 
 kiln::Camera* MainCamera() {

@@ -1,7 +1,6 @@
 #pragma once
 // What the effects take from the resource system: materials and shaders by path, copies of materials,
-// the preloaded shaders by name, the parking node of pooled placeholders and the main camera. Until
-// the resource manager serves them, the app package's drawing assets stand in for its caches.
+// the preloaded shaders by name, the parking node of pooled placeholders and the main camera.
 
 #include <string_view>
 
@@ -16,16 +15,19 @@ class Transform;
 
 namespace hbr::EffectAssets {
 
-/// The loaded material at `path`, or null.
+/// The material that the resource manager has loaded under `path` (marked in use), or null; null too
+/// before the manager has a loader.
 kiln::Material* GetMaterial(std::string_view path);
 /// A new copy of `material`, named as a clone; the caller owns and destroys it.
 kiln::Ref<kiln::Material> InstanceObject(const kiln::Material& material);
-/// The shader cached under `path`, else the one called `name`; null when there is neither.
+/// The resource manager's shader under `path`, else the one its loader knows as `name`; null when there
+/// is neither, or no loader yet.
 kiln::Shader* GetShader(std::string_view path, std::string_view name);
-/// A preloaded shader by name, or null.
+/// A loaded or built-in shader by name, or null.
 kiln::Shader* FindShader(std::string_view name);
-/// The long-lived node "_RecycleBin" at (1000, 1000, 1000), under which inactive objects wait.
-kiln::Transform& RecycleBin();
+/// The resource manager's parking node, "_RecycleBin", under which inactive objects wait; null before
+/// the manager has made it.
+kiln::Transform* RecycleBin();
 /// The camera of the scene object "Main Camera", or null.
 kiln::Camera* MainCamera();
 

@@ -147,7 +147,11 @@ void EffectProxy::Unload() {
     place.SetLocalPosition({0, 0, 0});
     // Named once: a placeholder keeps the name through its later uses, and renaming would allocate.
     if (sceno().Name() != "PooledEffectProxy") sceno().SetName("PooledEffectProxy");
-    place.SetParent(&EffectAssets::RecycleBin(), false);
+    // Parked under the resource manager's bin; before the manager has one, at the root, kept across
+    // scene loads as a new placeholder is.
+    kiln::Transform* bin = EffectAssets::RecycleBin();
+    place.SetParent(bin, false);
+    if (!bin) kiln::Scenes::DontDestroyOnLoad(sceno());
 }
 
 // ---- timed parts ----

@@ -14,6 +14,8 @@
 #include "kiln/render/assets.h"
 #include "kiln/render/mesh.h"
 #include "kiln/render/particles.h"
+#include "res/register_types.h"
+#include "res/res_mgr.h"
 #include "scene/effects/art_effects.h"
 #include "scene/register_types.h"
 #include "services/events/event_center.h"
@@ -30,8 +32,10 @@ protected:
     void SetUp() override {
         CoreTest::SetUp();
         kiln::RegisterRenderTypes();
+        hbr::RegisterResTypes();
         hbr::RegisterSceneTypes();
         kiln::Time::SetFixedFrameTime(0.125f);
+        hbr::res::ResMgr::Init();  // its recycle bin parks the pooled placeholders
     }
     static EffectProxy* ProxyOf(kiln::Sceno* placeholder) { return placeholder->GetComponent<EffectProxy>(); }
     static const std::vector<kiln::Ref<kiln::Sceno>>& Ended() {

@@ -1,15 +1,19 @@
 #pragma once
-// A headless device with the package's shaders and start materials, the scene's types, frames of 1/16 s,
-// a camera at (0, 0, -5) over a blue background, a light shining along +z and the log in a file.
+// A headless device with the package's shaders, the resource manager over a resources folder that holds
+// the sample game's materials, the scene's types, frames of 1/16 s, a camera at (0, 0, -5) over a blue
+// background, a light shining along +z and the log in a file.
 
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 
+#include "kiln/assets/asset_decoders.h"
 #include "kiln/core/time.h"
 #include "kiln/render/light.h"
 #include "log_capture.h"
 #include "render_fixture.h"
+#include "res/register_types.h"
+#include "res/res_mgr.h"
 #include "scene/effects/material_effect_mgr.h"
 #include "scene/register_types.h"
 
@@ -21,15 +25,25 @@ protected:
 
     void SetUp() override {
         RenderTest::SetUp();
+        kiln::RegisterAssetTypes();
+        hbr::RegisterResTypes();
         hbr::RegisterSceneTypes();
         kiln::Time::SetFixedFrameTime(frame);
-        std::filesystem::copy(std::filesystem::path(HBR_CONTENT_DIR) / "start/materials",
-                              folder.Path() / "assets/materials");
+        std::filesystem::create_directories(folder / "assets/resources");
+        std::filesystem::copy(std::filesystem::path(HBR_CONTENT_DIR) / "sample/resources/materials",
+                              folder.Path() / "assets/resources/materials");
+        hbr::res::ResMgr::Init();
         // The log writes a run's first error twice; this one, so that counts of the errors to come are true.
         hbr::Log::LineError("the run's first error");
         camera = MakeCamera();
         (new kiln::Sceno("Sun"))->AddComponent<kiln::Light>();
         kiln::Graphics::Install();
+    }
+
+    /// Loads assets of the resources folder as the scripts' preloads would. The folder is read once, so
+    /// whatever a test writes there goes in before the first load.
+    static void Preload(std::initializer_list<const char*> keys) {
+        for (const char* key : keys) hbr::res::ResMgr::LoadSync(key);
     }
 
     /// A material of a built-in shader in one colour.

@@ -100,6 +100,7 @@ protected:
             &kiln::Mesh::Builtin(kiln::PrimitiveType::Cube));
         wall->AddComponent<kiln::MeshRenderer>()->SetSharedMaterial(
             Paint({0.5f, 0.5f, 0.5f, 1}, "Kiln/Unlit").Get());
+        Preload({"materials/role_xray"});
         player = Character();
         body = Part(player->sceno(), "Body", {Paint({0.6f, 0.3f, 0.1f, 1})}, {}, {3, 3, 3});
         head = Part(player->sceno(), "Head", {Paint({0.6f, 0.3f, 0.1f, 1})}, {0, 3, 0});
@@ -114,7 +115,7 @@ protected:
 };
 
 TEST_F(XRayTest, TheSlotShowsTheBodyThroughTheWallUntilTakenOff) {
-    player->Init(true, "_Me", "materials/role_xray.mat");
+    player->Init(true, "_Me", "materials/role_xray");
     ASSERT_EQ(body->sharedMaterials().size(), 2u);
     EXPECT_EQ(body->sharedMaterials()[0]->shader()->name(), "JW/Role/Role_XRay");
     EXPECT_EQ(body->sharedMaterials()[1]->shader()->name(), "JW/Role/Role_Me");
@@ -142,9 +143,9 @@ TEST_F(XRayTest, TheSlotShowsTheBodyThroughTheWallUntilTakenOff) {
 }
 
 TEST_F(XRayTest, InitAgainWhileTheSlotIsOnGivesOneSlotAndDropsTheOldCopy) {
-    player->Init(true, "_Me", "materials/role_xray.mat");
+    player->Init(true, "_Me", "materials/role_xray");
     const kiln::Ref<kiln::Material> first = body->sharedMaterials()[0];
-    player->Init(true, "_Me", "materials/role_xray.mat");
+    player->Init(true, "_Me", "materials/role_xray");
     ASSERT_EQ(body->sharedMaterials().size(), 2u);
     EXPECT_EQ(body->sharedMaterials()[0]->shader()->name(), "JW/Role/Role_XRay");
     EXPECT_EQ(body->sharedMaterials()[1]->shader()->name(), "JW/Role/Role_Me");
@@ -153,8 +154,8 @@ TEST_F(XRayTest, InitAgainWhileTheSlotIsOnGivesOneSlotAndDropsTheOldCopy) {
 }
 
 TEST_F(XRayTest, AMissingXRayMaterialIsLoggedAndTheBodyIsDrawnWithoutTheSlot) {
-    player->Init(true, "_Me", "materials/none.mat");
-    EXPECT_EQ(log.Count("error xray material path materials/none.mat"), 1);
+    player->Init(true, "_Me", "materials/none");
+    EXPECT_EQ(log.Count("error xray material path materials/none"), 1);
     EXPECT_EQ(body->sharedMaterials().size(), 1u);
     EXPECT_FALSE(player->canApplyXRayEffect);
     player->ApplyXRayEffect();
@@ -166,7 +167,7 @@ TEST_F(XRayTest, AMissingXRayMaterialIsLoggedAndTheBodyIsDrawnWithoutTheSlot) {
 
 TEST_F(XRayTest, SeveralMaterialsOnABodyPartMeanNoSlotAnywhere) {
     body->SetSharedMaterials({Paint({1, 0, 0, 1}), Paint({0, 1, 0, 1})});
-    player->Init(true, "_Me", "materials/role_xray.mat");
+    player->Init(true, "_Me", "materials/role_xray");
     EXPECT_TRUE(player->isMultMtl);
     EXPECT_EQ(head->sharedMaterials().size(), 1u);
     EXPECT_FALSE(player->canApplyXRayEffect);
@@ -209,13 +210,14 @@ in vec2 uv;
 out vec4 color;
 void main() { color = vec4(1.0 - texture(_MainTex, uv).rgb, 1.0); }
 )");
-    Put("materials/invert.mat", R"({ "shader": "Test/Invert" })");
+    Put("resources/materials/invert.mat", R"({ "shader": "Test/Invert" })");
+    Preload({"materials/invert"});
     camera->sceno().SetName("Main Camera");
     auto* pass = camera->sceno().AddComponent<hbr::ImgEffect>();
     EXPECT_FALSE(pass->enabled());  // off from the start
-    hbr::KilnLib::BeginImgEffect("materials/none.mat");
+    hbr::KilnLib::BeginImgEffect("materials/none");
     EXPECT_FALSE(pass->enabled());
-    hbr::KilnLib::BeginImgEffect("materials/invert.mat");
+    hbr::KilnLib::BeginImgEffect("materials/invert");
     EXPECT_TRUE(pass->enabled());
     Frames(1);
     ExpectColor(Centre(), {1, 1, 0});

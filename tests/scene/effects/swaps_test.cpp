@@ -20,10 +20,11 @@ class SwapsTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        Put("materials/stone.mat",
+        Put("resources/materials/stone.mat",
             R"({ "shader": "Kiln/Unlit", "properties": { "_Color": [0.5, 0.5, 0.5, 1] } })");
-        Put("materials/ice.mat",
+        Put("resources/materials/ice.mat",
             R"({ "shader": "Kiln/Unlit", "properties": { "_Color": [0.6, 0.8, 1, 1] } })");
+        Preload({"materials/stone", "materials/ice", "materials/role_xray"});
         Put("textures/skin.png", kiln::New<kiln::Texture2D>(2, 2)->EncodeToPNG());
         skin = kiln::RenderAssets::Load<kiln::Texture2D>("textures/skin.png");
         manager = Character();
@@ -44,7 +45,7 @@ TEST_F(SwapsTest, ReInitDestroysOnlyTheReplacementsOfEveryRenderer) {
     manager->Init(false, "", "");
     std::vector<kiln::Ref<kiln::Material>> born, replaced;
     for (kiln::MeshRenderer* part : parts) born.push_back(part->sharedMaterial());
-    manager->SetAllMaterial("materials/stone.mat");
+    manager->SetAllMaterial("materials/stone");
     for (std::size_t i = 0; i < parts.size(); ++i) {
         replaced.push_back(parts[i]->sharedMaterial());
         EXPECT_NE(replaced[i], born[i]);
@@ -62,11 +63,11 @@ TEST_F(SwapsTest, ReInitDestroysOnlyTheReplacementsOfEveryRenderer) {
 
 TEST_F(SwapsTest, ClearTmpResDestroysTheReplacementOfEveryRenderer) {
     manager->Init(false, "", "");
-    manager->SetAllMaterial("materials/stone.mat");
+    manager->SetAllMaterial("materials/stone");
     std::vector<kiln::Ref<kiln::Material>> replaced;
     for (kiln::MeshRenderer* part : parts) replaced.push_back(part->sharedMaterial());
     // Replacing a replacement leaves no copy behind either.
-    manager->SetMaterial("Head", "materials/ice.mat");
+    manager->SetMaterial("Head", "materials/ice");
     manager->ClearTmpRes();
     Frames(1);
     for (const auto& material : replaced) EXPECT_FALSE(material);
@@ -75,9 +76,9 @@ TEST_F(SwapsTest, ClearTmpResDestroysTheReplacementOfEveryRenderer) {
 
 TEST_F(SwapsTest, SetMaterialOnThePlayerKeepsTheXRaySlotInFront) {
     parts[0]->SetSharedMaterials({Paint({1, 1, 1, 1})});
-    manager->Init(true, "_Me", "materials/role_xray.mat");
+    manager->Init(true, "_Me", "materials/role_xray");
     const kiln::Ref<kiln::Material> slot = parts[0]->sharedMaterials()[0];
-    manager->SetMaterial("Body", "materials/stone.mat");
+    manager->SetMaterial("Body", "materials/stone");
     ASSERT_EQ(parts[0]->sharedMaterials().size(), 2u);
     EXPECT_EQ(parts[0]->sharedMaterials()[0], slot);
     EXPECT_EQ(parts[0]->sharedMaterials()[1]->shader()->name(), "Kiln/Unlit");
@@ -86,35 +87,33 @@ TEST_F(SwapsTest, SetMaterialOnThePlayerKeepsTheXRaySlotInFront) {
 TEST_F(SwapsTest, UnknownNamesAndMissingMaterialsAreWarnedAndChangeNothing) {
     manager->Init(false, "", "");
     const kiln::Ref<kiln::Material> before = parts[0]->sharedMaterial();
-    manager->SetMaterial("Tail", "materials/stone.mat");
-    manager->SetMaterial("Body", "materials/none.mat");
-    manager->SetAllMaterial("materials/none.mat");
-    manager->SetMatEffect("materials/gone.mat");
-    manager->SetMatEffectWithSlot("key", "Body", {"materials/stone.mat", "materials/lost.mat"});
-    manager->SetMatEffectWithSlot("key", "Tail", {"materials/stone.mat"});  // silent
+    manager->SetMaterial("Tail", "materials/stone");
+    manager->SetMaterial("Body", "materials/none");
+    manager->SetAllMaterial("materials/none");
+    manager->SetMatEffect("materials/gone");
+    manager->SetMatEffectWithSlot("key", "Body", {"materials/stone", "materials/lost"});
+    manager->SetMatEffectWithSlot("key", "Tail", {"materials/stone"});  // silent
     EXPECT_EQ(parts[0]->sharedMaterial(), before.Raw());
     EXPECT_FALSE(manager->IsInMaterialEffect());
     EXPECT_EQ(log.Count("HAHAHhHhHhH注意了！！！！Error path -----------------Tail"), 1);
-    EXPECT_EQ(log.Count("HAHAHhHhHhH注意了！！！！Error materialPath -----------------materials/none.mat"),
-              2);
-    EXPECT_EQ(log.Count("materials/gone.mat Effect error !!!!"), 1);
-    EXPECT_EQ(log.Count("HAHAHhHhHhH注意了！！！！Error materialPath -----------------materials/lost.mat"),
-              1);
+    EXPECT_EQ(log.Count("HAHAHhHhHhH注意了！！！！Error materialPath -----------------materials/none"), 2);
+    EXPECT_EQ(log.Count("materials/gone Effect error !!!!"), 1);
+    EXPECT_EQ(log.Count("HAHAHhHhHhH注意了！！！！Error materialPath -----------------materials/lost"), 1);
 }
 
 TEST_F(SwapsTest, EffectMaterialListsAreMadeOnceAndCarryTheMainTexture) {
     manager->Init(false, "", "");
-    manager->SetMatEffect("materials/ice.mat");
+    manager->SetMatEffect("materials/ice");
     EXPECT_TRUE(manager->IsInMaterialEffect());
     const kiln::Ref<kiln::Material> ice = parts[2]->sharedMaterial();
     EXPECT_EQ(ice->shader()->name(), "Kiln/Unlit");
     EXPECT_EQ(ice->mainTexture(), skin.Get());
     manager->Reset();
     EXPECT_FALSE(manager->IsInMaterialEffect());
-    manager->SetMatEffect("materials/ice.mat");
+    manager->SetMatEffect("materials/ice");
     EXPECT_EQ(parts[2]->sharedMaterial(), ice.Raw());
     // One renderer, several materials under a key of the caller's.
-    manager->SetMatEffectWithSlot("stoned", "Head", {"materials/stone.mat", "materials/ice.mat"});
+    manager->SetMatEffectWithSlot("stoned", "Head", {"materials/stone", "materials/ice"});
     ASSERT_EQ(parts[1]->sharedMaterials().size(), 2u);
     EXPECT_EQ(parts[1]->sharedMaterials()[1]->mainTexture(), skin.Get());
     manager->ClearTmpRes();
@@ -145,7 +144,8 @@ TEST_F(SwapsTest, SetColorReachesEveryRendererAndOutlivesReset) {
 }
 
 TEST_F(EffectsTest, CharactersMadeAndDestroyedLeaveNoMaterialsBehind) {
-    Put("materials/stone.mat", R"({ "shader": "Kiln/Unlit" })");
+    Put("resources/materials/stone.mat", R"({ "shader": "Kiln/Unlit" })");
+    Preload({"materials/stone", "materials/role_xray"});
     const kiln::Ref<kiln::Material> shared = Paint({1, 1, 1, 1});
     const auto makeAndDestroy = [&] {
         R5MaterialEffectMgr* manager = Character();
@@ -153,13 +153,13 @@ TEST_F(EffectsTest, CharactersMadeAndDestroyedLeaveNoMaterialsBehind) {
         Part(manager->sceno(), "Head", {shared});
         Part(manager->sceno(), "Cape", {shared});
         manager->BindRender();
-        manager->Init(true, "_Me", "materials/role_xray.mat");
-        manager->SetMaterial("Cape", "materials/stone.mat");
-        manager->SetMaterial("Cape", "materials/stone.mat");
-        manager->SetMatEffect("materials/stone.mat");
+        manager->Init(true, "_Me", "materials/role_xray");
+        manager->SetMaterial("Cape", "materials/stone");
+        manager->SetMaterial("Cape", "materials/stone");
+        manager->SetMatEffect("materials/stone");
         manager->Reset();
         manager->RestoreXRayEffect();
-        manager->Init(true, "_Me", "materials/role_xray.mat");
+        manager->Init(true, "_Me", "materials/role_xray");
         manager->Death("JW/Role/Role_Death");
         kiln::Destroy(&manager->sceno());
         Frames(1);
