@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "kiln/core/sceno.h"
+#include "kiln/core/transform.h"
 #include "kiln/render/camera.h"
 #include "kiln/render/shader.h"
 #include "res/res_mgr.h"
+#include "services/global/main_camera.h"
 
 namespace hbr::EffectAssets {
 
@@ -36,8 +37,7 @@ kiln::Transform* RecycleBin() {
 }
 
 kiln::Camera* MainCamera() {
-    kiln::Sceno* object = kiln::Sceno::Find("Main Camera");
-    return object ? object->GetComponent<kiln::Camera>() : nullptr;
+    return HbrGlobal::GetMainCamera();
 }
 
 }  // namespace hbr::EffectAssets

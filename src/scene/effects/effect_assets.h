@@ -28,7 +28,7 @@ kiln::Shader* FindShader(std::string_view name);
 /// The resource manager's parking node, "_RecycleBin", under which inactive objects wait; null before
 /// the manager has made it.
 kiln::Transform* RecycleBin();
-/// The camera of the scene object "Main Camera", or null.
+/// The main camera as the services find it (the camera of "Main Camera"), or null.
 kiln::Camera* MainCamera();
 
 }  // namespace hbr::EffectAssets
