@@ -1,5 +1,6 @@
 #include "services/manifest/bundle_location.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "kiln/core/process_state.h"
@@ -22,6 +23,20 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     if (!folderEnds) path += '/';
     path += name;
     return path;
+}
+
+bool NameStaysInFolder(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return false;
+    if (!name.empty() && (name.front() == '/' || name.front() == '\\')) return false;
+    // "C:..." names a drive wherever it is joined.
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.size() >= 2 && letter(name[0]) && name[1] == ':') return false;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 const BundleLoaderPaths& BundleLoaderPaths::Get() {

@@ -32,6 +32,11 @@ struct BundleLoaderPaths {
 /// `folder` and `name` as a file path, one separator between them.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+/// Whether a file name taken from a manifest, a server or a package document stays inside the folder it
+/// is joined to: not absolute (no leading "/" or "\", no drive), no ".." segment, no NUL. Names that
+/// fail are refused before any path is made from them.
+bool NameStaysInFolder(std::string_view name);
+
 /// `source` with the last occurrence of `find` replaced by `replace`; `source` itself when `find` does
 /// not occur (or is empty).
 std::string ReplaceLastOccurrence(std::string_view source, std::string_view find, std::string_view replace);

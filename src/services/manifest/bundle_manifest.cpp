@@ -20,6 +20,11 @@ SerBundles Read(const simdjson::padded_string& json, std::string_view file) {
     for (std::size_t i = 0; i < bundles.infos.size(); ++i)
         if (bundles.infos[i].bundle < 0 || bundles.infos[i].bundle >= count)
             fail("infos[" + std::to_string(i) + "].bundle is ", bundles.infos[i].bundle);
+    // Bundle names become paths below the bundle and patch folders.
+    for (std::size_t i = 0; i < bundles.nodes.size(); ++i)
+        manifest::CheckName(file, "nodes", i, "name", bundles.nodes[i].name);
+    for (std::size_t i = 0; i < bundles.DLCList.size(); ++i)
+        manifest::CheckName(file, "DLCList", i, "name", bundles.DLCList[i].name);
     return bundles;
 }
 

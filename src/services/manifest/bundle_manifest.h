@@ -3,7 +3,8 @@
 // asset with the bundle it lies in. A JSON object whose keys are the field names below; a key the
 // document lacks leaves its field empty, unknown keys (and those that nothing reads) are skipped. Read on
 // demand (the manifest of a whole game is some 12 MB), and checked: an index into `nodes` outside the list
-// makes the document an error, so every reader of a record may trust its indices.
+// makes the document an error, so every reader of a record may trust its indices; so does a bundle name
+// that would leave the folder it is joined to (absolute, or with a ".." segment).
 
 #include <cstdint>
 #include <filesystem>

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "services/manifest/bundle_location.h"
+
 namespace hbr::manifest {
 
 void Place::Fail(std::string_view problem) const {
@@ -51,6 +53,12 @@ void Read(Value value, Place& place, std::vector<std::int32_t>& out) {
 void Read(Value value, Place& place, std::vector<std::string>& out) {
     if (value.is_null()) return;
     for (auto element : value.get_array()) Read(element.value(), place, out.emplace_back());
+}
+
+void CheckName(std::string_view file, std::string_view list, std::size_t index, std::string_view key,
+               const std::string& name) {
+    if (res::NameStaysInFolder(name)) return;
+    Place{file, list, index, true, key}.Fail("the name \"" + name + "\" leaves its folder");
 }
 
 simdjson::padded_string LoadPadded(const std::filesystem::path& path) {

@@ -144,6 +144,11 @@ T ReadDocument(const simdjson::padded_string& json, std::string_view file) {
     return record;
 }
 
+/// Refuses a file name that would leave the folder it is joined to (see NameStaysInFolder), naming the
+/// document and the place: "res_patch.json: assets[2].name: ...".
+void CheckName(std::string_view file, std::string_view list, std::size_t index, std::string_view key,
+               const std::string& name);
+
 /// The file's bytes, padded for the reader. Throws ManifestError naming the file.
 simdjson::padded_string LoadPadded(const std::filesystem::path& path);
 

@@ -13,6 +13,17 @@ SerPatchBundles Read(const simdjson::padded_string& json, std::string_view file)
             throw ManifestError(std::string(file) + ": infos[" + std::to_string(i) + "].bundle is " +
                                 std::to_string(patch.infos[i].bundle) + ", outside the " +
                                 std::to_string(count) + " nodes");
+    // Every name becomes a path below the patches folder (or of the patch server's res folder).
+    for (std::size_t i = 0; i < patch.nodes.size(); ++i)
+        manifest::CheckName(file, "nodes", i, "name", patch.nodes[i].name);
+    for (std::size_t i = 0; i < patch.assets.size(); ++i)
+        manifest::CheckName(file, "assets", i, "name", patch.assets[i].name);
+    for (std::size_t i = 0; i < patch.patchs.size(); ++i) {
+        const SerPatchPatchNode& node = patch.patchs[i];
+        manifest::CheckName(file, "patchs", i, "srcFileName", node.srcFileName);
+        manifest::CheckName(file, "patchs", i, "patchFileName", node.patchFileName);
+        manifest::CheckName(file, "patchs", i, "dstFileName", node.dstFileName);
+    }
     return patch;
 }
 

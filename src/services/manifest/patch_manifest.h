@@ -3,7 +3,8 @@
 // extras and as the pack set): the bundles and plain files that a release adds to or replaces in the
 // app package, and the binary patches that build files from a base file and a patch file. The same
 // reading rules as the bundle manifest's (see bundle_manifest.h); an asset's `bundle` indexes this
-// manifest's own nodes.
+// manifest's own nodes. A file name that would leave the patches folder (absolute, or with a ".."
+// segment) makes the whole document an error.
 
 #include <cstdint>
 #include <filesystem>

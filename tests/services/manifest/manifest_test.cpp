@@ -92,5 +92,38 @@ TEST(Manifest, ThePatchManifestAndItsDescriptorsRead) {
     EXPECT_THROW(BDPatchMsg::FromJson(R"({"info": [{"offset": -1, "size": 2}]})", "x"), ManifestError);
 }
 
+TEST(Manifest, ANameThatLeavesItsFolderMakesTheDocumentBad) {
+    const struct {
+        const char* json;
+        const char* place;
+    } patchCases[] = {
+        {R"({"nodes": [{"name": "../ui.j"}]})", "nodes[0].name"},
+        {R"({"assets": [{"name": "a.txt"}, {"name": "/etc/passwd"}]})", "assets[1].name"},
+        {R"({"patchs": [{"srcFileName": "a.base", "patchFileName": "sub\\..\\..\\x", "dstFileName": "a"}]})",
+         "patchs[0].patchFileName"},
+        {R"({"patchs": [{"srcFileName": "a.base", "dstFileName": "C:\\game\\a.j"}]})",
+         "patchs[0].dstFileName"},
+        {R"({"patchs": [{"srcFileName": "\\a.base"}]})", "patchs[0].srcFileName"},
+    };
+    for (const auto& c : patchCases) {
+        try {
+            SerPatchBundles::FromJson(c.json, "res_patch.json");
+            ADD_FAILURE() << "read: " << c.json;
+        } catch (const ManifestError& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("res_patch.json: ") + c.place),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_THROW(SerBundles::FromJson(R"({"DLCList": [{"name": "../../far.j"}]})", "res_cfg.json"),
+                 ManifestError);
+    EXPECT_THROW(SerBundles::FromJson(R"({"nodes": [{"name": "/a.j"}]})", "res_cfg.json"), ManifestError);
+    // Sub-folders and dots inside a name stay inside.
+    const SerPatchBundles fine = SerPatchBundles::FromJson(
+        R"({"nodes": [{"name": "ui/a..b.j"}], "assets": [{"name": "..a"}, {"name": "x/./y.bytes"}]})",
+        "ok.json");
+    EXPECT_EQ(fine.assets.size(), 2u);
+}
+
 }  // namespace
 }  // namespace hbr
