@@ -1,5 +1,6 @@
 #include "app/player.h"
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +47,7 @@
 #include "kiln/text/font.h"
 #include "kiln/ui/register_types.h"
 #include "native/kiln_vq.h"
+#include "native/obb_downloader/obb_downloader.h"
 #include "platform/crash_reporter.h"
 #include "platform/register_types.h"
 #include "res/register_types.h"
@@ -77,6 +79,19 @@ void ApplyEngineSettings(const SettingsFile& settings) {
     if (auto version = settings.Get("appVersion")) kiln::Application::SetVersion(*version);
     if (auto network = settings.Get("network"))
         kiln::Application::SetInternetReachability(Reachability(*network));
+}
+
+/// Where the desktop's store keeps the expansion files: the folder of "expansionFolder", the files named
+/// with "versionCode" (1 without one) and the app's identifier. Without a folder there is no downloader.
+void UseExpansionFolder(const SettingsFile& settings) {
+    const std::string folder = settings.Get("expansionFolder").value_or("");
+    if (folder.empty()) return;
+    const std::string code = settings.Get("versionCode").value_or("1");
+    int versionCode = 0;
+    const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), versionCode);
+    if (error != std::errc() || end != code.data() + code.size() || versionCode < 0)
+        throw StartError("the setting versionCode is \"" + code + "\"; it is a whole number");
+    obb_downloader::Downloader::Get().UseStorage({folder, versionCode, kiln::Application::identifier()});
 }
 
 /// The key of the script packages: 16 hex digits, two a byte.
@@ -206,6 +221,7 @@ void Player::Start() {
         throw StartError(error.what());
     }
     ApplyEngineSettings(settings);
+    UseExpansionFolder(settings);
 
     // The log opens first, so that everything after it is in the file.
     Log::SetHomePath(kiln::Application::persistentDataPath());

@@ -8,9 +8,9 @@ namespace hbr::app {
 namespace {
 
 /// The keys a settings file may hold; a nested object's keys are free.
-constexpr std::string_view knownKeys[] = {"platform", "vendor",      "appVersion",
-                                          "network",  "traceServer", "developerServer",
-                                          "crashIds", "packageKey",  "nativeLibrary"};
+constexpr std::string_view knownKeys[] = {"platform",      "vendor",          "appVersion", "network",
+                                          "traceServer",   "developerServer", "crashIds",   "packageKey",
+                                          "nativeLibrary", "expansionFolder", "versionCode"};
 
 bool Known(std::string_view key) {
     const std::string_view top = key.substr(0, key.find('.'));

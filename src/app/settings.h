@@ -2,7 +2,8 @@
 // The app's settings: assets/settings.json in the package, then the command line's --set pairs.
 //
 //   { "platform": "pc", "vendor": "marvolt", "appVersion": "1.0.0", "network": "wifi",
-//     "traceServer": "", "developerServer": "", "crashIds": { ... }, "packageKey": "..." }
+//     "traceServer": "", "developerServer": "", "crashIds": { ... }, "packageKey": "...",
+//     "expansionFolder": "", "versionCode": 1 }
 //
 // Nested objects are named by dotted keys ("crashIds.android"). Every value is kept as text.
 
