@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -57,6 +58,72 @@ void Lay(const std::filesystem::path& from, const std::string& to, FileSet& tree
     const std::string prefix = to.empty() ? "" : (to.ends_with('/') ? to : to + "/");
     for (const auto& file : files)
         tree[prefix + std::filesystem::relative(file, from).generic_string()] = ReadFile(file);
+}
+
+/// A list of bundle names of the plan.
+std::vector<std::string> BundleNames(const Json& json, const std::string& key, const ContentPlan& plan,
+                                     const std::string& where) {
+    std::vector<std::string> names;
+    if (!json.contains(key)) return names;
+    if (!json[key].is_array()) throw PackError(where + ": \"" + key + "\" is a list of bundle names");
+    for (const Json& item : json[key]) {
+        if (!item.is_string()) throw PackError(where + ": \"" + key + "\" is a list of bundle names");
+        const std::string name = item.get<std::string>();
+        if (std::none_of(plan.bundles.begin(), plan.bundles.end(),
+                         [&](const BundlePlan& bundle) { return bundle.name == name; }))
+            throw PackError(where + ": \"" + key + "\" names " + name + ", which is no bundle of the plan");
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            throw PackError(where + ": \"" + key + "\" names " + name + " twice");
+        names.push_back(name);
+    }
+    return names;
+}
+
+/// How the bundles travel besides bundles/: packed, on demand, and the packaged extras' plan.
+void ReadDelivery(const Json& json, ContentPlan& plan, const std::string& where) {
+    std::map<std::string, std::string> travels;  ///< Bundle → where it goes instead of bundles/.
+    const auto leave = [&](const std::string& bundle, const std::string& to) {
+        auto [at, added] = travels.emplace(bundle, to);
+        if (!added) throw PackError(where + ": " + bundle + " goes both " + at->second + " and " + to);
+    };
+    if (json.contains("packs")) {
+        if (!json["packs"].is_array()) throw PackError(where + ": \"packs\" is a list");
+        for (const Json& pack : json["packs"]) {
+            if (!pack.is_object() || !pack.contains("key") || !pack["key"].is_string())
+                throw PackError(where +
+                                ": a pack is { \"key\": \"res_1\", \"bundles\": [...], \"bases\": [...] }");
+            PackPlan made{pack["key"].get<std::string>(), BundleNames(pack, "bundles", plan, where),
+                          BundleNames(pack, "bases", plan, where)};
+            if (made.key.empty() || made.key == "." || made.key == ".." ||
+                made.key.find_first_of("/\\\n\r") != std::string::npos)
+                throw PackError(where + ": the pack key \"" + made.key + "\" is not a file name");
+            for (const PackPlan& earlier : plan.packs)
+                if (earlier.key == made.key) throw PackError(where + ": two packs are keyed " + made.key);
+            for (const std::string& bundle : made.bundles) leave(bundle, "into the pack " + made.key);
+            plan.packs.push_back(std::move(made));
+        }
+    }
+    if (json.contains("dlc")) {
+        const Json& dlc = json["dlc"];
+        if (!dlc.is_object())
+            throw PackError(where + ": \"dlc\" is { \"bundles\": [...], \"packaged\": [...] }");
+        plan.dlc = BundleNames(dlc, "bundles", plan, where);
+        plan.packagedDlc = BundleNames(dlc, "packaged", plan, where);
+        for (const std::string& bundle : plan.dlc) leave(bundle, "on demand");
+        for (const std::string& bundle : plan.packagedDlc)
+            if (std::find(plan.dlc.begin(), plan.dlc.end(), bundle) == plan.dlc.end())
+                throw PackError(where + ": the packaged on-demand bundle " + bundle +
+                                " is not delivered on demand");
+    }
+    for (const PackPlan& pack : plan.packs)
+        for (const std::string& bundle : pack.bases)
+            if (std::find(plan.dlc.begin(), plan.dlc.end(), bundle) != plan.dlc.end())
+                throw PackError(where + ": the on-demand bundle " + bundle + " is no base of binary patches");
+    if (json.contains("extras")) {
+        if (!json["extras"].is_string() || json["extras"].get<std::string>().empty())
+            throw PackError(where + ": \"extras\" names the plan of the packaged extras");
+        plan.extras = TreePath(json["extras"].get<std::string>(), where);
+    }
 }
 
 }  // namespace
@@ -135,6 +202,7 @@ Content Content::Read(const std::filesystem::path& folder, const std::string& pl
             throw PackError(where + ": \"resourceVersion\" is a whole number");
         plan.resourceVersion = json["resourceVersion"].get<std::int32_t>();
     }
+    ReadDelivery(json, plan, where);
     if (json.contains("bootstrap")) {
         if (!json["bootstrap"].is_object()) throw PackError(where + ": \"bootstrap\" is an object of items");
         plan.bootstrapItems = json["bootstrap"].dump();

@@ -12,7 +12,17 @@
 //                                                           tree paths packed into each bundle
 //     "scripts":  { "folder": "dev/LuaScript", "version": 1 },   the base script package's texts
 //     "resourceVersion": 1,                                 the patch manifest's version
-//     "bootstrap": { "server_list": [...], ... } }          items the bootstrap document carries too
+//     "bootstrap": { "server_list": [...], ... },           items the bootstrap document carries too
+//     "packs":    [ { "key": "res_1", "bundles": [ "ui.j" ], "bases": [ "mats.j" ] } ],
+//                                                           packed patches: bundles that travel packed
+//                                                           instead of in bundles/, and the bundles whose
+//                                                           copy is packed as "<name>.base", the base of
+//                                                           later binary patches
+//     "dlc":      { "bundles": [ "far.j" ], "packaged": [ "far.j" ] },
+//                                                           bundles delivered on demand, and those of them
+//                                                           that the package carries too
+//     "extras":   "pack-extras.json" }                      the plan of a newer state that the package
+//                                                           carries as its packaged extras
 
 #include <filesystem>
 #include <map>
@@ -36,6 +46,13 @@ struct BundlePlan {
     std::vector<std::string> assets;  ///< Tree paths: files, or folders ending in "/".
 };
 
+/// A packed patch file of the package.
+struct PackPlan {
+    std::string key;                   ///< The file name stem of the pack and its configuration.
+    std::vector<std::string> bundles;  ///< Bundle names; they leave bundles/ for the pack.
+    std::vector<std::string> bases;    ///< Bundle names; each is packed again as "<name>.base".
+};
+
 struct ContentPlan {
     std::vector<std::string> package;
     std::vector<BundlePlan> bundles;
@@ -43,6 +60,10 @@ struct ContentPlan {
     std::uint32_t scriptVersion = 1;  ///< Of the base script package.
     std::int32_t resourceVersion = 0;
     std::string bootstrapItems = "{}";  ///< JSON text of the extra bootstrap items.
+    std::vector<PackPlan> packs;
+    std::vector<std::string> dlc;          ///< Bundle names delivered on demand, kept out of bundles/.
+    std::vector<std::string> packagedDlc;  ///< Of those, the ones the package carries in extra_patch/dlc/.
+    std::string extras;                    ///< The packaged extras' plan file; empty for none.
 };
 
 /// Bytes by tree path, sorted.

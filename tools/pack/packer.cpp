@@ -2,253 +2,181 @@
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <random>
-#include <set>
 
 #include <nlohmann/json.hpp>
-#include "host/lua_state.h"
-#include "kiln/assets/bundle_file.h"
-#include "kiln/io/file_writer.h"
-#include "native/gnback/package_writer.h"
-#include "native/kiln_vq.h"
+
+#include "services/manifest/bundle_location.h"
 #include "services/manifest/bundle_manifest.h"
 #include "services/manifest/patch_manifest.h"
-#include "tools/pack/references.h"
+#include "tools/pack/binary_patch.h"
+#include "tools/pack/built.h"
+#include "tools/pack/packed_file.h"
 
 namespace hbr::pack {
 namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::string_view kMajorVersion = "5";
-constexpr std::string_view kBaseScripts = "luascript.0.gnb";
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
+/// The name a file has in the package's bundles/ folder beside the bundles of the same name: every "."
+/// but the last becomes "$" ("a.b.c" is "a$b.c").
+std::string PackageName(const std::string& name) {
+    std::string changed = name;
+    std::replace(changed.begin(), changed.end(), '.', '$');
+    return res::ReplaceLastOccurrence(changed, "$", ".");
 }
 
-std::string Md5(const std::string& bytes) {
-    char digest[32];
-    if (hbr_md5_signature(bytes.data(), bytes.size(), digest) != 0) throw PackError("no md5 could be made");
-    return std::string(digest, sizeof digest);
+const std::string& Bytes(const Built& built, const std::string& bundle) {
+    return built.bundleBytes[*built.Find(bundle)];
 }
 
-std::int32_t SizeInKB(std::size_t bytes) {
-    return static_cast<std::int32_t>((bytes + 1023) / 1024);
+/// Bundle `b` of `built` as a node of a patch manifest, its dependencies by name.
+SerPatchNode PatchNode(const Built& built, std::size_t b, std::int32_t idx) {
+    const SerNode& node = built.manifest.nodes[b];
+    SerPatchNode patched;
+    patched.name = node.name;
+    patched.idx = idx;
+    patched.hash = node.hash;
+    patched.size = node.size;
+    for (std::int32_t depend : node.depends) patched.depends.push_back(built.manifest.nodes[depend].name);
+    return patched;
 }
 
-/// A setting of the content's "settings.json", or none.
-std::optional<std::string> Setting(const Content& content, const std::string& key) {
-    auto file = content.tree.find("settings.json");
-    if (file == content.tree.end()) return std::nullopt;
-    try {
-        const Json json = Json::parse(file->second);
-        if (json.is_object() && json.contains(key) && json[key].is_string())
-            return json[key].get<std::string>();
-    } catch (const Json::exception& error) {
-        throw PackError("settings.json: " + std::string(error.what()));
+/// The assets of bundle `b` of `built`, pointing at node `idx` of a patch manifest.
+void AddInfos(const Built& built, std::size_t b, std::int32_t idx, SerPatchBundles& patch) {
+    for (const SerResInfo& info : built.manifest.infos)
+        if (info.bundle == static_cast<std::int32_t>(b))
+            patch.infos.push_back({info.path, idx, info.ext, info.name});
+}
+
+/// The bundles of `later`, by index, that are new or whose bytes differ from `earlier`'s bundle of the
+/// same name.
+std::vector<std::size_t> Changed(const Built& earlier, const Built& later) {
+    std::map<std::string, std::string> hashes;
+    for (const SerNode& node : earlier.manifest.nodes) hashes[node.name] = node.hash;
+    std::vector<std::size_t> changed;
+    for (std::size_t b = 0; b < later.manifest.nodes.size(); ++b) {
+        const SerNode& node = later.manifest.nodes[b];
+        auto known = hashes.find(node.name);
+        if (known == hashes.end() || known->second != node.hash) changed.push_back(b);
     }
-    return std::nullopt;
+    return changed;
 }
 
-vq::gnb::Key PackageKey(const Content& content) {
-    const std::optional<std::string> text = Setting(content, "packageKey");
-    if (!text) return DefaultPackageKey;
-    vq::gnb::Key key{};
-    const auto digit = [&](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        throw PackError("settings.json: packageKey is not 16 hex digits");
-    };
-    if (text->size() != key.size() * 2) throw PackError("settings.json: packageKey is not 16 hex digits");
-    for (std::size_t i = 0; i < key.size(); ++i)
-        key[i] = static_cast<std::uint8_t>(digit((*text)[2 * i]) * 16 + digit((*text)[2 * i + 1]));
-    return key;
+/// The launch configuration's fields, with empty file lists.
+Json LaunchConfig(std::uint32_t scriptVersion) {
+    return {{"major_ver", kMajorVersion}, {"script", Json::array()},  {"script_hash", Json::array()},
+            {"script_sz", Json::array()}, {"spb", Json::array()},     {"spb_hash", Json::array()},
+            {"cw", Json::array()},        {"cw_hash", Json::array()}, {"cw_sz", Json::array()},
+            {"version", scriptVersion},   {"closeRes2Bundle", false}, {"closeP2PUpdate", false}};
 }
 
-/// The bundles of a content folder, built, with the bundle manifest that describes them.
-struct Built {
-    Content content;
-    std::vector<std::string> bundleBytes;  ///< In plan order.
-    SerBundles manifest;
-    vq::gnb::ScriptFiles scripts;
-};
-
-/// The key of a bundled asset in the manifest and its extension: "resources/UI/Main.template" is
-/// "ui/main" and ".template"; a bundled scene is known by its name. None for other bundled files
-/// (shaders, fonts outside resources/), which are loaded by their entry names.
-std::optional<std::pair<std::string, std::string>> AssetKey(const std::string& path) {
-    const std::string lower = Lower(path);
-    const std::size_t slash = lower.find_last_of('/');
-    const std::size_t dot = lower.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string ext = hasExtension ? lower.substr(dot) : "";
-    const std::string stem = hasExtension ? lower.substr(0, dot) : lower;
-    if (lower.starts_with("resources/")) return std::pair{stem.substr(10), ext};
-    if (ext == ".scene") return std::pair{stem.substr(slash == std::string::npos ? 0 : slash + 1), ext};
-    return std::nullopt;
+/// The script package that changes `base`'s scripts into `later`'s, or none when they are the same.
+/// Throws PackError when they changed but their version did not rise.
+std::optional<std::string> ScriptChange(const Built& base, const Built& later) {
+    if (later.scripts.empty() || later.scripts == base.scripts) return std::nullopt;
+    const std::uint32_t from = base.content.plan.scriptVersion;
+    if (base.scripts.empty()) throw PackError("the earlier content has no scripts to patch");
+    if (later.content.plan.scriptVersion <= from)
+        throw PackError("the scripts changed, but their version " +
+                        std::to_string(later.content.plan.scriptVersion) + " is not above the earlier " +
+                        std::to_string(from));
+    return ScriptPackage(later, from, &base.scripts);
 }
 
-Built Build(const PackOptions& options) {
-    Built built;
-    built.content = Content::Read(options.content, options.plan, options.extra);
-    const Content& content = built.content;
-    const ContentPlan& plan = content.plan;
-
-    // Every tree path by its lower-cased form, as references and entry names are compared.
-    std::map<std::string, std::string> byLower;
-    for (const auto& [path, bytes] : content.tree) {
-        auto [at, added] = byLower.emplace(Lower(path), path);
-        if (!added) throw PackError(path + " and " + at->second + " differ only in case");
-    }
-
-    // Which bundle holds each asset.
-    std::map<std::string, int> bundleOf;
-    for (const auto& [path, bytes] : content.tree) {
-        for (int b = 0; b < static_cast<int>(plan.bundles.size()); ++b) {
-            for (const std::string& selector : plan.bundles[b].assets) {
-                if (!Selects(selector, path)) continue;
-                auto [at, added] = bundleOf.emplace(path, b);
-                if (!added && at->second != b)
-                    throw PackError(path + " is in two bundles, " + plan.bundles[at->second].name + " and " +
-                                    plan.bundles[b].name);
-            }
-        }
-    }
-    for (const auto& [path, b] : bundleOf)
-        for (const std::string& selector : plan.package)
-            if (Selects(selector, path))
-                throw PackError(path + " is both in bundle " + plan.bundles[b].name + " and in the package");
-    for (const BundlePlan& bundle : plan.bundles)
-        for (const std::string& selector : bundle.assets)
-            if (std::none_of(content.tree.begin(), content.tree.end(),
-                             [&](const auto& file) { return Selects(selector, file.first); }))
-                throw PackError("bundle " + bundle.name + " names " + selector + ", which the content lacks");
-
-    // References: each must name something the content has; those into other bundles make the
-    // bundles' dependencies.
-    std::map<std::string, std::vector<std::string>> references;  ///< Asset → tree paths it names.
-    for (const auto& [path, b] : bundleOf) {
-        for (std::string named : FindReferences(path, content.tree.at(path))) {
-            if (named.starts_with("builtin/")) continue;
-            std::string lower = Lower(named);
-            if (lower.starts_with("assets/")) lower.erase(0, 7);
-            auto target = byLower.find(lower);
-            if (target == byLower.end())
-                throw PackError(path + " names " + named + ", which the content does not have");
-            references[path].push_back(target->second);
-        }
-    }
-
-    // An asset whose references lead back to it can never be made.
-    std::map<std::string, int> state;  ///< 0 unseen, 1 on the path, 2 done.
-    std::function<void(const std::string&, std::vector<std::string>&)> visit =
-        [&](const std::string& path, std::vector<std::string>& trail) {
-            int& mark = state[path];
-            if (mark == 2) return;
-            trail.push_back(path);
-            if (mark == 1) {
-                std::string loop;
-                for (auto at = std::find(trail.begin(), trail.end(), path); at != trail.end(); ++at)
-                    loop += (loop.empty() ? "" : " -> ") + *at;
-                throw PackError(path + ": its references lead back to it (" + loop + ")");
-            }
-            mark = 1;
-            if (auto found = references.find(path); found != references.end())
-                for (const std::string& next : found->second) visit(next, trail);
-            mark = 2;
-            trail.pop_back();
+/// The packed patches: each pack's files back to back (its bundles, then its bases), LZMA-packed, with
+/// its configuration, the pack list, the unpack index and the pack set manifest of what they supply.
+void AddPacks(const Built& built, FileSet& package) {
+    const ContentPlan& plan = built.content.plan;
+    if (plan.packs.empty()) return;
+    SerPatchBundles packSet;
+    packSet.version = plan.resourceVersion;
+    std::string list, index;
+    for (const PackPlan& pack : plan.packs) {
+        std::string cfg, unpacked;
+        const auto add = [&](const std::string& name, const std::string& bytes) {
+            if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+                throw PackError(name + " is too large for a pack, which holds files below 2 GiB");
+            cfg += name + "\n" + std::to_string(bytes.size()) + "\n";
+            unpacked += bytes;
         };
-    for (const auto& [path, b] : bundleOf) {
-        std::vector<std::string> trail;
-        visit(path, trail);
+        for (const std::string& bundle : pack.bundles) {
+            add(bundle, Bytes(built, bundle));
+            packSet.nodes.push_back(
+                PatchNode(built, *built.Find(bundle), static_cast<std::int32_t>(packSet.nodes.size())));
+        }
+        for (const std::string& bundle : pack.bases) {
+            const std::string& bytes = Bytes(built, bundle);
+            add(bundle + ".base", bytes);
+            packSet.assets.push_back({bundle + ".base", Md5(bytes), SizeInKB(bytes.size())});
+        }
+        package["extra_patch/pack_cfg/" + pack.key] = cfg;
+        package["extra_patch/packed_patches/" + pack.key + ".pak"] = PackFile(unpacked);
+        list += pack.key + "\n";
+        index += pack.key + "\n" + pack.key + ".unpack\n";
     }
-
-    // The bundles each bundle needs, and the asset that makes each need.
-    const int count = static_cast<int>(plan.bundles.size());
-    std::vector<std::map<int, std::string>> needs(static_cast<std::size_t>(count));
-    for (const auto& [path, named] : references)
-        for (const std::string& target : named)
-            if (auto other = bundleOf.find(target);
-                other != bundleOf.end() && other->second != bundleOf.at(path))
-                needs[bundleOf.at(path)].emplace(other->second, path + " names " + target);
-    // Complete lists in load order: a bundle's own needs come before it; a loop is an error.
-    std::vector<std::vector<std::int32_t>> complete(static_cast<std::size_t>(count));
-    for (int root = 0; root < count; ++root) {
-        std::vector<int> mark(static_cast<std::size_t>(count), 0);
-        std::vector<std::string> why;
-        std::function<void(int)> walk = [&](int b) {
-            mark[b] = 1;
-            for (const auto& [next, because] : needs[b]) {
-                why.push_back(because);
-                if (next == root || mark[next] == 1) {
-                    std::string chain;
-                    for (const std::string& step : why) chain += (chain.empty() ? "" : "; ") + step;
-                    throw PackError(why.front().substr(0, why.front().find(" names ")) +
-                                    ": the bundles depend on each other in a loop (" + chain + ")");
-                }
-                if (mark[next] == 0) walk(next);
-                why.pop_back();
-            }
-            mark[b] = 2;
-            if (b != root) complete[root].push_back(b);
-        };
-        walk(root);
-    }
-
-    // The bundles themselves, and their records.
-    std::map<std::string, std::string> keys;  ///< Manifest key → asset, for collisions.
-    built.bundleBytes.resize(static_cast<std::size_t>(count));
-    for (int b = 0; b < count; ++b) {
-        kiln::BundleWriter writer(options.compressionLevel);
-        for (const auto& [path, holder] : bundleOf)
-            if (holder == b) writer.Add("assets/" + path, content.tree.at(path));
-        built.bundleBytes[b] = writer.Finish();
-        SerNode node;
-        node.name = plan.bundles[b].name;
-        node.idx = b;
-        node.hash = Md5(built.bundleBytes[b]);
-        node.size = SizeInKB(built.bundleBytes[b].size());
-        node.depends = complete[b];
-        built.manifest.nodes.push_back(std::move(node));
-    }
-    for (const auto& [path, b] : bundleOf) {
-        auto key = AssetKey(path);
-        if (!key) continue;
-        auto [at, added] = keys.emplace(key->first, path);
-        if (!added) throw PackError(path + " and " + at->second + " have the same key " + key->first);
-        built.manifest.infos.push_back(SerResInfo{key->first, b, key->second, ""});
-    }
-
-    if (!plan.scriptFolder.empty()) {
-        for (const auto& [path, bytes] : content.tree)
-            if (path.starts_with(plan.scriptFolder))
-                built.scripts[path.substr(plan.scriptFolder.size())] = bytes;
-        if (built.scripts.empty())
-            throw PackError("the script folder " + plan.scriptFolder + " holds no scripts");
-    }
-    return built;
+    package["extra_patch/pack_cfg/packed_patches.bytes"] = list;
+    package["extra_patch/pack_cfg/unpacked_md5.bytes"] = index;
+    package["extra_patch/pack_cfg/res_patch_p2p.json"] = packSet.ToJson();
 }
 
-std::string ScriptPackage(const Built& built, std::uint32_t from, const vq::gnb::ScriptFiles* older) {
-    vq::gnb::PackageSource source;
-    source.fromVersion = from;
-    source.toVersion = built.content.plan.scriptVersion;
-    source.key = PackageKey(built.content);
-    source.files = built.scripts;
-    source.older = older;
-    try {
-        const std::vector<std::uint8_t> bytes = vq::gnb::WritePackage(source);
-        return std::string(bytes.begin(), bytes.end());
-    } catch (const std::invalid_argument& error) {
-        throw PackError(std::string("the script package: ") + error.what());
+/// The on-demand bundles that the package carries, behind the presence switch "dlc.manifest".
+void AddPackagedDlc(const Built& built, FileSet& package) {
+    const ContentPlan& plan = built.content.plan;
+    if (plan.packagedDlc.empty()) return;
+    SerBundles carried;
+    for (const DLCBundles& dlc : built.manifest.DLCList)
+        if (std::find(plan.packagedDlc.begin(), plan.packagedDlc.end(), dlc.name) != plan.packagedDlc.end()) {
+            carried.DLCList.push_back(dlc);
+            package["extra_patch/dlc/" + dlc.name] = Bytes(built, dlc.name);
+        }
+    package["extra_patch/dlc/dlc.manifest"] = carried.ToJson();
+}
+
+/// The packaged extras: the bundles that the newer state changed, in bundles/ under their package names
+/// (and in place of the older ones where the names are the same), each with the reverse patch that
+/// rebuilds its older bytes ("<name>.base", the base of the server's binary patches); their patch
+/// manifest; and the launch configuration and script change of the newer scripts.
+void AddExtras(const PackOptions& options, const Built& base, FileSet& package) {
+    const Built extras = BuildExtras(options, base);
+    SerPatchBundles manifest;
+    manifest.version = extras.content.plan.resourceVersion;
+    for (std::size_t b : Changed(base, extras)) {
+        const std::string& name = extras.content.plan.bundles[b].name;
+        if (base.TravelsApart(name))
+            throw PackError("the packaged extras change " + name + ", which travels packed or on demand");
+        const std::string& newer = extras.bundleBytes[b];
+        const auto idx = static_cast<std::int32_t>(manifest.nodes.size());
+        manifest.nodes.push_back(PatchNode(extras, b, idx));
+        AddInfos(extras, b, idx, manifest);
+        package["bundles/" + PackageName(name)] = newer;
+        if (!base.Find(name)) continue;
+        const std::string& older = Bytes(base, name);
+        const BinaryPatch reverse = MakeBinaryPatch(newer, older);
+        BDPatchMsg message{reverse.segments, name, name + ".base_patch", name + ".base", Md5(older)};
+        package["bundles/" + PackageName(name + ".base_patch")] = reverse.patch;
+        package["bundles/" + PackageName(name + ".base_patch_info")] = message.ToJson();
+        manifest.patchs.push_back({name + ".base", name + ".base_patch", name, manifest.nodes.back().hash});
     }
+    package["extra_patch/res/res_patch_p2p.json"] = manifest.ToJson();
+    package["extra_patch/cfg/cfg.json"] = LaunchConfig(extras.content.plan.scriptVersion).dump(2) + "\n";
+    if (std::optional<std::string> scripts = ScriptChange(base, extras))
+        package["extra_patch/cfg/luascript.0.1.gnb"] = *scripts;
+}
+
+/// The base files that an app packed from `base` holds or rebuilds, by bundle name: the bytes of each
+/// bundle that a pack carries as "<name>.base", and of each that the packaged extras replace.
+std::map<std::string, const std::string*> Bases(const Built& base, const std::optional<Built>& extras) {
+    std::map<std::string, const std::string*> bases;
+    for (const PackPlan& pack : base.content.plan.packs)
+        for (const std::string& bundle : pack.bases) bases[bundle] = &Bytes(base, bundle);
+    if (extras)
+        for (std::size_t b : Changed(base, *extras))
+            if (base.Find(extras->content.plan.bundles[b].name))
+                bases[extras->content.plan.bundles[b].name] =
+                    &Bytes(base, extras->content.plan.bundles[b].name);
+    return bases;
 }
 
 }  // namespace
@@ -261,75 +189,83 @@ FileSet BuildPackage(const PackOptions& options) {
         for (const std::string& selector : content.plan.package)
             if (Selects(selector, path)) package[path] = bytes;
     for (std::size_t b = 0; b < built.bundleBytes.size(); ++b)
-        package["bundles/" + content.plan.bundles[b].name] = built.bundleBytes[b];
+        if (!built.TravelsApart(content.plan.bundles[b].name))
+            package["bundles/" + content.plan.bundles[b].name] = built.bundleBytes[b];
     package["res_cfg.json"] = built.manifest.ToJson();
     if (!built.scripts.empty()) package[std::string(kBaseScripts)] = ScriptPackage(built, 0, nullptr);
     Json urls = {{"bootstrap", {options.server + "/bootstrap.json"}}};
     package["bootstrap.json"] = urls.dump(2) + "\n";
+    AddPacks(built, package);
+    AddPackagedDlc(built, package);
+    if (!content.plan.extras.empty()) AddExtras(options, built, package);
     return package;
 }
 
 FileSet BuildServerTree(const PackOptions& laterOptions, const PackOptions& baseOptions) {
     const Built later = Build(laterOptions);
     const Built base = Build(baseOptions);
+    std::optional<Built> baseExtras;
+    if (!base.content.plan.extras.empty()) baseExtras = BuildExtras(baseOptions, base);
+    const std::map<std::string, const std::string*> bases = Bases(base, baseExtras);
     const std::string platform = Setting(later.content, "platform").value_or("android");
     const std::string patchBase =
         "patches/" + laterOptions.branch + "/" + laterOptions.cfgId + "/" + platform;
     FileSet tree;
 
-    // Bundles that are new or whose bytes changed, with the assets that lie in them.
-    std::map<std::string, std::string> baseHashes;
-    for (const SerNode& node : base.manifest.nodes) baseHashes[node.name] = node.hash;
+    // Bundles that are new or whose bytes changed, with the assets that lie in them. A bundle whose
+    // earlier bytes the app holds as a base comes as a binary patch from that base; every one is also
+    // published whole, for a patch that fails.
     SerPatchBundles patch;
     patch.version = later.content.plan.resourceVersion;
-    std::map<int, int> patchIndex;  ///< Later node → patch node.
-    for (std::size_t b = 0; b < later.manifest.nodes.size(); ++b) {
-        const SerNode& node = later.manifest.nodes[b];
-        if (auto known = baseHashes.find(node.name); known != baseHashes.end() && known->second == node.hash)
-            continue;
-        SerPatchNode patched;
-        patched.name = node.name;
-        patched.idx = static_cast<std::int32_t>(patch.nodes.size());
-        patched.hash = node.hash;
-        patched.size = node.size;
-        for (std::int32_t depend : node.depends) patched.depends.push_back(later.manifest.nodes[depend].name);
-        patchIndex[static_cast<int>(b)] = patched.idx;
-        if (node.name == "shader.j") patch.shaderHash = node.hash;
-        tree[patchBase + "/res/" + node.name] = later.bundleBytes[b];
-        patch.nodes.push_back(std::move(patched));
+    const auto publish = [&](const std::string& name, const std::string& bytes) {
+        tree[patchBase + "/res/" + name] = bytes;
+        patch.assets.push_back({name, Md5(bytes), SizeInKB(bytes.size())});
+    };
+    for (std::size_t b : Changed(base, later)) {
+        const std::string& name = later.content.plan.bundles[b].name;
+        // The app checks its on-demand bundles against its own manifest's md5.
+        if (std::find(base.content.plan.dlc.begin(), base.content.plan.dlc.end(), name) !=
+            base.content.plan.dlc.end())
+            throw PackError("the on-demand bundle " + name +
+                            " changed; the app checks it against its own md5");
+        const auto idx = static_cast<std::int32_t>(patch.nodes.size());
+        patch.nodes.push_back(PatchNode(later, b, idx));
+        SerPatchNode& node = patch.nodes.back();
+        AddInfos(later, b, idx, patch);
+        if (name == "shader.j") patch.shaderHash = node.hash;
+        tree[patchBase + "/res/" + name] = later.bundleBytes[b];
+        auto found = bases.find(name);
+        if (found == bases.end()) continue;
+        node.isUsePPatch = true;
+        const BinaryPatch forward = MakeBinaryPatch(*found->second, later.bundleBytes[b]);
+        const std::string baseName = name + ".base", patchName = name + ".patch.bytes";
+        BDPatchMsg message{forward.segments, baseName, patchName, name, node.hash};
+        publish(baseName, *found->second);
+        publish(patchName, forward.patch);
+        publish(name + ".patch.json", message.ToJson());
+        patch.patchs.push_back({baseName, patchName, name, node.hash});
     }
-    for (const SerResInfo& info : later.manifest.infos)
-        if (auto at = patchIndex.find(info.bundle); at != patchIndex.end())
-            patch.infos.push_back(SerResInfo{info.path, at->second, info.ext, info.name});
     const std::string patchText = patch.ToJson();
     tree[patchBase + "/res/res_patch_p2p.json"] = patchText;
     tree[patchBase + "/res/res_patch.json"] = patchText;
 
-    // Scripts: the base package, and a patch to the later version when they changed.
-    Json cfg = {{"major_ver", kMajorVersion},   {"script", Json::array()},
-                {"script_hash", Json::array()}, {"script_sz", Json::array()},
-                {"spb", Json::array()},         {"spb_hash", Json::array()},
-                {"cw", Json::array()},          {"cw_hash", Json::array()},
-                {"cw_sz", Json::array()},       {"version", later.content.plan.scriptVersion},
-                {"closeRes2Bundle", false},     {"closeP2PUpdate", false}};
-    const auto publish = [&](const std::string& name, const std::string& bytes) {
+    // On-demand bundles, as the app's manifest lists them.
+    for (const DLCBundles& dlc : base.manifest.DLCList)
+        tree["dlc/" + laterOptions.branch + "/" + platform + "/" + dlc.name] = Bytes(base, dlc.name);
+
+    // Scripts, newest first: the change to the later version when they changed, then the base package.
+    Json cfg = LaunchConfig(later.content.plan.scriptVersion);
+    const auto script = [&](const std::string& name, const std::string& bytes) {
         tree[patchBase + "/cfg/" + name] = bytes;
         cfg["script"].push_back(name);
         cfg["script_hash"].push_back(Md5(bytes));
         cfg["script_sz"].push_back(SizeInKB(bytes.size()));
     };
-    if (!base.scripts.empty()) publish(std::string(kBaseScripts), ScriptPackage(base, 0, nullptr));
-    if (!later.scripts.empty() && later.scripts != base.scripts) {
-        const std::uint32_t from = base.content.plan.scriptVersion;
-        if (base.scripts.empty()) throw PackError("the earlier content has no scripts to patch");
-        if (later.content.plan.scriptVersion <= from)
-            throw PackError("the scripts changed, but their version " +
-                            std::to_string(later.content.plan.scriptVersion) + " is not above the earlier " +
-                            std::to_string(from));
-        publish("luascript." + std::to_string(from) + "." + std::to_string(later.content.plan.scriptVersion) +
-                    ".gnb",
-                ScriptPackage(later, from, &base.scripts));
-    }
+    if (std::optional<std::string> change = ScriptChange(base, later))
+        script("luascript." + std::to_string(base.content.plan.scriptVersion) + "." +
+                   std::to_string(later.content.plan.scriptVersion) + ".gnb",
+               *change);
+    if (!base.scripts.empty()) script(std::string(kBaseScripts), ScriptPackage(base, 0, nullptr));
     tree[patchBase + "/cfg/cfg.json"] = cfg.dump(2) + "\n";
 
     // The bootstrap document: the patch, bundle-patch and on-demand bases on this server.

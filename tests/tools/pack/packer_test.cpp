@@ -16,6 +16,7 @@
 #include "kiln/render/shader.h"
 #include "kiln/render/texture.h"
 #include "native/gnback/package.h"
+#include "native/kiln_vq.h"
 #include "services/manifest/res_index.h"
 #include "temp_folder.h"
 
@@ -197,7 +198,8 @@ TEST_F(PackerTest, TheServerTreeCarriesWhatChangedSinceTheEarlierState) {
 
     const std::string cfg = tree.at(base + "cfg/cfg.json");
     EXPECT_NE(cfg.find("\"major_ver\": \"5\""), std::string::npos);
-    EXPECT_NE(cfg.find("luascript.3.4.gnb"), std::string::npos);
+    // Newest first: the change, then the base package.
+    EXPECT_LT(cfg.find("luascript.3.4.gnb"), cfg.find("luascript.0.gnb"));
     auto scripts = vq::gnb::Package::FromBytes(tree.at(base + "cfg/luascript.3.4.gnb"), "patch");
     scripts.Init(vq::gnb::Unseal(scripts.Header(), DefaultPackageKey));
     EXPECT_EQ(scripts.Header().fromVersion, 3u);
@@ -208,6 +210,90 @@ TEST_F(PackerTest, TheServerTreeCarriesWhatChangedSinceTheEarlierState) {
     Write("later.json",
           R"({ "tree": [ { "from": "later", "to": "" } ], "scripts": { "folder": "lua", "version": 3 } })");
     EXPECT_THROW(BuildServerTree(later, Options()), PackError);
+}
+
+TEST_F(PackerTest, PacksAndOnDemandBundlesTravelApartTheSameWayEachTime) {
+    WriteGame();
+    Write("apart.json", R"({ "tree": [ { "from": "game", "to": "" } ],
+        "bundles": [ { "name": "ui.j", "assets": [ "resources/ui/" ] },
+                     { "name": "mats.j", "assets": [ "resources/mats/" ] },
+                     { "name": "art.j", "assets": [ "resources/art/", "resources/Top.txt" ] } ],
+        "packs": [ { "key": "res_1", "bundles": [ "mats.j" ], "bases": [ "ui.j" ] } ],
+        "dlc": { "bundles": [ "art.j" ], "packaged": [ "art.j" ] } })");
+    const FileSet package = BuildPackage(Options("apart.json"));
+    EXPECT_EQ(BuildPackage(Options("apart.json")), package);
+    for (const char* gone : {"bundles/mats.j", "bundles/art.j"}) EXPECT_FALSE(package.contains(gone)) << gone;
+    EXPECT_TRUE(package.contains("bundles/ui.j"));
+    EXPECT_TRUE(package.contains("extra_patch/dlc/art.j"));
+    EXPECT_TRUE(package.contains("extra_patch/dlc/dlc.manifest"));
+    const SerBundles manifest = SerBundles::FromJson(package.at("res_cfg.json"), "res_cfg.json");
+    ASSERT_EQ(manifest.DLCList.size(), 1u);
+    EXPECT_EQ(manifest.DLCList[0].name, "art.j");
+    EXPECT_EQ(manifest.nodes.size(), 3u);  // Every bundle stays a node, so that its assets resolve.
+
+    // The pack: its files back to back in the order of its configuration.
+    const std::string cfg = package.at("extra_patch/pack_cfg/res_1");
+    const std::size_t mats = std::stoul(cfg.substr(cfg.find('\n') + 1));
+    EXPECT_EQ(cfg.substr(0, cfg.find('\n')), "mats.j");
+    EXPECT_NE(cfg.find("\nui.j.base\n"), std::string::npos);
+    const std::string pak = package.at("extra_patch/packed_patches/res_1.pak");
+    const auto word = [&](std::size_t at) {
+        return std::uint32_t{static_cast<unsigned char>(pak[at])} << 24 |
+               std::uint32_t{static_cast<unsigned char>(pak[at + 1])} << 16 |
+               std::uint32_t{static_cast<unsigned char>(pak[at + 2])} << 8 |
+               static_cast<unsigned char>(pak[at + 3]);
+    };
+    std::vector<std::uint8_t> unpacked(word(0));
+    ASSERT_EQ(lzma_decompress(std::span(reinterpret_cast<const std::uint8_t*>(pak.data()), pak.size()),
+                              word(4), unpacked),
+              0);
+    EXPECT_EQ(word(4), pak.size() - 8);
+    EXPECT_EQ(std::string(unpacked.begin(), unpacked.begin() + static_cast<std::ptrdiff_t>(mats)),
+              BuildPackage(Options()).at("bundles/mats.j"));
+    EXPECT_EQ(package.at("extra_patch/pack_cfg/packed_patches.bytes"), "res_1\n");
+    EXPECT_EQ(package.at("extra_patch/pack_cfg/unpacked_md5.bytes"), "res_1\nres_1.unpack\n");
+}
+
+TEST_F(PackerTest, APlanThatSendsABundleTwoWaysOrChangesWhatTheAppChecksIsAnError) {
+    WriteGame();
+    const std::string bundles = R"("bundles": [ { "name": "ui.j", "assets": [ "resources/ui/" ] },
+                                                { "name": "mats.j", "assets": [ "resources/mats/" ] },
+                                                { "name": "art.j", "assets": [ "resources/art/", "resources/Top.txt" ] } ])";
+    const struct {
+        const char* delivery;
+        const char* says;
+    } cases[] = {
+        {R"("packs": [ { "key": "p", "bundles": [ "none.j" ] } ])", "none.j, which is no bundle of the plan"},
+        {R"("packs": [ { "key": "p", "bundles": [ "ui.j" ] } ], "dlc": { "bundles": [ "ui.j" ] })",
+         "ui.j goes both into the pack p and on demand"},
+        {R"("packs": [ { "key": "a/b", "bases": [ "ui.j" ] } ])", "is not a file name"},
+        {R"("packs": [ { "key": "p" }, { "key": "p" } ])", "two packs are keyed p"},
+        {R"("dlc": { "bundles": [ "art.j" ], "packaged": [ "ui.j" ] })", "ui.j is not delivered on demand"},
+        {R"("dlc": { "bundles": [ "art.j" ] }, "packs": [ { "key": "p", "bases": [ "art.j" ] } ])",
+         "no base of binary patches"},
+        {R"("packs": [ { "key": "p", "bundles": [ "art.j" ] } ], "extras": "extras.json")",
+         "the packaged extras change art.j"},
+    };
+    Write("extras.json", "{ \"tree\": [ { \"from\": \"later\", \"to\": \"\" } ], " + bundles + " }");
+    std::filesystem::copy(folder / "content/game", folder / "content/later",
+                          std::filesystem::copy_options::recursive);
+    Write("later/resources/art/dot.png", Png(2));
+    for (const auto& c : cases) {
+        Write("plan.json",
+              "{ \"tree\": [ { \"from\": \"game\", \"to\": \"\" } ], " + bundles + ", " + c.delivery + " }");
+        const std::string failure = Failure(Options("plan.json"));
+        EXPECT_NE(failure.find(c.says), std::string::npos) << c.delivery << " gave " << failure;
+    }
+    // The app checks its on-demand bundles against its own manifest: a later state may not change them.
+    Write("plan.json", "{ \"tree\": [ { \"from\": \"game\", \"to\": \"\" } ], " + bundles +
+                           R"(, "dlc": { "bundles": [ "art.j" ] } })");
+    Write("later.json", "{ \"tree\": [ { \"from\": \"later\", \"to\": \"\" } ], " + bundles + " }");
+    try {
+        BuildServerTree(Options("later.json"), Options("plan.json"));
+        ADD_FAILURE() << "a changed on-demand bundle was published";
+    } catch (const PackError& error) {
+        EXPECT_NE(std::string(error.what()).find("the on-demand bundle art.j changed"), std::string::npos);
+    }
 }
 
 TEST_F(PackerTest, WritingAFolderReplacesItWhole) {
