@@ -18,7 +18,8 @@ struct BinaryPatch {
 };
 
 /// The segments that build `target` from `base` and the patch file they need. Runs of 16 bytes or more
-/// that the base holds are copied from it, the rest comes from the patch file. The same input gives the
+/// that the base holds (above 4 MiB of base, runs somewhat longer) are copied from it, the rest comes
+/// from the patch file. The same input gives the
 /// same patch. Throws PackError for a file of 2 GiB or more, which the segments' 32-bit fields cannot
 /// address.
 BinaryPatch MakeBinaryPatch(std::string_view base, std::string_view target);
