@@ -265,6 +265,16 @@ void Expand(const std::string& key, const std::string& content, const std::strin
 
 }  // namespace
 
+namespace {
+
+/// The routine that unpacks one missing pack: out of the expansion file when there is one.
+kiln::Routine DecompressFrom(ExpansionArchive* archive, const std::string& key, std::string outPath) {
+    if (archive) return DecompressOneObb(key, std::move(outPath), *archive);
+    return DecompressOne(key, std::move(outPath));
+}
+
+}  // namespace
+
 std::function<void(int)>& OnUnpackProgress() {
     return Get().OnUnpackProgress;
 }
@@ -391,34 +401,24 @@ kiln::Routine Unpack(std::string outPath) {
         }
     }
 
-    // The packs that are not unpacked yet.
+    // The packs that are not unpacked yet, out of the patch expansion file when the store delivered one.
     if (!missing.empty()) {
         const int count = static_cast<int>(missing.size());
         const std::optional<std::string> obb = obb_downloader::Downloader::Get().GetPatchOBBPath();
+        std::unique_ptr<ExpansionArchive> archive;
         if (obb) {
             Log::KilnLine("begin unpack dirty pack from obb");
-            ExpansionArchive archive(*obb);
-            Log::KilnLine("begin unpack dirty pack");
-            SetTipsProgress(0);
-            for (int j = 0; j < count; ++j) {
-                SetTipsProgress((j + 1) * 98 / count);
-                SetTipsMsg(fmt::format(fmt::runtime(LangMgr::GetLang(LangMgr::LangTable::ResCompressMsg3)),
-                                       j + 1, count));
-                const std::string& key = missing[j];
-                kiln::Routine one = DecompressOneObb(key, JoinPath(unpackFolder, UnpackedPath(key)), archive);
-                co_yield std::move(one);
-            }
-        } else {
-            Log::KilnLine("begin unpack dirty pack");
-            SetTipsProgress(0);
-            for (int j = 0; j < count; ++j) {
-                SetTipsProgress((j + 1) * 98 / count);
-                SetTipsMsg(fmt::format(fmt::runtime(LangMgr::GetLang(LangMgr::LangTable::ResCompressMsg3)),
-                                       j + 1, count));
-                const std::string& key = missing[j];
-                kiln::Routine one = DecompressOne(key, JoinPath(unpackFolder, UnpackedPath(key)));
-                co_yield std::move(one);
-            }
+            archive = std::make_unique<ExpansionArchive>(*obb);
+        }
+        Log::KilnLine("begin unpack dirty pack");
+        SetTipsProgress(0);
+        for (int j = 0; j < count; ++j) {
+            SetTipsProgress((j + 1) * 98 / count);
+            SetTipsMsg(fmt::format(fmt::runtime(LangMgr::GetLang(LangMgr::LangTable::ResCompressMsg3)), j + 1,
+                                   count));
+            const std::string& key = missing[j];
+            kiln::Routine one = DecompressFrom(archive.get(), key, JoinPath(unpackFolder, UnpackedPath(key)));
+            co_yield std::move(one);
         }
     }
 

@@ -1,4 +1,3 @@
-#include <random>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -28,14 +27,6 @@ protected:
         CheckRes2::ApplyPatch(base, base + ".patch.bytes", patch.segments, InPatches(output).string());
     }
 };
-
-/// Text-like bytes that a seed fixes.
-std::string Noise(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>('a' + random() % 23);
-    return bytes;
-}
 
 TEST_F(ApplyPatchTest, AForwardPatchThenItsReverseGiveBackTheBaseByteForByte) {
     // A newer file with an edit, an insertion, a deletion, a moved block and a new tail.

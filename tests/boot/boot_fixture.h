@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <variant>
 
@@ -12,11 +13,26 @@
 #include "kiln/core/routine.h"
 #include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
+#include "native/kiln_vq.h"
 #include "services/manifest/bundle_location.h"
 #include "temp_folder.h"
 #include "tools/pack/packer.h"
 
 namespace hbr::test {
+
+inline std::string Md5(const std::string& bytes) {
+    char digest[32];
+    hbr_md5_signature(bytes.data(), bytes.size(), digest);
+    return std::string(digest, sizeof digest);
+}
+
+/// Text-like bytes that a seed fixes.
+inline std::string Noise(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>('a' + random() % 23);
+    return bytes;
+}
 
 class BootTest : public ::test::CoreTest {
 protected:

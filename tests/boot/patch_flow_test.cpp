@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <random>
 
 #include <gtest/gtest.h>
 
@@ -14,19 +13,6 @@ namespace hbr::test {
 namespace {
 
 namespace Unpacking = res::UnpackPatches;
-
-std::string Md5(const std::string& bytes) {
-    char digest[32];
-    hbr_md5_signature(bytes.data(), bytes.size(), digest);
-    return std::string(digest, sizeof digest);
-}
-
-std::string Noise(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>('a' + random() % 23);
-    return bytes;
-}
 
 /// A game released three times: the package's state, a newer state that the package may carry as its
 /// extras, and the server's state. mats.j changes a little each time; ui.j changes once, at the server.

@@ -1,7 +1,5 @@
 #include "boot/unpack_patches.h"
 
-#include <random>
-
 #include <gtest/gtest.h>
 
 #include "boot/lang_mgr.h"
@@ -22,19 +20,6 @@ namespace hbr::test {
 namespace {
 
 namespace Unpacking = res::UnpackPatches;
-
-std::string Md5(const std::string& bytes) {
-    char digest[32];
-    hbr_md5_signature(bytes.data(), bytes.size(), digest);
-    return std::string(digest, sizeof digest);
-}
-
-std::string Noise(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>('a' + random() % 23);
-    return bytes;
-}
 
 /// A game of three bundles in three packs: ui.j travels in res_1 with a base copy of mats.j, art.j in
 /// res_2, and res_3 holds a base copy of art.j.
