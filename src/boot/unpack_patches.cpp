@@ -211,7 +211,7 @@ std::optional<std::string> Mismatch(const std::string& key, std::span<const std:
     return std::nullopt;
 }
 
-/// The configuration's length of the pack, or none when it was not read.
+/// The length of the pack as its configuration lists it; 0 when none was read.
 std::uint64_t ListedLength(const std::string& key) {
     const State& state = Get();
     auto found = state.configs.find(key);
@@ -262,10 +262,6 @@ void Expand(const std::string& key, const std::string& content, const std::strin
     kiln::io::WriteFileAtomically(target, {reinterpret_cast<const char*>(output.data()), output.size()});
     Log::KilnLine(fmt::format("write file time: {} consume: {}", key, SecondsSince(writing)));
 }
-
-}  // namespace
-
-namespace {
 
 /// The routine that unpacks one missing pack: out of the expansion file when there is one.
 kiln::Routine DecompressFrom(ExpansionArchive* archive, const std::string& key, std::string outPath) {
