@@ -1,10 +1,15 @@
 #include "ui/register_types.h"
 
 #include "kiln/core/type.h"
+#include "kiln/ui/ui_behaviour.h"
+#include "ui/follow/ui_follow_mgr.h"
+#include "ui/layout/scroll_ctrl.h"
 #include "ui/pointer/long_tap.h"
 #include "ui/pointer/pointer_handles.h"
 #include "ui/pointer/scroll_behaviours.h"
 #include "ui/pointer/ui_drag_handle.h"
+#include "ui/screen/clip_mask.h"
+#include "ui/screen/screen_adaptors.h"
 
 namespace hbr {
 
@@ -16,6 +21,16 @@ void RegisterUiTypes() {
     kiln::Types::Register<DragEventR5::DragEvent, kiln::ScriptComponent>();
     kiln::Types::Register<AllowScroll, kiln::ScriptComponent>();
     kiln::Types::Register<ScrollText, kiln::ScriptComponent>();
+    kiln::Types::Register<UIFollowMgr, kiln::ScriptComponent>();
+    kiln::Types::Register<ScrollGridCtrl, kiln::ScriptComponent>();
+    kiln::Types::Register<HorScrollCtrl, ScrollGridCtrl>();
+    kiln::Types::Register<VerScrollCtrl, ScrollGridCtrl>();
+    kiln::Types::Register<AlignToScreen, kiln::ScriptComponent>();
+    kiln::Types::Register<AspectAdjuster, kiln::ScriptComponent>();
+    kiln::Types::Register<UiAbnormalScreenAdaption, kiln::ScriptComponent>();
+    kiln::Types::Register<TrackMouseMovement, kiln::ScriptComponent>();
+    kiln::Types::Register<ChatBtnPos, kiln::ScriptComponent>();
+    kiln::Types::Register<ClipMask, kiln::ui::UIBehaviour>();
 }
 
 }  // namespace hbr
