@@ -19,6 +19,7 @@ void AddBundleBenchmarks(Harness& harness);
 void AddSceneBenchmarks(Harness& harness);
 void AddResBenchmarks(Harness& harness);
 void AddUiBenchmarks(Harness& harness);
+void AddFollowBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddSceneBenchmarks(harness);
     hbr::bench::AddResBenchmarks(harness);
     hbr::bench::AddUiBenchmarks(harness);
+    hbr::bench::AddFollowBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {
