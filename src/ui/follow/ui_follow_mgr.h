@@ -3,7 +3,9 @@
 //
 // Scripts link a UI rectangle to a world object (or to a fixed world position); once a frame the manager
 // projects each target through its camera and moves the rectangle to the matching point of a canvas laid
-// out for a 1920 x 1080 reference screen, whose followers are anchored at its centre. Every 0.2 s it
+// out for a 1920 x 1080 reference screen: the point is the screen offset from the screen's centre times
+// the mean of 1920 / width and 1080 / height, so elements anchored at the centre of a screen-space canvas
+// whose scale factor is the inverse of that mean stand exactly over their targets. Every 0.2 s it
 // reports which elements with an area-of-interest id came into view or left it, through the event
 // queues. It also pins objects to other objects with an offset, and lets "buffer" fill images trail the
 // fill of a health bar.
