@@ -70,8 +70,7 @@ TEST_F(SceneEffectBindingsTest, ScriptsDriveACharactersLook) {
     EXPECT_EQ(Run("return m.StopAllRoutines ~= nil, hit.Reset ~= nil, "
                   "(pcall(function() return hit.StopAllRoutines end))"),
               "true true false");
-    EXPECT_EQ(Run("hbr.KilnLib.BeginImgEffect('materials/none') hbr.KilnLib.EndImgEffect() return 1"),
-              "1");
+    EXPECT_EQ(Run("hbr.KilnLib.BeginImgEffect('materials/none') hbr.KilnLib.EndImgEffect() return 1"), "1");
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ protected:
                                             kiln::Vector4 border = kiln::Vector4(0)) {
         if (rect.width <= 0)
             rect = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-        return kiln::Sprite::Create(texture.Get(), rect, {0.5f, 0.5f}, 100, kiln::SpriteMeshType::FullRect, border);
+        return kiln::Sprite::Create(texture.Get(), rect, {0.5f, 0.5f}, 100, kiln::SpriteMeshType::FullRect,
+                                    border);
     }
 
     /// A texture of `size` pixels whose outer `border` pixels are `edge` and the rest `middle`.
