@@ -84,40 +84,7 @@ int HexDigit(char c) {
 }
 
 bool ParseColour(std::string_view value, Color32& out) {
-    value = Unquote(value);
-    if (!value.empty() && value.front() == '#') {
-        value.remove_prefix(1);
-        if (value.size() != 6 && value.size() != 8) return false;
-        std::uint8_t parts[4] = {0, 0, 0, 255};
-        for (std::size_t i = 0; i < value.size(); i += 2) {
-            const int high = HexDigit(value[i]);
-            const int low = HexDigit(value[i + 1]);
-            if (high < 0 || low < 0) return false;
-            parts[i / 2] = static_cast<std::uint8_t>(high * 16 + low);
-        }
-        out = {parts[0], parts[1], parts[2], parts[3]};
-        return true;
-    }
-    struct Named {
-        std::string_view name;
-        Color32 colour;
-    };
-    static constexpr Named names[] = {
-        {"aqua", {0, 255, 255, 255}},        {"black", {0, 0, 0, 255}},      {"blue", {0, 0, 255, 255}},
-        {"brown", {165, 42, 42, 255}},       {"cyan", {0, 255, 255, 255}},   {"darkblue", {0, 0, 160, 255}},
-        {"fuchsia", {255, 0, 255, 255}},     {"green", {0, 128, 0, 255}},    {"grey", {128, 128, 128, 255}},
-        {"lightblue", {173, 216, 230, 255}}, {"lime", {0, 255, 0, 255}},     {"magenta", {255, 0, 255, 255}},
-        {"maroon", {128, 0, 0, 255}},        {"navy", {0, 0, 128, 255}},     {"olive", {128, 128, 0, 255}},
-        {"orange", {255, 165, 0, 255}},      {"purple", {128, 0, 128, 255}}, {"red", {255, 0, 0, 255}},
-        {"silver", {192, 192, 192, 255}},    {"teal", {0, 128, 128, 255}},   {"white", {255, 255, 255, 255}},
-        {"yellow", {255, 255, 0, 255}},
-    };
-    for (const Named& named : names)
-        if (SameName(value, named.name)) {
-            out = named.colour;
-            return true;
-        }
-    return false;
+    return ParseHtmlColor(Unquote(value), out);
 }
 
 bool ParseNumber(std::string_view value, float& out) {
@@ -165,6 +132,42 @@ bool ParseQuad(std::string_view attributes, QuadTag& quad) {
 constexpr int maxPixelSize = 1024;
 
 }  // namespace
+
+bool ParseHtmlColor(std::string_view value, Color32& out) {
+    if (!value.empty() && value.front() == '#') {
+        value.remove_prefix(1);
+        if (value.size() != 6 && value.size() != 8) return false;
+        std::uint8_t parts[4] = {0, 0, 0, 255};
+        for (std::size_t i = 0; i < value.size(); i += 2) {
+            const int high = HexDigit(value[i]);
+            const int low = HexDigit(value[i + 1]);
+            if (high < 0 || low < 0) return false;
+            parts[i / 2] = static_cast<std::uint8_t>(high * 16 + low);
+        }
+        out = {parts[0], parts[1], parts[2], parts[3]};
+        return true;
+    }
+    struct Named {
+        std::string_view name;
+        Color32 colour;
+    };
+    static constexpr Named names[] = {
+        {"aqua", {0, 255, 255, 255}},        {"black", {0, 0, 0, 255}},      {"blue", {0, 0, 255, 255}},
+        {"brown", {165, 42, 42, 255}},       {"cyan", {0, 255, 255, 255}},   {"darkblue", {0, 0, 160, 255}},
+        {"fuchsia", {255, 0, 255, 255}},     {"green", {0, 128, 0, 255}},    {"grey", {128, 128, 128, 255}},
+        {"lightblue", {173, 216, 230, 255}}, {"lime", {0, 255, 0, 255}},     {"magenta", {255, 0, 255, 255}},
+        {"maroon", {128, 0, 0, 255}},        {"navy", {0, 0, 128, 255}},     {"olive", {128, 128, 0, 255}},
+        {"orange", {255, 165, 0, 255}},      {"purple", {128, 0, 128, 255}}, {"red", {255, 0, 0, 255}},
+        {"silver", {192, 192, 192, 255}},    {"teal", {0, 128, 128, 255}},   {"white", {255, 255, 255, 255}},
+        {"yellow", {255, 255, 0, 255}},
+    };
+    for (const Named& named : names)
+        if (SameName(value, named.name)) {
+            out = named.colour;
+            return true;
+        }
+    return false;
+}
 
 TextGenerator::TextGenerator() = default;
 TextGenerator::~TextGenerator() = default;

@@ -78,6 +78,12 @@ struct UILineInfo {
     float leading = 0;  ///< Extra space below the line from the line spacing.
 };
 
+/// An HTML colour: "#" and six or eight hex digits (red, green, blue, alpha), or a colour name (aqua,
+/// black, blue, brown, cyan, darkblue, fuchsia, green, grey, lightblue, lime, magenta, maroon, navy,
+/// olive, orange, purple, red, silver, teal, white, yellow; any case). False, with `out` unchanged, for
+/// any other text.
+bool ParseHtmlColor(std::string_view text, Color32& out);
+
 class TextGenerator {
 public:
     TextGenerator();

@@ -57,6 +57,11 @@ Texture* Text::mainTexture() const {
     return shown ? shown->texture() : nullptr;
 }
 
+float Text::pixelsPerUnit() const {
+    const Canvas* owner = canvas();
+    return owner ? owner->scaleFactor() : 1;
+}
+
 TextGenerationSettings Text::GenerationSettings(Vector2 extents) const {
     TextGenerationSettings settings;
     font();
@@ -65,8 +70,7 @@ TextGenerationSettings Text::GenerationSettings(Vector2 extents) const {
     settings.fontSize = size;
     settings.lineSpacing = spacing;
     settings.richText = richText;
-    const Canvas* owner = canvas();
-    settings.scaleFactor = owner ? owner->scaleFactor() : 1;
+    settings.scaleFactor = pixelsPerUnit();
     settings.fontStyle = style;
     settings.textAnchor = anchor;
     settings.horizontalOverflow = horizontal;

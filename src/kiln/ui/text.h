@@ -48,6 +48,8 @@ public:
     /// Writes (1, 1 when grey else 0) into every vertex's second texture coordinate.
     void ApplyGrey(VertexHelper& helper) const;
 
+    /// Font pixels per rectangle unit: the scale of the canvas the text is drawn on (1 without one).
+    float pixelsPerUnit() const;
     /// The settings the text is laid out with in a rectangle of `extents`, at its canvas's scale.
     TextGenerationSettings GenerationSettings(Vector2 extents) const;
     /// The width the text needs unwrapped, and the height it needs wrapped at its rectangle's width, in

@@ -35,6 +35,12 @@ void VertexHelper::SetUIVertex(const UIVertex& vertex, int index) {
     vertices[static_cast<std::size_t>(index)] = vertex;
 }
 
+void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& stream) const {
+    stream.clear();
+    stream.reserve(indices.size());
+    for (const std::uint32_t index : indices) stream.push_back(vertices[index]);
+}
+
 void VertexHelper::SetUINormal(Vector3 normal) {
     for (UIVertex& vertex : vertices) vertex.normal = normal;
 }

@@ -45,6 +45,10 @@ public:
     UIVertex PopulateUIVertex(int index) const;
     void SetUIVertex(const UIVertex& vertex, int index);
 
+    /// The triangles as a list of their corners, three a triangle, in order: a quad added by
+    /// AddUIVertexQuad gives its corners 0, 1, 2, 2, 3, 0.
+    void GetUIVertexStream(std::vector<UIVertex>& stream) const;
+
     /// Sets the normal of every vertex added so far.
     void SetUINormal(Vector3 normal);
     /// Sets the second texture coordinate of every vertex added so far.
