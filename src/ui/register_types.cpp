@@ -2,7 +2,9 @@
 
 #include "kiln/core/type.h"
 #include "kiln/ui/ui_behaviour.h"
+#include "ui/effects/underline.h"
 #include "ui/follow/ui_follow_mgr.h"
+#include "ui/label/label.h"
 #include "ui/layout/scroll_ctrl.h"
 #include "ui/pointer/long_tap.h"
 #include "ui/pointer/pointer_handles.h"
@@ -31,6 +33,8 @@ void RegisterUiTypes() {
     kiln::Types::Register<TrackMouseMovement, kiln::ScriptComponent>();
     kiln::Types::Register<ChatBtnPos, kiln::ScriptComponent>();
     kiln::Types::Register<ClipMask, kiln::ui::UIBehaviour>();
+    RegisterLabelTypes();
+    RegisterTextEffectTypes();
 }
 
 }  // namespace hbr

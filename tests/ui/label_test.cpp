@@ -1,0 +1,327 @@
+// World-space labels drawn headless with the real font and read back: markup colours, gradients,
+// underlines and shadows on screen; processing, shrinking and resizing; the label's life; bad input.
+
+#include "ui/label/label.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "allocation_counter.h"
+#include "kiln/render/mesh.h"
+#include "kiln/text/utf8.h"
+#include "label_fixture.h"
+#include "log_capture.h"
+
+namespace test {
+namespace {
+
+using hbr::QNLabel;
+using kiln::Color;
+
+constexpr const char* block = "\xE2\x96\x88";  // U+2588, solid over its whole cell.
+
+class LabelDrawTest : public LabelTest {
+protected:
+    void SetUp() override {
+        LabelTest::SetUp();
+        MakeFlatCamera();
+    }
+    /// Runs a frame, draws it and keeps what it showed.
+    void Show() {
+        Frames();
+        kiln::Graphics::DrawCameras();
+        screen = kiln::Graphics::ReadBack(nullptr);
+    }
+    /// The pixel under world point (x, y) of the last frame shown.
+    Color Seen(float x, float y) const {
+        return screen->GetPixel(static_cast<int>(x + width / 2.0f), static_cast<int>(y + height / 2.0f));
+    }
+    /// Lit pixels (brighter than `floor` in any channel) of the last frame in the world box.
+    int LitIn(float x0, float y0, float x1, float y1, float floor = 0.5f) const {
+        int count = 0;
+        for (float y = y0; y < y1; ++y)
+            for (float x = x0; x < x1; ++x) {
+                const Color c = Seen(x, y);
+                if (c.r > floor || c.g > floor || c.b > floor) ++count;
+            }
+        return count;
+    }
+    static const kiln::Mesh* MeshOf(const QNLabel& label) {
+        const auto* filter = label.sceno().GetComponent<kiln::MeshFilter>();
+        return filter ? filter->sharedMesh() : nullptr;
+    }
+
+    kiln::Ref<kiln::Texture2D> screen;
+};
+
+TEST_F(LabelDrawTest, AColourTagDrawsItsRunInItsColour) {
+    QNLabel* label =
+        MakeLabel(std::string("[ff0000]") + block + block + "[-]" + block + block, {0, 16, 0}, 12);
+    Show();
+    ASSERT_NE(MeshOf(*label), nullptr);
+    EXPECT_EQ(MeshOf(*label)->vertexCount(), 16);
+    // Four blocks of 12 centred on the label: red, red, then the white tint.
+    const int advance = Advance(U'\u2588', 12);
+    const float first = -2.0f * static_cast<float>(advance);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const Color c = Seen(first + (static_cast<float>(k) + 0.5f) * static_cast<float>(advance), 10);
+        ExpectColor(c, k < 2 ? Color{1, 0, 0, 1} : Color{1, 1, 1, 1}, 0.05f);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    // Chinese too: the tagged character's strokes are green, the next one's white.
+    label->SetText("[00ff00]中[-]文");
+    Show();
+    int green = 0, whiteLeft = 0, whiteRight = 0, greenRight = 0;
+    for (float y = 0; y < 18; ++y)
+        for (float x = -16; x < 16; ++x) {
+            const Color c = Seen(x, y);
+            const bool isGreen = c.g > 0.5f && c.r < 0.2f;
+            const bool isWhite = c.r > 0.5f && c.g > 0.5f;
+            (x < 0 ? green : greenRight) += isGreen;
+            (x < 0 ? whiteLeft : whiteRight) += isWhite;
+        }
+    EXPECT_GT(green, 15);
+    EXPECT_GT(whiteRight, 15);
+    EXPECT_EQ(whiteLeft, 0);
+    EXPECT_EQ(greenRight, 0);
+}
+
+TEST_F(LabelDrawTest, AGradientRunsFromTheTopColourToTheBottomColour) {
+    QNLabel* label = MakeLabel(block, {0, 14, 0}, 32);
+    label->SetApplyGradient(true);
+    label->SetGradientTop({1, 0, 0, 1});
+    label->SetGradientBottom({0, 0, 1, 1});
+    Show();
+    const kiln::Mesh& mesh = *MeshOf(*label);
+    const float top = mesh.bounds().max().y + 14, bottom = mesh.bounds().min().y + 14;
+    ASSERT_LT(top, 24);
+    ASSERT_GT(bottom, -24);
+    const Color high = Seen(0, top - 3), low = Seen(0, bottom + 3);
+    EXPECT_GT(high.r, 0.6f);
+    EXPECT_GT(high.r, high.b + 0.3f);
+    EXPECT_GT(low.b, 0.6f);
+    EXPECT_GT(low.b, low.r + 0.3f);
+    // Off, the block is the tint again.
+    label->SetApplyGradient(false);
+    Show();
+    ExpectColor(Seen(0, top - 3), {1, 1, 1, 1}, 0.05f);
+}
+
+TEST_F(LabelDrawTest, AnUnderlineRunsUnderItsRunOnly) {
+    QNLabel* label = MakeLabel("[u]ab[/u]ab", {0, 20, 0}, 24);
+    Show();
+    const std::vector<kiln::Vector3>& corners = MeshOf(*label)->vertices();
+    // Glyph, bar, glyph, bar, glyph, glyph.
+    ASSERT_EQ(corners.size(), 24u);
+    const float barY = (corners[4].y + corners[5].y) / 2 + 20;
+    const float barLeft = corners[4].x, barRight = corners[14].x;
+    EXPECT_LT(barY, corners[1].y + 20);  // Below the first glyph's bottom, under the baseline.
+    EXPECT_GT(LitIn(barLeft + 1, barY, barRight - 1, barY + 1), (barRight - barLeft) * 0.8f);
+    // The same height under the second run is dark.
+    const float runWidth = barRight - barLeft;
+    EXPECT_EQ(LitIn(barRight + 2, barY, barRight + runWidth - 2, barY + 1), 0);
+}
+
+TEST_F(LabelDrawTest, EffectsCopyTheGlyphsUnderneathInTheEffectColour) {
+    QNLabel* label = MakeLabel(block, {0, 20, 0}, 16);
+    label->SetEffectColor({0, 0, 1, 1});
+    label->SetEffectDistance({3, 3});
+    const struct {
+        QNLabel::Effect effect;
+        int vertices;
+    } cases[] = {{QNLabel::Effect::None, 4},
+                 {QNLabel::Effect::Shadow, 8},
+                 {QNLabel::Effect::Outline, 20},
+                 {QNLabel::Effect::Outline8, 36}};
+    for (const auto& c : cases) {
+        label->SetEffectStyle(c.effect);
+        Show();
+        EXPECT_EQ(MeshOf(*label)->vertexCount(), c.vertices) << static_cast<int>(c.effect);
+    }
+    label->SetEffectStyle(QNLabel::Effect::Shadow);
+    Show();
+    // The glyph itself stays white on top; its shadow shows right of and below it.
+    const kiln::Bounds box = MeshOf(*label)->bounds();
+    const float right = box.max().x, bottom = box.min().y + 20;
+    ExpectColor(Seen(right - 1.5f, bottom + 1.5f), {0, 0, 1, 1}, 0.05f);
+    ExpectColor(Seen(right - 5, bottom + 8), {1, 1, 1, 1}, 0.05f);
+}
+
+TEST_F(LabelDrawTest, AnEmptyLabelSleepsUntilTextArrives) {
+    QNLabel* label = MakeLabel("x");
+    Show();
+    const int index = label->Index();
+    EXPECT_GT(index, 0);
+    EXPECT_EQ(QNLabel::LabelDict().at(index), label);
+    label->SetText("");
+    Show();
+    EXPECT_FALSE(label->enabled());
+    EXPECT_EQ(QNLabel::LabelDict().count(index), 0u);
+    EXPECT_EQ(MeshOf(*label)->vertexCount(), 0);
+    label->SetText("y");
+    EXPECT_TRUE(label->enabled());
+    EXPECT_EQ(QNLabel::LabelDict().at(index), label);
+    Show();
+    EXPECT_EQ(MeshOf(*label)->vertexCount(), 4);
+    EXPECT_EQ(label->Index(), index);
+    kiln::DestroyImmediate(&label->sceno());
+    EXPECT_EQ(QNLabel::LabelDict().count(index), 0u);
+}
+
+TEST_F(LabelDrawTest, ALabelOfTooManyVerticesLogsItAndShowsNothing) {
+    hbr::test::LogCapture log;
+    hbr::Log::LineError("the run's first error, which the log writes twice");
+    QNLabel* label = MakeLabel(std::string(1900, 'a'));
+    label->SetOverflowMethod(QNLabel::Overflow::ResizeFreely);
+    label->SetEffectStyle(QNLabel::Effect::Outline8);
+    Show();
+    const kiln::Mesh* mesh = MeshOf(*label);
+    EXPECT_TRUE(!mesh || mesh->vertexCount() == 0);
+    EXPECT_EQ(log.Count("Too many vertices on one panel: 68400"), 1);
+}
+
+TEST_F(LabelDrawTest, ShrinkingFitsTheTextOrKeepsTheSmallestTry) {
+    QNLabel* label = MakeLabel("aaaaaaaaaaaa");
+    label->SetDimesion(64, 20);
+    const kiln::Vector2 fitted = label->printedSize();
+    EXPECT_LT(label->finalFontSize(), 16);
+    EXPECT_GT(label->finalFontSize(), 4);
+    EXPECT_LE(fitted.x, 64);
+    EXPECT_EQ(label->processedText(), "aaaaaaaaaaaa");
+
+    // A word that fits at no size: wrapped at size 2, and the printed size stays as it was.
+    label->SetText(std::string(200, 'a'));
+    EXPECT_EQ(label->printedSize(), fitted);
+    EXPECT_EQ(label->finalFontSize(), 2);
+    EXPECT_EQ(label->processedText().size(), 200u);
+
+    // Resizing freely, the label takes the text's size, made even.
+    label->SetText("ab");
+    label->SetOverflowMethod(QNLabel::Overflow::ResizeFreely);
+    const kiln::Vector2 size = label->printedSize();
+    EXPECT_EQ(label->finalFontSize(), 16);
+    EXPECT_EQ(label->width(), (static_cast<int>(std::nearbyint(size.x)) + 1) / 2 * 2);
+    EXPECT_EQ(label->height(), 16);
+    // A fitted rectangle, also made even.
+    label->SetOverflowMethod(QNLabel::Overflow::ShrinkContent);
+    label->SetText("abc");
+    label->AssumeNaturalSize();
+    EXPECT_EQ(label->width() % 2, 0);
+    EXPECT_GE(label->width(), static_cast<int>(label->printedSize().x));
+}
+
+TEST_F(LabelDrawTest, SettersClampAndMarkAsTheyShould) {
+    QNLabel* label = MakeLabel("ab");
+    label->SetFontSize(300);
+    EXPECT_EQ(label->fontSize(), 256);
+    label->SetFontSize(-5);
+    EXPECT_EQ(label->fontSize(), 0);
+    label->SetMaxLineCount(-3);
+    EXPECT_EQ(label->maxLineCount(), 0);
+    label->SetMultiLine(false);
+    EXPECT_EQ(label->maxLineCount(), 1);
+    label->SetMultiLine(true);
+    EXPECT_EQ(label->maxLineCount(), 0);
+    label->SetFontSize(16);
+
+    // Automatic lays out centred.
+    Show();
+    const kiln::Bounds box = MeshOf(*label)->bounds();
+    EXPECT_NEAR(box.min().x, -box.max().x, 1.5f);
+
+    // The colour alone shows at the next rebuild.
+    label->SetColor({1, 0, 0, 1});
+    Show();
+    ExpectColor(MeshOf(*label)->colors()[0], {1, 1, 1, 1});
+    label->MarkAsChanged();
+    Show();
+    ExpectColor(MeshOf(*label)->colors()[0], {1, 0, 0, 1});
+
+    // A label of size 0 shows nothing and leaves its object's scale alone.
+    label->transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+    label->SetFontSize(0);
+    Show();
+    EXPECT_EQ(label->processedText(), "");
+    EXPECT_EQ(label->transform().localScale(), kiln::Vector3(0.01f));
+}
+
+TEST_F(LabelDrawTest, ARebuiltAtlasLaysTheLabelOutAgain) {
+    QNLabel* label = MakeLabel(block, {0, 20, 0}, 16);
+    Show();
+    ExpectColor(Seen(0, 12), {1, 1, 1, 1}, 0.05f);
+    const std::uint32_t before = font->rebuildCount();
+    std::string many;
+    for (char32_t ch = U'一'; ch < U'一' + 300; ++ch) kiln::AppendUtf8(many, ch);
+    font->RequestCharactersInTexture(many, 48);
+    ASSERT_GT(font->rebuildCount(), before);
+    // The next frame draws from the new coordinates.
+    Show();
+    kiln::CharacterInfo info;
+    ASSERT_TRUE(font->GetCharacterInfo(U'\u2588', info, 16));
+    const kiln::Vector2 uv = MeshOf(*label)->uv()[0];
+    EXPECT_NEAR(uv.x, info.uvTopLeft.x, 1e-5f);
+    EXPECT_NEAR(uv.y, info.uvTopLeft.y, 1e-5f);
+    ExpectColor(Seen(0, 12), {1, 1, 1, 1}, 0.05f);
+}
+
+TEST_F(LabelDrawTest, LinksAreFoundAroundTheirCharacters) {
+    QNLabel* label = MakeLabel("[url=abc]link[/url] more text");
+    Show();
+    EXPECT_EQ(MeshOf(*label)->vertexCount(), 4 * 12);  // Neither the tags nor the spaces are drawn.
+    EXPECT_EQ(label->GetUrlAtCharacterIndex(10), "abc");
+    EXPECT_EQ(label->GetUrlAtCharacterIndex(0), "abc");
+    EXPECT_EQ(label->GetUrlAtCharacterIndex(21), std::nullopt);
+    EXPECT_EQ(label->GetUrlAtCharacterIndex(-1), std::nullopt);
+    // Counted in characters.
+    label->SetText("中[url=链接]文字[/url]");
+    EXPECT_EQ(label->GetUrlAtCharacterIndex(9), "链接");
+    EXPECT_EQ(label->GetUrlAtCharacterIndex(12), std::nullopt);  // Within six of the end.
+}
+
+TEST_F(LabelDrawTest, AnyTextEndsWithoutACrash) {
+    std::string huge;
+    for (int i = 0; i < 100000; ++i) huge += i % 7 == 0 ? "中" : (i % 5 == 0 ? " " : "a");
+    const std::string texts[] = {"\xff\xfe\x80\xc3(\xe2\x82"
+                                 "abc",
+                                 "[ff0000unclosed [b][i][u][s][sub]deep",
+                                 "[url=never closed",
+                                 "[",
+                                 "]]]][[[[",
+                                 std::string(1, '\0') + "\r\t\n\n",
+                                 huge};
+    for (const int size : {64, 0, 1}) {
+        QNLabel* label = MakeLabel("");
+        label->SetDimesion(size, 48);
+        for (const std::string& text : texts) {
+            label->SetText(text);
+            Show();
+            if (size == 0) {
+                EXPECT_EQ(label->processedText(), "");
+            }
+        }
+        kiln::DestroyImmediate(&label->sceno());
+    }
+}
+
+TEST_F(LabelDrawTest, StillLabelsCostNoAllocationAndNoRebuild) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    std::vector<QNLabel*> labels;
+    for (int i = 0; i < 50; ++i) labels.push_back(MakeLabel("[ff0000]名字[-] name " + std::to_string(i)));
+    Show();
+    Show();
+    const std::uint32_t version = MeshOf(*labels[7])->version();
+    {
+        hbr::test::AllocationCounter counter;
+        Frames(10);
+        EXPECT_EQ(counter.Count(), 0);
+    }
+    EXPECT_EQ(MeshOf(*labels[7])->version(), version);
+}
+
+}  // namespace
+}  // namespace test
