@@ -131,11 +131,13 @@ void SetUpScripts(const SettingsFile& settings) {
                                       &bindings::Lua_hbr_Service_HttpSrv::reg,
                                       &bindings::Lua_Tarn_LuaSvr::reg,
                                       &bindings::Lua_hbr_Utils::reg,
-                                      &bindings::Lua_hbr_Misc_P9PathFinder::reg};
+                                      &bindings::Lua_hbr_Misc_P9PathFinder::reg,
+                                      &bindings::Lua_QNText_Tokenizer::reg};
     // The system's own types follow the engine's; the state-machine package's come later among them.
     scripts.registrations.kiln = {&bindings::BindKiln,
                                   &bindings::Lua_hbr_res_ResMgr::reg,
                                   &bindings::Lua_AnimCurveHolder::reg,
+                                  &bindings::Lua_Underline::reg,
                                   &bindings::Lua_hbr_Misc_TweenWrapper::reg,
                                   &bindings::Lua_hbr_ErrorHandler::reg,
                                   &bindings::Lua_hbr_KilnEventListener::reg,
@@ -161,6 +163,7 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::Lua_hbr_ui_RectTransformHelper::reg,
                                   &bindings::Lua_hbr_SkeltaUtils::reg,
                                   &bindings::BindSkelta,
+                                  &bindings::Lua_QNLabel::reg,
                                   &bindings::Lua_ClipMask::reg,
                                   &bindings::BindAddons,
                                   &bindings::Lua_hbr_ui_VoiceChat::reg,
@@ -241,6 +244,7 @@ void Player::Start() {
     kiln::RegisterRenderTypes();
     kiln::RegisterTextTypes();
     kiln::ui::RegisterUiTypes();
+    RegisterUiTypes();
     RegisterServicesTypes();
     kiln::RegisterPhysicsTypes();
     kiln::RegisterAnimationTypes();
@@ -279,6 +283,7 @@ void Player::Start() {
         if (kiln::Ref<kiln::Object> bundled = kiln::AssetBundles::Resolve(path, type)) return bundled;
         if (kiln::Ref<kiln::Object> clip = kiln::ClipAssets::Resolve(path, type)) return clip;
         if (kiln::Ref<kiln::Object> sound = kiln::AudioClips::Resolve(path, type)) return sound;
+        if (type.IsA(kiln::Types::Of<kiln::Font>())) return kiln::Ref<kiln::Object>(kiln::Font::Load(path));
         return kiln::RenderAssets::Resolve(path, type);
     });
     kiln::Scenes::SetTemplateReader([](std::string_view path) {

@@ -118,6 +118,7 @@ constexpr Registration engineRegistrations[] = {
     &BindAnimation,
     // The UI layer's event system and controls.
     &BindUi,
+    &BindMeshEffects,
     // Audio.
     &BindAudio,
     // Sprites and particles.

@@ -74,6 +74,9 @@ void BindCanvas(lua_State* L);
 /// BindEngineObjects.
 void BindUi(lua_State* L);
 
+/// The mesh-effect base of UI graphics; after BindEngineObjects.
+void BindMeshEffects(lua_State* L);
+
 /// ParticleSystem and ParticleSystemRenderer; after BindEngineObjects and the Component registration.
 void BindRenderExtras(lua_State* L);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The scripts' face of the system's own UI components: pointer behaviours, UI followers, layout and
-// measuring helpers, the clip mask.
+// measuring helpers, the clip mask; world-space labels, the text effects and the text tokenizer.
 
 #include <lua.hpp>
 
@@ -54,6 +54,23 @@ struct Lua_hbr_ui_RectTransformHelper {
 
 /// "ClipMask"; after "hbr.Misc.FollowSth" (after the skeletal-animation package until that arrives).
 struct Lua_ClipMask {
+    static void reg(lua_State* L);
+};
+
+/// "QNText.Tokenizer" (static Tokenize); among the hand-bound registrations, after
+/// "hbr.Misc.P9PathFinder".
+struct Lua_QNText_Tokenizer {
+    static void reg(lua_State* L);
+};
+
+/// "QNLabel", with the handles of its three geometry lists; after the skeletal-animation package's
+/// component, before "ClipMask".
+struct Lua_QNLabel {
+    static void reg(lua_State* L);
+};
+
+/// "Underline", a child of "KilnEngine.UI.BaseMeshEffect"; after "AnimCurveHolder".
+struct Lua_Underline {
     static void reg(lua_State* L);
 };
 
