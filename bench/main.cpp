@@ -20,6 +20,7 @@ void AddSceneBenchmarks(Harness& harness);
 void AddResBenchmarks(Harness& harness);
 void AddUiBenchmarks(Harness& harness);
 void AddFollowBenchmarks(Harness& harness);
+void AddLabelBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddResBenchmarks(harness);
     hbr::bench::AddUiBenchmarks(harness);
     hbr::bench::AddFollowBenchmarks(harness);
+    hbr::bench::AddLabelBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {

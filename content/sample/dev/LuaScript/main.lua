@@ -3,6 +3,7 @@
 local Sceno = KilnEngine.Sceno
 local EventCenter = hbr.EventCenter
 local HttpSrv = hbr.Service.HttpSrv
+local TextShowcase = require('text_showcase')
 
 local frames = 0
 local walker
@@ -15,6 +16,7 @@ function hbr_lua_init(context, fromHost)
     walker:SetPos(0, 0, 0)
     -- The package's own settings, read through the same service that talks to the game's servers.
     settingsRequest = HttpSrv.Get(KilnEngine.Application.streamingAssetsPath .. '/settings.json')
+    TextShowcase.Load()
 end
 
 local function DrainHttp()
@@ -44,6 +46,7 @@ function hbr_lua_update(deltaTime)
     end
     EventCenter.GetEventFlag()
     DrainHttp()
+    TextShowcase.Update()
     if frames % 30 == 0 then
         local x, y, z = walker:GetPos()
         log('sample frame', frames, string.format('%.2f %.2f', x, z))
