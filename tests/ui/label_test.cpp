@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "allocation_counter.h"
+#include "kiln/core/scene.h"
 #include "kiln/render/mesh.h"
 #include "kiln/text/utf8.h"
 #include "label_fixture.h"
@@ -169,6 +170,24 @@ TEST_F(LabelDrawTest, AnEmptyLabelSleepsUntilTextArrives) {
     EXPECT_EQ(label->Index(), index);
     kiln::DestroyImmediate(&label->sceno());
     EXPECT_EQ(QNLabel::LabelDict().count(index), 0u);
+}
+
+TEST_F(LabelDrawTest, ACopiedLabelDrawsOnlyItsOwnText) {
+    QNLabel* original = MakeLabel("hero");
+    Show();
+    // A copy of a label that sleeps (no text) never shows what its original shows later.
+    original->SetText("");
+    Show();
+    QNLabel* copy = kiln::Instantiate(original->sceno())->GetComponent<QNLabel>();
+    original->SetText("back");
+    Show();
+    EXPECT_EQ(MeshOf(*original)->vertexCount(), 16);
+    EXPECT_EQ(MeshOf(*copy), nullptr);
+    copy->SetText("ok");
+    Show();
+    ASSERT_NE(MeshOf(*copy), nullptr);
+    EXPECT_NE(MeshOf(*copy), MeshOf(*original));
+    EXPECT_EQ(MeshOf(*copy)->vertexCount(), 8);
 }
 
 TEST_F(LabelDrawTest, ALabelOfTooManyVerticesLogsItAndShowsNothing) {

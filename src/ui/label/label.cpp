@@ -119,6 +119,12 @@ QNLabel::~QNLabel() {
 
 // ---- lifecycle ----
 
+void QNLabel::Awake() {
+    // A copied label finds its original's filter, still holding the original's mesh: it makes its own.
+    if (auto* copied = sceno().GetComponent<kiln::MeshFilter>(); copied && copied->sharedMesh() != mesh.Raw())
+        copied->SetSharedMesh(nullptr);
+}
+
 void QNLabel::Start() {
     LabelState& state = State();
     labelIndex = ++state.labelIndex;
@@ -393,7 +399,8 @@ void QNLabel::ProcessText() {
     changed = true;
     processDue = false;
 
-    finalSize = std::abs(defaultFontSize());
+    // Sizes beyond the setter's bound can only come from stored files; they are held to it.
+    finalSize = static_cast<int>(std::min<long long>(std::llabs(defaultFontSize()), 256));
     scale = 1;
     if (widthValue <= 0 || heightValue < 0) {
         processed.clear();

@@ -204,6 +204,7 @@ public:
     static constexpr int maxVertices = 64999;
 
 private:
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void Update() override;
