@@ -67,6 +67,18 @@ std::string Upper(std::string_view text) {
     return out;
 }
 
+/// The switch of a one-letter style tag: [b], [i], [u], [s] and [c].
+bool* StyleFlag(QNLabelText::Style& style, char letter) {
+    switch (letter) {
+        case 'b': return &style.bold;
+        case 'i': return &style.italic;
+        case 'u': return &style.underline;
+        case 's': return &style.strike;
+        case 'c': return &style.ignoreColor;
+        default: return nullptr;
+    }
+}
+
 int Component255(float value) {
     return std::clamp(RoundToInt(value * 255.0f), 0, 255);
 }
@@ -474,16 +486,7 @@ bool QNLabelText::ParseSymbol(std::string_view text, std::size_t& index, QNBette
             index += 3;
             return true;
         }
-        bool* flag = nullptr;
-        switch (text[index + 1]) {
-            case 'b': flag = &style.bold; break;
-            case 'i': flag = &style.italic; break;
-            case 'u': flag = &style.underline; break;
-            case 's': flag = &style.strike; break;
-            case 'c': flag = &style.ignoreColor; break;
-            default: break;
-        }
-        if (flag) {
+        if (bool* flag = StyleFlag(style, text[index + 1])) {
             *flag = true;
             index += 3;
             return true;
@@ -492,21 +495,10 @@ bool QNLabelText::ParseSymbol(std::string_view text, std::size_t& index, QNBette
 
     if (index + 4 > length) return false;
     if (text[index + 3] == ']') {
-        if (text[index + 1] == '/') {
-            bool* flag = nullptr;
-            switch (text[index + 2]) {
-                case 'b': flag = &style.bold; break;
-                case 'i': flag = &style.italic; break;
-                case 'u': flag = &style.underline; break;
-                case 's': flag = &style.strike; break;
-                case 'c': flag = &style.ignoreColor; break;
-                default: break;
-            }
-            if (flag) {
-                *flag = false;
-                index += 4;
-                return true;
-            }
+        if (bool* flag = text[index + 1] == '/' ? StyleFlag(style, text[index + 2]) : nullptr) {
+            *flag = false;
+            index += 4;
+            return true;
         }
         const char high = text[index + 1], low = text[index + 2];
         if (IsHex(high) && IsHex(low)) {
