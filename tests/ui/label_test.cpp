@@ -286,6 +286,41 @@ TEST_F(LabelDrawTest, ARebuiltAtlasLaysTheLabelOutAgain) {
     ExpectColor(Seen(0, 12), {1, 1, 1, 1}, 0.05f);
 }
 
+TEST_F(LabelDrawTest, ARebuildRaisedByALabelsOwnLayoutLeavesThatLayoutAlone) {
+    // A narrow label of the same font, which a rebuild lays out again.
+    QNLabel* narrow = MakeLabel("a a a a");
+    narrow->SetDimesion(20, 48);
+    Show();
+    ASSERT_NE(narrow->processedText().find('\n'), std::string::npos);
+    // A wide label whose glyphs overflow the atlas: the rebuild comes from inside its own wrap.
+    QNLabel* wide = MakeLabel("", {0, 16, 0}, 48);
+    wide->SetDimesion(100000, 100);
+    std::string text;
+    for (char32_t ch = U'乙'; ch < U'乙' + 200; ++ch) kiln::AppendUtf8(text, ch);
+    text += " a a a a a a";  // Glyphs the narrow label has at its size: its settings would wrap them.
+    const std::uint32_t before = font->rebuildCount();
+    wide->SetText(text);
+    ASSERT_GT(font->rebuildCount(), before);
+    EXPECT_EQ(wide->processedText(), text);
+    // Both are laid out and drawn from the new atlas at their next rebuild.
+    Show();
+    kiln::CharacterInfo info;
+    ASSERT_TRUE(font->GetCharacterInfo('a', info, 16));
+    EXPECT_NEAR(MeshOf(*narrow)->uv()[0].x, info.uvTopLeft.x, 1e-5f);
+    EXPECT_NE(narrow->processedText().find('\n'), std::string::npos);
+}
+
+TEST_F(LabelDrawTest, AStoredFontSizeIsHeldToTheSettersBound) {
+    const std::string file =
+        R"({ "name": "Loud", "components": [ { "type": "QNLabel", "text": "big", "fontSize": 100000,
+                                    "width": 64, "height": 48, "overflowMethod": 1 } ] })";
+    kiln::Sceno* loaded = kiln::Scenes::InstantiateTemplate(file, "loud.template");
+    auto* label = loaded->GetComponent<QNLabel>();
+    label->SetTrueTypeFont(font.Get());
+    EXPECT_EQ(label->finalFontSize(), 256);
+    Show();
+}
+
 TEST_F(LabelDrawTest, LinksAreFoundAroundTheirCharacters) {
     QNLabel* label = MakeLabel("[url=abc]link[/url] more text");
     Show();

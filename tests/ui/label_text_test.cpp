@@ -1,7 +1,9 @@
 // The label layout engine with the real font: its markup, wrapping of Latin and Chinese, measuring,
 // printing and alignment.
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,36 @@ TEST(LabelMarkup, ColoursAndHexDigitsConvertBothWays) {
     line = "a\xE2\x80\x89";  // A thin space.
     QNLabelText::ReplaceSpaceWithNewline(line);
     EXPECT_EQ(line, "a\n");
+}
+
+TEST(LabelGeometryList, ItGrowsByDoublingAndKeepsItsArrayWhenCleared) {
+    hbr::QNBetterList<int> list;
+    list.Add(5);
+    EXPECT_EQ(list.buffer().size(), 32u);
+    for (int i = 0; i < 32; ++i) list.Add(i);
+    EXPECT_EQ(list.buffer().size(), 64u);
+    list.Clear();
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_EQ(list.buffer().size(), 64u);
+    // Inserting outside the items appends; removing shifts the rest down.
+    for (int value : {3, 1, 2}) list.Add(value);
+    list.Insert(7, 9);
+    list.Insert(0, 4);
+    EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{4, 3, 1, 2, 9}));
+    EXPECT_TRUE(list.Remove(1));
+    EXPECT_FALSE(list.Remove(8));
+    EXPECT_EQ(list.IndexOf(2), 2);
+    list.Sort([](const int& a, const int& b) { return a - b; });
+    EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{2, 3, 4, 9}));
+    EXPECT_EQ(list.Pop(), 9);
+    EXPECT_EQ(list.ToArray().size(), 3u);
+    list.Release();
+    EXPECT_EQ(list.Pop(), 0);
+    EXPECT_THROW(list.RemoveAt(0), std::out_of_range);
+    // Adding one of its own items while it grows.
+    for (int i = 0; i < 32; ++i) list.Add(i);
+    list.Add(list[31]);
+    EXPECT_EQ(list[32], 31);
 }
 
 TEST_F(LabelTest, AColourTagPaintsItsRunAndThePopReturnsToTheTint) {
