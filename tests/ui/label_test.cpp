@@ -295,13 +295,14 @@ TEST_F(LabelDrawTest, ARebuildRaisedByALabelsOwnLayoutLeavesThatLayoutAlone) {
     // A wide label whose glyphs overflow the atlas: the rebuild comes from inside its own wrap.
     QNLabel* wide = MakeLabel("", {0, 16, 0}, 48);
     wide->SetDimesion(100000, 100);
+    wide->processedText();  // The rectangle is seen, so that the text set next is wrapped just once.
     std::string text;
     for (char32_t ch = U'乙'; ch < U'乙' + 200; ++ch) kiln::AppendUtf8(text, ch);
     text += " a a a a a a";  // Glyphs the narrow label has at its size: its settings would wrap them.
     const std::uint32_t before = font->rebuildCount();
     wide->SetText(text);
     ASSERT_GT(font->rebuildCount(), before);
-    EXPECT_EQ(wide->processedText(), text);
+    EXPECT_TRUE(wide->processedText() == text) << "wrapped with another label's settings";
     // Both are laid out and drawn from the new atlas at their next rebuild.
     Show();
     kiln::CharacterInfo info;
