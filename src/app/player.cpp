@@ -244,7 +244,6 @@ void Player::Start() {
     kiln::RegisterRenderTypes();
     kiln::RegisterTextTypes();
     kiln::ui::RegisterUiTypes();
-    RegisterUiTypes();
     RegisterServicesTypes();
     kiln::RegisterPhysicsTypes();
     kiln::RegisterAnimationTypes();

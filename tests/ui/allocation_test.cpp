@@ -1,10 +1,12 @@
-// Frames of the UI followers cost no allocation: the one file of this program that counts them.
+// Frames of the UI followers and of still labels cost no allocation: the one file of this program that
+// counts them.
 
 #include <gtest/gtest.h>
 
 #include "allocation_counter.h"
 #include "follow_fixture.h"
 #include "kiln/render/graphics.h"
+#include "label_fixture.h"
 
 namespace test {
 namespace {
@@ -42,6 +44,23 @@ TEST_F(FollowTest, AFrameOfAThousandMovingFollowersAllocatesNothing) {
     }
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_EQ(manager->FollowerCount(), 1000);
+}
+
+TEST_F(LabelDrawTest, StillLabelsCostNoAllocationAndNoRebuild) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    std::vector<hbr::QNLabel*> labels;
+    for (int i = 0; i < 50; ++i) labels.push_back(MakeLabel("[ff0000]名字[-] name " + std::to_string(i)));
+    Show();
+    Show();
+    const std::uint32_t version = MeshOf(*labels[7])->version();
+    {
+        hbr::test::AllocationCounter counter;
+        Frames(10);
+        EXPECT_EQ(counter.Count(), 0);
+    }
+    EXPECT_EQ(MeshOf(*labels[7])->version(), version);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kiln/core/sceno.h"
+#include "kiln/render/mesh.h"
 #include "kiln/text/font.h"
 #include "kiln/text/utf8.h"
 #include "kiln/ui/register_types.h"
@@ -83,6 +84,41 @@ protected:
     hbr::QNLabel::VertexList verts;
     hbr::QNLabel::UvList uvs;
     hbr::QNLabel::ColorList cols;
+};
+
+/// Labels drawn by the flat camera over black, and what a frame showed.
+class LabelDrawTest : public LabelTest {
+protected:
+    void SetUp() override {
+        LabelTest::SetUp();
+        MakeFlatCamera();
+    }
+    /// Runs a frame, draws it and keeps what it showed.
+    void Show() {
+        Frames();
+        kiln::Graphics::DrawCameras();
+        screen = kiln::Graphics::ReadBack(nullptr);
+    }
+    /// The pixel under world point (x, y) of the last frame shown.
+    kiln::Color Seen(float x, float y) const {
+        return screen->GetPixel(static_cast<int>(x + width / 2.0f), static_cast<int>(y + height / 2.0f));
+    }
+    /// Lit pixels (brighter than `floor` in any channel) of the last frame in the world box.
+    int LitIn(float x0, float y0, float x1, float y1, float floor = 0.5f) const {
+        int count = 0;
+        for (float y = y0; y < y1; ++y)
+            for (float x = x0; x < x1; ++x) {
+                const kiln::Color c = Seen(x, y);
+                if (c.r > floor || c.g > floor || c.b > floor) ++count;
+            }
+        return count;
+    }
+    static const kiln::Mesh* MeshOf(const hbr::QNLabel& label) {
+        const auto* filter = label.sceno().GetComponent<kiln::MeshFilter>();
+        return filter ? filter->sharedMesh() : nullptr;
+    }
+
+    kiln::Ref<kiln::Texture2D> screen;
 };
 
 }  // namespace test

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "allocation_counter.h"
 #include "kiln/core/scene.h"
 #include "kiln/render/mesh.h"
 #include "kiln/text/utf8.h"
@@ -21,40 +20,6 @@ using hbr::QNLabel;
 using kiln::Color;
 
 constexpr const char* block = "\xE2\x96\x88";  // U+2588, solid over its whole cell.
-
-class LabelDrawTest : public LabelTest {
-protected:
-    void SetUp() override {
-        LabelTest::SetUp();
-        MakeFlatCamera();
-    }
-    /// Runs a frame, draws it and keeps what it showed.
-    void Show() {
-        Frames();
-        kiln::Graphics::DrawCameras();
-        screen = kiln::Graphics::ReadBack(nullptr);
-    }
-    /// The pixel under world point (x, y) of the last frame shown.
-    Color Seen(float x, float y) const {
-        return screen->GetPixel(static_cast<int>(x + width / 2.0f), static_cast<int>(y + height / 2.0f));
-    }
-    /// Lit pixels (brighter than `floor` in any channel) of the last frame in the world box.
-    int LitIn(float x0, float y0, float x1, float y1, float floor = 0.5f) const {
-        int count = 0;
-        for (float y = y0; y < y1; ++y)
-            for (float x = x0; x < x1; ++x) {
-                const Color c = Seen(x, y);
-                if (c.r > floor || c.g > floor || c.b > floor) ++count;
-            }
-        return count;
-    }
-    static const kiln::Mesh* MeshOf(const QNLabel& label) {
-        const auto* filter = label.sceno().GetComponent<kiln::MeshFilter>();
-        return filter ? filter->sharedMesh() : nullptr;
-    }
-
-    kiln::Ref<kiln::Texture2D> screen;
-};
 
 TEST_F(LabelDrawTest, AColourTagDrawsItsRunInItsColour) {
     QNLabel* label =
@@ -359,23 +324,6 @@ TEST_F(LabelDrawTest, AnyTextEndsWithoutACrash) {
         }
         kiln::DestroyImmediate(&label->sceno());
     }
-}
-
-TEST_F(LabelDrawTest, StillLabelsCostNoAllocationAndNoRebuild) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
-#endif
-    std::vector<QNLabel*> labels;
-    for (int i = 0; i < 50; ++i) labels.push_back(MakeLabel("[ff0000]名字[-] name " + std::to_string(i)));
-    Show();
-    Show();
-    const std::uint32_t version = MeshOf(*labels[7])->version();
-    {
-        hbr::test::AllocationCounter counter;
-        Frames(10);
-        EXPECT_EQ(counter.Count(), 0);
-    }
-    EXPECT_EQ(MeshOf(*labels[7])->version(), version);
 }
 
 }  // namespace
