@@ -12,6 +12,8 @@
 #include "ui/pointer/ui_drag_handle.h"
 #include "ui/screen/clip_mask.h"
 #include "ui/screen/screen_adaptors.h"
+#include "ui/widget/collect_clk.h"
+#include "ui/widget/container.h"
 
 namespace hbr {
 
@@ -35,6 +37,9 @@ void RegisterUiTypes() {
     kiln::Types::Register<ClipMask, kiln::ui::UIBehaviour>();
     RegisterLabelTypes();
     RegisterTextEffectTypes();
+    kiln::Types::Register<ui::KContainer, kiln::ui::UIBehaviour>();
+    kiln::Types::Register<ui::CollectClk, kiln::ScriptComponent>();
+    kiln::Types::Register<ui::AggregateClk, kiln::ScriptComponent>();
 }
 
 }  // namespace hbr

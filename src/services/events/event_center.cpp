@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kiln/core/process_state.h"
+#include "services/events/gui_event_forwarder.h"
 
 namespace hbr::EventCenter {
 namespace {
@@ -169,6 +170,8 @@ void Clear() {
     state.TimerUpEvents.clear();
     state.isSyncLoadDone = false;
     state.UMsg.clear();
+    // The widgets' per-frame queues go too; their older queues stay.
+    ui::GUIEventForwarder::ClearFrameQueues();
 }
 
 }  // namespace hbr::EventCenter

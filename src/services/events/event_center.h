@@ -193,7 +193,8 @@ void RegAREvent();    ///< Does nothing; the scripts call it.
 void UnregAREvent();  ///< Empties camPermissionChangeEventList.
 
 /// Empties what the next scene must not see, on a game restart: every queue except the camera-permission
-/// list; the progress becomes 0 and isSyncLoadDone false. EventDirty keeps its bits.
+/// list, with the widgets' six per-frame queues; the progress becomes 0 and isSyncLoadDone false.
+/// EventDirty keeps its bits.
 void Clear();
 
 }  // namespace EventCenter

@@ -1,0 +1,51 @@
+#include "ui/widget/container.h"
+
+#include <algorithm>
+
+#include "kiln/core/process_state.h"
+#include "kiln/core/transform.h"
+
+namespace hbr::ui {
+namespace {
+
+/// The listener id counter: never reset while the process runs.
+struct ListenerIds {
+    std::int32_t last = 0;
+};
+
+ListenerIds& Ids() {
+    return kiln::ProcessState<ListenerIds>::Get();
+}
+
+}  // namespace
+
+std::int32_t KContainer::GlobalUIEventId() {
+    return Ids().last;
+}
+
+void KContainer::SetGlobalUIEventId(std::int32_t value) {
+    Ids().last = value;
+}
+
+std::int32_t KContainer::NewListenerId() {
+    // A script may set the counter to the largest value; the next id wraps instead of overflowing.
+    ListenerIds& ids = Ids();
+    ids.last = static_cast<std::int32_t>(static_cast<std::uint32_t>(ids.last) + 1u);
+    return ids.last;
+}
+
+void KContainer::RecalculateSize() {
+    kiln::RectTransform* own = sceno().rectTransform();
+    if (!own) throw kiln::NullReference("RecalculateSize: " + sceno().Name() + " has no rect transform");
+    float width = 0, height = 0;
+    for (kiln::Transform* child : own->Children()) {
+        if (!child->Owner()->activeSelf()) continue;
+        auto* rect = dynamic_cast<kiln::RectTransform*>(child);
+        if (!rect) continue;
+        width = std::max(width, rect->anchoredPosition().x + rect->sizeDelta().x);
+        height = std::max(height, rect->sizeDelta().y - rect->anchoredPosition().y);
+    }
+    own->SetSizeDelta({width, height});
+}
+
+}  // namespace hbr::ui
