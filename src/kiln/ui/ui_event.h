@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -80,7 +81,7 @@ public:
     /// Adds a listener; `key` names it for RemoveListener (a listener without a key is removed only
     /// by RemoveAllListeners).
     void AddListener(Listener listener, Key key = {}) {
-        if (listener) listeners.push_back({std::move(listener), key});
+        if (listener) listeners.push_back({std::make_shared<const Listener>(std::move(listener)), key});
     }
     /// Calls `method` on `target`; the same pair again adds a second call.
     template <class C, class... P>
@@ -131,10 +132,11 @@ public:
                 }
             }
         } depth(*this);
-        // Listeners added during the call wait for the next one.
+        // Listeners added during the call wait for the next one. Each runs from a share of its own: one
+        // added meanwhile may move the list, and one removed is not destroyed while it runs.
         const std::size_t count = listeners.size();
         for (std::size_t i = 0; i < count; ++i)
-            if (listeners[i].call) listeners[i].call(args...);
+            if (const std::shared_ptr<const Listener> call = listeners[i].call) (*call)(args...);
     }
 
     template <class C, class... P>
@@ -148,7 +150,7 @@ public:
 
 private:
     struct Entry {
-        Listener call;
+        std::shared_ptr<const Listener> call;
         Key key;
     };
     void Drop(Entry& entry) {
