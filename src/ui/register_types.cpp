@@ -3,6 +3,11 @@
 #include "kiln/core/type.h"
 #include "kiln/ui/ui_behaviour.h"
 #include "ui/effects/underline.h"
+#include "ui/controls/k_button.h"
+#include "ui/controls/k_input_field.h"
+#include "ui/controls/k_progress_bar.h"
+#include "ui/controls/k_slider.h"
+#include "ui/controls/k_toggle.h"
 #include "ui/follow/ui_follow_mgr.h"
 #include "ui/label/label.h"
 #include "ui/layout/scroll_ctrl.h"
@@ -12,8 +17,14 @@
 #include "ui/pointer/ui_drag_handle.h"
 #include "ui/screen/clip_mask.h"
 #include "ui/screen/screen_adaptors.h"
+#include "ui/state/sort_ordered_renderer_agent.h"
+#include "ui/state/state_changeable.h"
+#include "ui/state/state_operators.h"
 #include "ui/widget/collect_clk.h"
 #include "ui/widget/container.h"
+#include "ui/wrappers/image_wrapper.h"
+#include "ui/wrappers/template_parts.h"
+#include "ui/wrappers/text_wrapper.h"
 
 namespace hbr {
 
@@ -40,6 +51,31 @@ void RegisterUiTypes() {
     kiln::Types::Register<ui::KContainer, kiln::ui::UIBehaviour>();
     kiln::Types::Register<ui::CollectClk, kiln::ScriptComponent>();
     kiln::Types::Register<ui::AggregateClk, kiln::ScriptComponent>();
+    // State visuals.
+    kiln::Types::Register<ui::StateChangeable, kiln::ScriptComponent>();
+    kiln::Types::Register<ui::StateImage, ui::StateChangeable>();
+    kiln::Types::Register<ui::StateText, ui::StateChangeable>();
+    kiln::Types::Register<ui::FilledImageOperator, kiln::ScriptComponent>();
+    kiln::Types::Register<ui::RectTransformOperator, kiln::ScriptComponent>();
+    kiln::Types::Register<ui::SortOrderedRendererAgent, kiln::ScriptComponent>();
+    // Wrapped elements and template parts.
+    kiln::Types::Register<ui::ImageWrapper, kiln::ui::Image>();
+    kiln::Types::Register<ui::ImageNoTex, ui::ImageWrapper>();
+    kiln::Types::Register<ui::TextWrapper, kiln::ui::Text>();
+    kiln::Types::Register<ui::SpritesAgent, kiln::ScriptComponent>();
+    kiln::Types::Register<ui::ParticleWrapper, kiln::ScriptComponent>();
+    kiln::Types::Register<ui::BuildHelper, kiln::ScriptComponent>();
+    // Widgets.
+    kiln::Types::Register<ui::KButton, kiln::ui::Button>();
+    kiln::Types::Register<ui::KShrinkableButton, ui::KButton>();
+    kiln::Types::Register<ui::KButtonHitArea, kiln::ui::Graphic>();
+    kiln::Types::Register<ui::KDummyButton, kiln::ui::Button>();
+    kiln::Types::Register<ui::KToggle, kiln::ui::Toggle>();
+    kiln::Types::Register<ui::KToggleGroup, kiln::ui::ToggleGroup>();
+    kiln::Types::Register<ui::KSlider, kiln::ui::Slider>();
+    kiln::Types::Register<ui::KInputField, kiln::ui::InputField>();
+    kiln::Types::Register<ui::KProgressBar, ui::KContainer>();
+    kiln::Types::Register<ui::KParticle, kiln::ScriptComponent>();
 }
 
 }  // namespace hbr

@@ -3,6 +3,7 @@
 // the system's UI types registered and the log written to a file of the test's own.
 
 #include <string>
+#include <vector>
 
 #include "controls_fixture.h"
 #include "log_capture.h"
@@ -18,11 +19,24 @@ protected:
         hbr::RegisterUiTypes();
     }
     static hbr::ui::GUIEventForwarderState& Queues() { return hbr::ui::GUIEventForwarder::State(); }
+    /// The listener ids in the void queue, and empties it.
+    static std::vector<std::int32_t> TakeVoid() {
+        std::vector<std::int32_t> ids;
+        ids.swap(Queues().UIVoidEvent);
+        return ids;
+    }
 
     /// A child object of `parent` named `name`, with a rect of `size` at `position` from its centre.
     static kiln::Sceno* Child(kiln::Sceno& parent, const char* name, kiln::Vector2 position = {0, 0},
                               kiln::Vector2 size = {20, 20}) {
         return MakeRect(parent, position, size, name);
+    }
+    /// A child image named `name` filling its parent's centre at `size`.
+    static kiln::ui::Image* ChildImage(kiln::Sceno& parent, const char* name, kiln::Vector2 size,
+                                       kiln::Color color) {
+        kiln::ui::Image* image = MakeImage(parent, {0, 0}, size, color);
+        image->Owner()->SetName(name);
+        return image;
     }
 
     hbr::test::LogCapture log;

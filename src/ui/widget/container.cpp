@@ -4,6 +4,7 @@
 
 #include "kiln/core/process_state.h"
 #include "kiln/core/transform.h"
+#include "ui/controls/k_button.h"
 
 namespace hbr::ui {
 namespace {
@@ -32,6 +33,11 @@ std::int32_t KContainer::NewListenerId() {
     ListenerIds& ids = Ids();
     ids.last = static_cast<std::int32_t>(static_cast<std::uint32_t>(ids.last) + 1u);
     return ids.last;
+}
+
+std::int32_t KContainer::AddChildButtonClickListener(std::string_view path) {
+    KButton* button = GetChildComponent<KButton>(path);
+    return button ? button->AddClickListener() : -1;
 }
 
 void KContainer::RecalculateSize() {

@@ -53,6 +53,10 @@ public:
     /// Issues a listener id: the counter plus one (wrapping past the largest int32).
     static std::int32_t NewListenerId();
 
+    /// Issues a click id to the KButton at the path, as its AddClickListener does, and returns it;
+    /// -1, with no id issued, when the path has no KButton.
+    std::int32_t AddChildButtonClickListener(std::string_view path);
+
     /// Sizes this object to hold its active direct children: (largest x + width, largest height - y),
     /// from their anchored positions and sizes, each at least 0.
     void RecalculateSize();
