@@ -1,4 +1,5 @@
 // Frames of the UI followers and of still labels cost no allocation: the one file of this program that
+// Frames of the UI followers and of idle widgets cost no allocation: the one file of this program that
 // counts them.
 
 #include <gtest/gtest.h>
@@ -7,6 +8,19 @@
 #include "follow_fixture.h"
 #include "kiln/render/graphics.h"
 #include "label_fixture.h"
+#include "kiln/render/mesh.h"
+#include "kiln/render/particles.h"
+#include "ui/controls/k_button.h"
+#include "ui/controls/k_input_field.h"
+#include "ui/controls/k_progress_bar.h"
+#include "ui/controls/k_slider.h"
+#include "ui/controls/k_toggle.h"
+#include "ui/state/sort_ordered_renderer_agent.h"
+#include "ui/state/state_changeable.h"
+#include "ui/wrappers/image_wrapper.h"
+#include "ui/wrappers/template_parts.h"
+#include "ui/wrappers/text_wrapper.h"
+#include "widget_fixture.h"
 
 namespace test {
 namespace {
@@ -61,6 +75,56 @@ TEST_F(LabelDrawTest, StillLabelsCostNoAllocationAndNoRebuild) {
         EXPECT_EQ(counter.Count(), 0);
     }
     EXPECT_EQ(MeshOf(*labels[7])->version(), version);
+using WidgetFrameTest = WidgetTest;
+
+TEST_F(WidgetFrameTest, AFrameOfIdleWidgetsAllocatesNothing) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    PutDefaultFont();
+    kiln::Sceno& root = canvas->sceno();
+    hbr::ui::SortOrderedRendererAgent::SetUI_ROOT(&root);
+    kiln::Sceno* button = Child(root, "Button", {-20, 10});
+    button->AddComponent<hbr::ui::ImageWrapper>();
+    kiln::Sceno* look = Child(*button, "Look");
+    look->AddComponent<hbr::ui::StateImage>();
+    ChildImage(*look, "normal", {20, 20}, {1, 1, 1, 1});
+    button->AddComponent<hbr::ui::KShrinkableButton>()->AddClickListener();
+    button->AddComponent<hbr::ui::SortOrderedRendererAgent>();
+
+    kiln::Sceno* group = Child(root, "Group", {10, 10}, {40, 12});
+    for (float x : {-10.0f, 10.0f}) Child(*group, "Toggle", {x, 0}, {8, 8})->AddComponent<hbr::ui::KToggle>();
+    group->AddComponent<hbr::ui::KToggleGroup>()->AddChangeListener();
+
+    kiln::Sceno* slider = Child(root, "Slider", {0, -10}, {40, 8});
+    Child(*Child(*Child(*slider, "Container_fillArea"), "Container_fillHolder"), "Image_fill")
+        ->AddComponent<hbr::ui::ImageWrapper>();
+    slider->AddComponent<hbr::ui::KSlider>()->AddChangeListener();
+
+    kiln::Sceno* field = Child(root, "Field", {0, -20}, {60, 10});
+    field->AddComponent<kiln::ui::Image>();
+    auto* text = Child(*field, "Text", {0, 0}, {60, 10})->AddComponent<hbr::ui::TextWrapper>();
+    auto* input = field->AddComponent<hbr::ui::KInputField>();
+    input->SetTextComponent(text);
+    input->SetText("idle");
+    input->AddValueChangeListener();
+
+    kiln::Sceno* progress = Child(root, "Progress", {20, -10});
+    Child(*progress, "Image_bar")->AddComponent<hbr::ui::ImageWrapper>();
+    progress->AddComponent<hbr::ui::KProgressBar>()->SetValue(0.5f);
+
+    kiln::Sceno* effect = Child(root, "Effect");
+    effect->AddComponent<hbr::ui::ParticleWrapper>()->lifetime = 100;
+    effect->AddComponent<kiln::ParticleSystem>();
+    effect->AddComponent<hbr::ui::KParticle>()->Play(true, false);
+
+    for (int i = 0; i < 3; ++i) Drawn(0, 0), Frames();
+    hbr::test::AllocationCounter counter;
+    for (int i = 0; i < 5; ++i) {
+        Frames();
+        kiln::Graphics::DrawCameras();
+    }
+    EXPECT_EQ(counter.Count(), 0);
 }
 
 }  // namespace

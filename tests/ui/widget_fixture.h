@@ -17,6 +17,7 @@ protected:
     void SetUp() override {
         ControlsTest::SetUp();
         hbr::RegisterUiTypes();
+        hbr::Log::LineError("the run's first error, which the log writes twice");
     }
     static hbr::ui::GUIEventForwarderState& Queues() { return hbr::ui::GUIEventForwarder::State(); }
     /// The listener ids in the void queue, and empties it.

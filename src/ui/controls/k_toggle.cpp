@@ -18,10 +18,7 @@ using TogglePool = ListPool<kiln::Ref<KToggle>>;
 
 /// Every active KToggle in `at` and below, depth first.
 void Collect(kiln::Sceno& at, std::vector<kiln::Ref<KToggle>>& toggles) {
-    if (!at.activeInHierarchy()) return;
-    for (kiln::Component* component : at.Components())
-        if (auto* toggle = dynamic_cast<KToggle*>(component)) toggles.emplace_back(toggle);
-    for (kiln::Transform* child : at.transform().Children()) Collect(*child->Owner(), toggles);
+    KComponentUtility::EachActive<KToggle>(at, [&](KToggle& toggle) { toggles.emplace_back(&toggle); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "kiln/render/renderer.h"
 #include "kiln/ui/canvas.h"
 #include "services/log.h"
+#include "ui/widget/component_utility.h"
 #include "ui/widget/object_pool.h"
 
 namespace hbr::ui {
@@ -20,13 +21,6 @@ struct Agents {
 
 Agents& Shared() {
     return kiln::ProcessState<Agents>::Get();
-}
-
-void Collect(kiln::Sceno& at, std::vector<SortOrderedRendererAgent*>& agents) {
-    if (!at.activeInHierarchy()) return;
-    for (kiln::Component* component : at.Components())
-        if (auto* agent = dynamic_cast<SortOrderedRendererAgent*>(component)) agents.push_back(agent);
-    for (kiln::Transform* child : at.transform().Children()) Collect(*child->Owner(), agents);
 }
 
 }  // namespace
@@ -72,7 +66,8 @@ void SortOrderedRendererAgent::Renumber() {
     }
     shared._order = 0;
     auto agents = shared._agentListPool.Take();
-    Collect(*root, *agents);
+    KComponentUtility::EachActive<SortOrderedRendererAgent>(
+        *root, [&](SortOrderedRendererAgent& agent) { agents->push_back(&agent); });
     for (SortOrderedRendererAgent* agent : *agents) {
         agent->order = shared._order++;
         if (kiln::ui::Canvas* canvas = agent->_canvas.Raw()) {

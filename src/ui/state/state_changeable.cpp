@@ -4,6 +4,7 @@
 
 #include "kiln/core/transform.h"
 #include "ui/state/state_operators.h"
+#include "ui/widget/component_utility.h"
 #include "ui/wrappers/image_wrapper.h"
 #include "ui/wrappers/text_wrapper.h"
 
@@ -121,7 +122,7 @@ void StateChangeable::Align() {
 }
 
 bool StateChangeable::HasFilledImage() const {
-    const ImageWrapper* image = sceno().GetComponentInChildren<ImageWrapper>();
+    const ImageWrapper* image = KComponentUtility::FirstActive<ImageWrapper>(sceno());
     if (!image) return false;
     return image->type() == kiln::ui::Image::Type::Filled ||
            (image->type() == kiln::ui::Image::Type::Sliced && image->slicedFilled());

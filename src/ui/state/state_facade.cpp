@@ -6,6 +6,7 @@
 #include "kiln/core/process_state.h"
 #include "kiln/core/transform.h"
 #include "ui/state/state_changeable.h"
+#include "ui/widget/component_utility.h"
 #include "ui/widget/object_pool.h"
 
 namespace hbr::ui::StateChangeableFacade {
@@ -25,13 +26,6 @@ constexpr Substitutes _stateSubstituteDict[] = {
 
 /// The pool of holder lists that each change of state takes one from.
 using HolderPool = ListPool<StateChangeable*>;
-
-void Collect(kiln::Sceno& at, std::vector<StateChangeable*>& holders) {
-    if (!at.activeInHierarchy()) return;
-    for (kiln::Component* component : at.Components())
-        if (auto* holder = dynamic_cast<StateChangeable*>(component)) holders.push_back(holder);
-    for (kiln::Transform* child : at.transform().Children()) Collect(*child->Owner(), holders);
-}
 
 }  // namespace
 
@@ -54,7 +48,8 @@ void InstantClearState(kiln::ui::Selectable& selectable) {
 
 void ChangeState(kiln::Sceno& obj, std::string_view state) {
     auto holders = kiln::ProcessState<HolderPool>::Get().Take();
-    Collect(obj, *holders);
+    KComponentUtility::EachActive<StateChangeable>(
+        obj, [&](StateChangeable& holder) { holders->push_back(&holder); });
     for (StateChangeable* holder : *holders)
         holder->SetState(holder->HasState(state) ? state : GetSubstituteState(*holder, state));
 }

@@ -2,20 +2,12 @@
 
 #include "kiln/core/sceno.h"
 #include "kiln/core/transform.h"
+#include "ui/widget/component_utility.h"
 
 namespace hbr::ui {
 namespace {
 
 using FillMethod = kiln::ui::Image::FillMethod;
-
-/// Calls `apply` on each T in `at` and its active descendants, depth first.
-template <class T, class Apply>
-void EachBelow(kiln::Sceno& at, Apply& apply) {
-    if (!at.activeInHierarchy()) return;
-    for (kiln::Component* component : at.Components())
-        if (auto* match = dynamic_cast<T*>(component)) apply(*match);
-    for (kiln::Transform* child : at.transform().Children()) EachBelow<T>(*child->Owner(), apply);
-}
 
 }  // namespace
 
@@ -27,7 +19,7 @@ void FilledImageOperator::Awake() {
         _originalSize = {own.width, own.height};
     }
     _size = _originalSize;
-    if (const auto* image = sceno().GetComponentInChildren<kiln::ui::Image>()) {
+    if (const auto* image = KComponentUtility::FirstActive<kiln::ui::Image>(sceno())) {
         _fillMethod = image->fillMethod();
         _slicedFilled = image->slicedFilled();
     }
@@ -35,7 +27,7 @@ void FilledImageOperator::Awake() {
 
 template <class Apply>
 void FilledImageOperator::EachImage(Apply&& apply) {
-    EachBelow<kiln::ui::Image>(sceno(), apply);
+    KComponentUtility::EachActive<kiln::ui::Image>(sceno(), apply);
 }
 
 void FilledImageOperator::Fill(float horizontal, float vertical) {
@@ -57,7 +49,7 @@ void FilledImageOperator::SetScale(kiln::Vector3 value) {
 void FilledImageOperator::SetSlicedFilled(bool value) {
     if (value == _slicedFilled) return;
     _slicedFilled = value;
-    if (auto* image = sceno().GetComponentInChildren<kiln::ui::Image>()) image->SetSlicedFilled(value);
+    if (auto* image = KComponentUtility::FirstActive<kiln::ui::Image>(sceno())) image->SetSlicedFilled(value);
 }
 
 void FilledImageOperator::Align() {
@@ -76,7 +68,7 @@ void RectTransformOperator::Describe(kiln::TypeBuilder<RectTransformOperator>&) 
 
 template <class Apply>
 void RectTransformOperator::EachRect(Apply&& apply) {
-    EachBelow<kiln::RectTransform>(sceno(), apply);
+    KComponentUtility::EachActive<kiln::RectTransform>(sceno(), apply);
 }
 
 kiln::Vector2 RectTransformOperator::Size() const {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "kiln/core/sceno.h"
+#include "kiln/core/transform.h"
 #include "kiln/core/type.h"
 
 namespace kiln::ui {
@@ -42,6 +43,32 @@ void AttachToParent(kiln::Sceno& child, kiln::Sceno& parent);
 /// Destroys every component of `componentType` on `root` and all its descendants, inactive ones too;
 /// now when `immediate`, else at the end of the frame.
 void RemoveComponentRecursively(kiln::Sceno& root, const kiln::TypeInfo& componentType, bool immediate);
+
+/// Calls `visit` with each T on `root` and its active descendants, depth first (parents before children,
+/// siblings in child order); nothing when root is inactive. A descendant counts as active when it and
+/// every object up to root are active themselves, so that a subtree that is being activated, whose
+/// children the engine reaches after root's callbacks, is seen whole.
+template <class T, class Visit>
+void EachActive(kiln::Sceno& root, Visit&& visit) {
+    if (!root.activeInHierarchy()) return;
+    const auto walk = [&](auto& self, kiln::Sceno& at) -> void {
+        for (kiln::Component* component : at.Components())
+            if (auto* match = dynamic_cast<T*>(component)) visit(*match);
+        for (kiln::Transform* child : at.transform().Children())
+            if (child->Owner()->activeSelf()) self(self, *child->Owner());
+    };
+    walk(walk, root);
+}
+
+/// The first T that EachActive would visit, or null.
+template <class T>
+T* FirstActive(kiln::Sceno& root) {
+    T* found = nullptr;
+    EachActive<T>(root, [&](T& match) {
+        if (!found) found = &match;
+    });
+    return found;
+}
 
 /// Additional shader channels of a widget canvas: the first extra texture coordinate, normal and tangent.
 inline constexpr std::uint32_t widgetCanvasChannels = 25;
