@@ -159,8 +159,9 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::Lua_hbr_ui_CalTextWidth::reg,
                                   &bindings::Lua_hbr_ui_VerScrollCtrl::reg,
                                   &bindings::Lua_hbr_ui_HorScrollCtrl::reg,
+                                  &bindings::Lua_hbr_ui_CollectClk::reg,
+                                  &bindings::Lua_hbr_ui_AggregateClk::reg,
                                   &bindings::BindSkillAiming,
-                                  &bindings::Lua_hbr_ui_RectTransformHelper::reg,
                                   &bindings::Lua_hbr_SkeltaUtils::reg,
                                   &bindings::BindSkelta,
                                   &bindings::Lua_QNLabel::reg,
@@ -168,9 +169,15 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::BindAddons,
                                   &bindings::Lua_hbr_ui_VoiceChat::reg,
                                   &bindings::Lua_hbr_VoiceWrapper::reg,
+                                  &bindings::BindWidgets,
+                                  &bindings::BindWidgetControls,
+                                  &bindings::Lua_hbr_ui_RectTransformHelper::reg,
+                                  &bindings::BindStateHolders,
                                   &bindings::Lua_AnimationCollector::reg,
                                   &bindings::Lua_CameraPlugin::reg,
                                   &bindings::Lua_hbr_ZoneMgr::reg};
+    // After every other: the input field's own registration.
+    scripts.registrations.manuallyLater = {&bindings::Lua_Game_UI_UIComponent_KInputField::reg};
 }
 
 }  // namespace

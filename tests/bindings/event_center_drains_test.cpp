@@ -16,9 +16,10 @@ using namespace EventCenter;
 
 using EventDrains = ScriptTest;
 
-const char* const drains[] = {"GetAOIEvent",     "GetResEvent",  "GetCamPermEvent", "GetInput",
-                              "GetAnimEnd",      "GetAnimFrame", "GetCameraEvent",  "GetVoiceEvent",
-                              "GetOnStartEvent", "GetTimerUp",   "GetUMsg"};
+const char* const drains[] = {"GetAOIEvent",     "GetUIEvent",    "GetNewUIEvent",   "GetResEvent",
+                              "GetCamPermEvent", "GetInput",      "GetAnimEnd",      "GetAnimFrame",
+                              "GetCameraEvent",  "GetVoiceEvent", "GetOnStartEvent", "GetTimerUp",
+                              "GetUMsg"};
 
 /// Counts the VM's allocations while installed.
 struct CountingAllocator {
@@ -39,7 +40,8 @@ TEST_F(EventDrains, EmptyDrainsReturnNothingAndAllocateNothing) {
 
     Run("local t, ec = {}, hbr.EventCenter "
         "function poll() ec.GetEventFlag() ec.IsSyncLoadDone() "
-        "ec.GetAOIEvent(t) ec.GetResEvent(t) ec.GetCamPermEvent(t) ec.GetInput(t) ec.GetAnimEnd(t) "
+        "ec.GetAOIEvent(t) ec.GetUIEvent(t) ec.GetNewUIEvent(t) ec.GetResEvent(t) ec.GetCamPermEvent(t) "
+        "ec.GetInput(t) ec.GetAnimEnd(t) "
         "ec.GetAnimFrame(t) ec.GetCameraEvent(t) ec.GetVoiceEvent(t) ec.GetOnStartEvent(t) "
         "ec.GetTimerUp(t) ec.GetUMsg(t) hbr.Service.HttpSrv.GetEvents(t) end poll()");
     CountingAllocator counter;

@@ -381,6 +381,14 @@ void LuaObject::createTypeMetatable(lua_State* L, lua_CFunction constructor, std
     lua_settop(L, t - 1);
 }
 
+void LuaObject::createHiddenType(lua_State* L, std::type_index self, std::string_view name) {
+    // Tables of the usual shape, reachable from the registry alone.
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_newtable(L);
+    createTypeMetatable(L, nullptr, self, name, nullptr);
+}
+
 void LuaObject::pushTypeTable(lua_State* L, std::type_index type) {
     const std::string path = PathOf(type);
     if (path.empty()) {

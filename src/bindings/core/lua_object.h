@@ -39,6 +39,10 @@ public:
     static void createTypeMetatable(lua_State* L, lua_CFunction constructor, std::type_index self,
                                     std::string_view path, const std::type_index* parent);
 
+    /// A handle type without a script table: its handles reach only the base object's members and
+    /// serve to be passed back. `name` is the type name the handles show; no global is made.
+    static void createHiddenType(lua_State* L, std::type_index self, std::string_view name);
+
     /// Pushes the type table T registered for `type`; nil when it has none.
     static void pushTypeTable(lua_State* L, std::type_index type);
     /// Pushes the instance table I registered for `type`; nil when it has none.

@@ -14,6 +14,7 @@
 #include "kiln/input/input.h"
 #include "kiln/ui/event_system.h"
 #include "services/events/event_center.h"
+#include "services/events/gui_event_forwarder.h"
 
 namespace hbr::bindings {
 namespace {
@@ -62,6 +63,103 @@ int GetAOIEvent(lua_State* L) {
         q.LeaveViewEvent.clear();
         q.EnterViewEvent.clear();
         return pushed;
+    });
+}
+
+/// Copies one widget queue as the next section and empties it; returns where the section began.
+template <class T, class Write>
+lua_Integer Section(DrainTable& table, std::vector<T>& queue, Write&& write) {
+    const lua_Integer first = table.Next();
+    EachRecord(queue, write);
+    queue.clear();
+    return first;
+}
+
+/// The six per-frame widget queues; the results are where sections 2 to 6 begin, then the total.
+int GetNewUIEvent(lua_State* L) {
+    return Guarded(L, [&] {
+        ui::GUIEventForwarderState& q = ui::GUIEventForwarder::State();
+        if (q.UIVoidEvent.empty() && q.UIListEvent.empty() && q.UIFloatEvent.empty() &&
+            q.UIBoolEvent.empty() && q.UIStringEvent.empty() && q.UIPositionEvent.empty())
+            return 0;
+        DrainTable table = DrainTable::Top(L, "GetNewUIEvent");
+        if (!table) return 0;
+        Section(table, q.UIVoidEvent, [&](std::int32_t id) { table.Add(id); });
+        const lua_Integer list = Section(table, q.UIListEvent, [&](const ui::ListVal& record) {
+            table.Add(record.id);
+            table.Add(record.index);
+        });
+        const lua_Integer flags = Section(table, q.UIBoolEvent, [&](const ui::BoolVal& record) {
+            table.Add(record.id);
+            table.Add(record.isOn);
+        });
+        const lua_Integer numbers = Section(table, q.UIFloatEvent, [&](const ui::FloatVal& record) {
+            table.Add(record.id);
+            table.Add(record.value);
+        });
+        const lua_Integer texts = Section(table, q.UIStringEvent, [&](const ui::StringVal& record) {
+            table.Add(record.id);
+            table.Add(record.value);
+        });
+        const lua_Integer positions = Section(table, q.UIPositionEvent, [&](const ui::PositionVal& record) {
+            table.Add(record.id);
+            table.Add(record.x);
+            table.Add(record.y);
+        });
+        return Results(L, {list, flags, numbers, texts, positions, table.Written()});
+    });
+}
+
+/// The eleven older widget queues, each record with the reporting object's instance id; the results are
+/// where sections 2 to 11 begin, then the total.
+int GetUIEvent(lua_State* L) {
+    return Guarded(L, [&] {
+        ui::GUIEventForwarderState& q = ui::GUIEventForwarder::State();
+        if (q.BtnClicked.empty() && q.ToggleToggled.empty() && q.SliderValueChanged.empty() &&
+            q.SRValChanged.empty() && q.BtnPointerDown.empty() && q.BtnPointerUp.empty() &&
+            q.LongTapStartEventList.empty() && q.LongTapEventList.empty() && q.LongTapEndEventList.empty() &&
+            q.DragEventList.empty() && q.DragEndEventList.empty())
+            return 0;
+        DrainTable table = DrainTable::Top(L, "GetUIEvent");
+        if (!table) return 0;
+        const auto keyed = [&](const auto& record) {
+            table.Add(record.id);
+            table.Add(record.inst_id);
+        };
+        const auto drag = [&](const ui::DR& record) {
+            table.Add(record.id);
+            table.Add(record.inst_id);
+            table.Add(record.x);
+            table.Add(record.y);
+            table.Add(record.pos_x);
+            table.Add(record.pos_y);
+        };
+        Section(table, q.BtnClicked, keyed);
+        const lua_Integer sliders = Section(table, q.SliderValueChanged, [&](const ui::SiliderValue& record) {
+            table.Add(record.id);
+            table.Add(record.val);
+            table.Add(record.inst_id);
+        });
+        const lua_Integer toggles = Section(table, q.ToggleToggled, [&](const ui::ToggleEvent& record) {
+            table.Add(record.id);
+            table.Add(record.isOn);
+            table.Add(record.inst_id);
+        });
+        const lua_Integer scrolls = Section(table, q.SRValChanged, [&](const ui::SREvent& record) {
+            table.Add(record.id);
+            table.Add(record.x);
+            table.Add(record.y);
+            table.Add(record.inst_id);
+        });
+        const lua_Integer downs = Section(table, q.BtnPointerDown, keyed);
+        const lua_Integer ups = Section(table, q.BtnPointerUp, keyed);
+        const lua_Integer tapStarts = Section(table, q.LongTapStartEventList, keyed);
+        const lua_Integer taps = Section(table, q.LongTapEventList, keyed);
+        const lua_Integer tapEnds = Section(table, q.LongTapEndEventList, keyed);
+        const lua_Integer drags = Section(table, q.DragEventList, drag);
+        const lua_Integer dragEnds = Section(table, q.DragEndEventList, drag);
+        return Results(L, {sliders, toggles, scrolls, downs, ups, tapStarts, taps, tapEnds, drags, dragEnds,
+                           table.Written()});
     });
 }
 
@@ -232,6 +330,8 @@ void Lua_hbr_EventCenter::reg(lua_State* L) {
     Type<Lua_hbr_EventCenter>(L, "hbr.EventCenter")
         .Raw("GetEventFlag", &GetEventFlag, false)
         .Raw("GetAOIEvent", &GetAOIEvent, false)
+        .Raw("GetUIEvent", &GetUIEvent, false)
+        .Raw("GetNewUIEvent", &GetNewUIEvent, false)
         .Raw("GetResEvent", &GetResEvent, false)
         .Raw("GetAREvent", &GetAREvent, false)
         .Raw("GetCamPermEvent", &GetCamPermEvent, false)

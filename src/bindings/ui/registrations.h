@@ -46,8 +46,7 @@ struct Lua_hbr_ui_HorScrollCtrl {
     static void reg(lua_State* L);
 };
 
-/// "hbr.ui.RectTransformHelper"; after "Game.UI.UIComponent.KParticle" (before "hbr.SkeltaUtils" until
-/// the widgets arrive).
+/// "hbr.ui.RectTransformHelper"; after "Game.UI.UIComponent.KParticle".
 struct Lua_hbr_ui_RectTransformHelper {
     static void reg(lua_State* L);
 };
@@ -71,6 +70,28 @@ struct Lua_QNLabel {
 
 /// "Underline", a child of "KilnEngine.UI.BaseMeshEffect"; after "AnimCurveHolder".
 struct Lua_Underline {
+/// "hbr.ui.CollectClk" and "hbr.ui.AggregateClk"; after "AllowScroll".
+struct Lua_hbr_ui_CollectClk {
+    static void reg(lua_State* L);
+};
+struct Lua_hbr_ui_AggregateClk {
+    static void reg(lua_State* L);
+};
+
+/// "Game.UI.UIComponent.KComponentUtility", "KButton", "KShrinkableButton", "KToggle", "KToggleGroup",
+/// "KContainer", then "Game.UI.TextWrapper", "Game.UI.ImageWrapper" and "Game.UI.ImageNoTex"; after
+/// "hbr.VoiceWrapper".
+void BindWidgets(lua_State* L);
+
+/// "Game.UI.UIComponent.KSlider", "KProgressBar" and "KParticle"; after the lists.
+void BindWidgetControls(lua_State* L);
+
+/// "Game.UI.UIComponent.StateChangeable" and "StateImage"; after "hbr.ui.RectTransformHelper", before
+/// "hbr.CameraCaptureCtrl".
+void BindStateHolders(lua_State* L);
+
+/// "Game.UI.UIComponent.KInputField", among the hand-written registrations that follow all others.
+struct Lua_Game_UI_UIComponent_KInputField {
     static void reg(lua_State* L);
 };
 
