@@ -111,46 +111,37 @@ void KButton::PointerBookkeeping(const PointerEventData& data) {
 // Each handler may meet a listener that destroys the button at once: the button is held, and nothing
 // of it is touched once it is gone.
 
-void KButton::OnPointerDown(PointerEventData& data) {
+bool KButton::Report(const std::shared_ptr<PointerEvent>& event, std::int32_t id, PointerEventData& data,
+                     Pass kind, std::int32_t positionId) {
     kiln::Ref<KButton> self(this);
+    PointerEvent::InvokeEvent(event, *this, data);
+    if (!self) return false;
+    if (id > 0) GUIEventForwarder::AddUIVoidEvent(id);
+    // Where the press began, not where it ended.
+    if (positionId > 0)
+        GUIEventForwarder::AddUIPositionEvent(positionId, data.pressPosition.x, data.pressPosition.y);
+    if (passPointEvent) PassPointEvent(data, kind);
+    return static_cast<bool>(self);
+}
+
+void KButton::OnPointerDown(PointerEventData& data) {
     Selectable::OnPointerDown(data);
-    PointerEvent::InvokeEvent(_onPointerDown, *this, data);
-    if (!self) return;
-    if (globalClickBeginEventId > 0) GUIEventForwarder::AddUIVoidEvent(globalClickBeginEventId);
-    if (passPointEvent) PassPointEvent(data, Pass::Down);
-    if (self) PointerBookkeeping(data);
+    if (Report(_onPointerDown, globalClickBeginEventId, data, Pass::Down)) PointerBookkeeping(data);
 }
 
 void KButton::OnPointerUp(PointerEventData& data) {
-    kiln::Ref<KButton> self(this);
     Selectable::OnPointerUp(data);
-    PointerEvent::InvokeEvent(_onPointerUp, *this, data);
-    if (!self) return;
-    if (globalClickEndEventId > 0) GUIEventForwarder::AddUIVoidEvent(globalClickEndEventId);
-    // Where the press began, not where it ended.
-    if (globalClickEndEventWithPosId > 0)
-        GUIEventForwarder::AddUIPositionEvent(globalClickEndEventWithPosId, data.pressPosition.x,
-                                              data.pressPosition.y);
-    if (passPointEvent) PassPointEvent(data, Pass::Up);
+    Report(_onPointerUp, globalClickEndEventId, data, Pass::Up, globalClickEndEventWithPosId);
 }
 
 void KButton::OnPointerEnter(PointerEventData& data) {
-    kiln::Ref<KButton> self(this);
     Selectable::OnPointerEnter(data);
-    PointerEvent::InvokeEvent(_onPointerEnter, *this, data);
-    if (!self) return;
-    if (globalClickEnterEventId > 0) GUIEventForwarder::AddUIVoidEvent(globalClickEnterEventId);
-    if (passPointEvent) PassPointEvent(data, Pass::Enter);
-    if (self) PointerBookkeeping(data);
+    if (Report(_onPointerEnter, globalClickEnterEventId, data, Pass::Enter)) PointerBookkeeping(data);
 }
 
 void KButton::OnPointerExit(PointerEventData& data) {
-    kiln::Ref<KButton> self(this);
     Selectable::OnPointerExit(data);
-    PointerEvent::InvokeEvent(_onPointerExit, *this, data);
-    if (!self) return;
-    if (globalClickExitEventId > 0) GUIEventForwarder::AddUIVoidEvent(globalClickExitEventId);
-    if (passPointEvent) PassPointEvent(data, Pass::Exit);
+    Report(_onPointerExit, globalClickExitEventId, data, Pass::Exit);
 }
 
 void KButton::OnPointerClick(PointerEventData& data) {

@@ -89,6 +89,10 @@ protected:
 private:
     friend class KContainer;
     enum class Pass { Down, Up, Enter, Exit, Submit, Click };
+    /// Raises the event, queues the id (and the press position under `positionId`) and passes the event
+    /// on; false when a listener destroyed the button.
+    bool Report(const std::shared_ptr<PointerEvent>& event, std::int32_t id, kiln::ui::PointerEventData& data,
+                Pass kind, std::int32_t positionId = 0);
     /// Gives the event to the first thing under the pointer that is not this button.
     void PassPointEvent(kiln::ui::PointerEventData& data, Pass kind);
     void PointerBookkeeping(const kiln::ui::PointerEventData& data);
