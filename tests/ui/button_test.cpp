@@ -211,6 +211,19 @@ TEST_F(KButtonTest, TheStateImagesShowThePressedChildOnScreen) {
     button->SetInteractable(false);  // "disable" falls back to "normal" too.
     ExpectColor(Drawn(32, 24), {1, 1, 1});
     ExpectColor(Drawn(5, 5), {0, 0, 1});
+
+    // With its ray casts off, the holder's images take no hits: the press goes to nothing.
+    button->SetInteractable(true);
+    object->GetComponent<hbr::ui::KButtonHitArea>()->SetEnabled(false);
+    const int id = button->AddClickListener();
+    look->GetComponent<hbr::ui::StateImage>()->SetRaycast(false);
+    Replay("8 touch down 0 32 24\n9 touch up 0 32 24\n");
+    RunTo(10);
+    EXPECT_TRUE(TakeVoid().empty());
+    look->GetComponent<hbr::ui::StateImage>()->SetRaycast(true);
+    Replay("11 touch down 0 32 24\n12 touch up 0 32 24\n");
+    RunTo(13);
+    EXPECT_EQ(TakeVoid(), std::vector<std::int32_t>{id});
 }
 
 TEST_F(KButtonTest, AShrinkableButtonShrinksWhilePressedAndComesBackWhenReleasedOrDisabled) {

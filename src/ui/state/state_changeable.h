@@ -17,6 +17,7 @@
 #include "kiln/core/sceno.h"
 #include "kiln/core/type.h"
 #include "kiln/math/math.h"
+#include "kiln/ui/graphic.h"
 
 namespace kiln {
 class Camera;
@@ -24,7 +25,7 @@ class Camera;
 
 namespace hbr::ui {
 
-class StateChangeable : public kiln::ScriptComponent {
+class StateChangeable : public kiln::ScriptComponent, public kiln::ui::ICanvasRaycastFilter {
 public:
     static void Describe(kiln::TypeBuilder<StateChangeable>& type);
 
@@ -66,7 +67,7 @@ public:
     /// While off, pointer hits on the holder's graphics are ignored.
     bool Raycast() const { return raycast; }
     void SetRaycast(bool value) { raycast = value; }
-    bool IsRaycastLocationValid(kiln::Vector2 screenPoint, const kiln::Camera* eventCamera) const;
+    bool IsRaycastLocationValid(kiln::Vector2 screenPoint, const kiln::Camera* eventCamera) const override;
 
     /// The holder object's own active state.
     bool Visible() const;
