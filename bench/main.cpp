@@ -21,6 +21,7 @@ void AddResBenchmarks(Harness& harness);
 void AddUiBenchmarks(Harness& harness);
 void AddFollowBenchmarks(Harness& harness);
 void AddLabelBenchmarks(Harness& harness);
+void AddWidgetBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddUiBenchmarks(harness);
     hbr::bench::AddFollowBenchmarks(harness);
     hbr::bench::AddLabelBenchmarks(harness);
+    hbr::bench::AddWidgetBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {
