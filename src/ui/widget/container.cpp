@@ -1,10 +1,9 @@
 #include "ui/widget/container.h"
 
-#include <algorithm>
-
 #include "kiln/core/process_state.h"
 #include "kiln/core/transform.h"
 #include "ui/controls/k_button.h"
+#include "ui/layout/rect_transform_helper.h"
 
 namespace hbr::ui {
 namespace {
@@ -41,17 +40,7 @@ std::int32_t KContainer::AddChildButtonClickListener(std::string_view path) {
 }
 
 void KContainer::RecalculateSize() {
-    kiln::RectTransform* own = sceno().rectTransform();
-    if (!own) throw kiln::NullReference("RecalculateSize: " + sceno().Name() + " has no rect transform");
-    float width = 0, height = 0;
-    for (kiln::Transform* child : own->Children()) {
-        if (!child->Owner()->activeSelf()) continue;
-        auto* rect = dynamic_cast<kiln::RectTransform*>(child);
-        if (!rect) continue;
-        width = std::max(width, rect->anchoredPosition().x + rect->sizeDelta().x);
-        height = std::max(height, rect->sizeDelta().y - rect->anchoredPosition().y);
-    }
-    own->SetSizeDelta({width, height});
+    RectTransformHelper::RecalculateSize(sceno());
 }
 
 }  // namespace hbr::ui
