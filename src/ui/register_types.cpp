@@ -2,12 +2,12 @@
 
 #include "kiln/core/type.h"
 #include "kiln/ui/ui_behaviour.h"
-#include "ui/effects/underline.h"
 #include "ui/controls/k_button.h"
 #include "ui/controls/k_input_field.h"
 #include "ui/controls/k_progress_bar.h"
 #include "ui/controls/k_slider.h"
 #include "ui/controls/k_toggle.h"
+#include "ui/effects/underline.h"
 #include "ui/follow/ui_follow_mgr.h"
 #include "ui/label/label.h"
 #include "ui/layout/scroll_ctrl.h"

@@ -1,15 +1,14 @@
-// Frames of the UI followers and of still labels cost no allocation: the one file of this program that
-// Frames of the UI followers and of idle widgets cost no allocation: the one file of this program that
-// counts them.
+// Frames of the UI followers, of still labels and of idle widgets cost no allocation: the one file of
+// this program that counts them.
 
 #include <gtest/gtest.h>
 
 #include "allocation_counter.h"
 #include "follow_fixture.h"
 #include "kiln/render/graphics.h"
-#include "label_fixture.h"
 #include "kiln/render/mesh.h"
 #include "kiln/render/particles.h"
+#include "label_fixture.h"
 #include "ui/controls/k_button.h"
 #include "ui/controls/k_input_field.h"
 #include "ui/controls/k_progress_bar.h"
@@ -75,6 +74,8 @@ TEST_F(LabelDrawTest, StillLabelsCostNoAllocationAndNoRebuild) {
         EXPECT_EQ(counter.Count(), 0);
     }
     EXPECT_EQ(MeshOf(*labels[7])->version(), version);
+}
+
 using WidgetFrameTest = WidgetTest;
 
 TEST_F(WidgetFrameTest, AFrameOfIdleWidgetsAllocatesNothing) {

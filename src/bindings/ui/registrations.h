@@ -70,6 +70,9 @@ struct Lua_QNLabel {
 
 /// "Underline", a child of "KilnEngine.UI.BaseMeshEffect"; after "AnimCurveHolder".
 struct Lua_Underline {
+    static void reg(lua_State* L);
+};
+
 /// "hbr.ui.CollectClk" and "hbr.ui.AggregateClk"; after "AllowScroll".
 struct Lua_hbr_ui_CollectClk {
     static void reg(lua_State* L);
