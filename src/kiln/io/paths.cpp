@@ -36,11 +36,16 @@ std::string Text(const std::filesystem::path& path) {
 
 void SetPackage(const std::filesystem::path& path) {
     auto package = Package::Open(path);
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.current = std::move(package);
-    state.dataPath = Text(std::filesystem::absolute(path));
-    Application::SetStreamingAssetsPath("jar:file://" + state.dataPath + "!/assets");
+    const std::string dataPath = Text(std::filesystem::absolute(path));
+    {
+        auto& state = State();
+        std::lock_guard lock(state.mutex);
+        state.current = std::move(package);
+        state.dataPath = dataPath;
+    }
+    // Outside the lock: the application's state may be made now, under the lock of all process
+    // states, which a state's constructor may hold while it asks for these paths.
+    Application::SetStreamingAssetsPath("jar:file://" + dataPath + "!/assets");
 }
 
 const Package& CurrentPackage() {
@@ -54,14 +59,19 @@ void SetDataFolder(const std::filesystem::path& folder) {
     std::filesystem::path absolute = std::filesystem::absolute(folder);
     std::filesystem::create_directories(absolute);
     std::filesystem::create_directories(absolute / "cache");
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.persistent = Text(absolute);
-    while (state.persistent.size() > 1 && state.persistent.ends_with('/')) state.persistent.pop_back();
-    state.temporaryCache = state.persistent + "/cache";
-    // The engine's own view of the folders, for code that asks the application.
-    Application::SetPersistentDataPath(state.persistent);
-    Application::SetTemporaryCachePath(state.temporaryCache);
+    std::string persistent = Text(absolute);
+    while (persistent.size() > 1 && persistent.ends_with('/')) persistent.pop_back();
+    const std::string temporaryCache = persistent + "/cache";
+    {
+        auto& state = State();
+        std::lock_guard lock(state.mutex);
+        state.persistent = persistent;
+        state.temporaryCache = temporaryCache;
+    }
+    // The engine's own view of the folders, for code that asks the application; outside the lock, as
+    // in SetPackage.
+    Application::SetPersistentDataPath(persistent);
+    Application::SetTemporaryCachePath(temporaryCache);
 }
 
 std::string DataPath() {
