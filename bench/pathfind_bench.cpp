@@ -5,6 +5,8 @@
 // choice of where to join it).
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -18,12 +20,16 @@
 #include "harness.h"
 #include "input/pathfind/dijkstra_data.h"
 #include "input/pathfind/p9_path_finder.h"
+#include "kiln/assets/asset_decoders.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/process_state.h"
 #include "kiln/core/register_types.h"
 #include "kiln/core/sceno.h"
+#include "kiln/io/paths.h"
 #include "kiln/nav/navmesh.h"
 #include "kiln/physics/physics.h"
+#include "res/loaders/resources_loader.h"
+#include "res/res_mgr.h"
 
 namespace hbr::bench {
 namespace {
@@ -161,10 +167,21 @@ void GraphSearches(Stopwatch& watch) {
         throw std::runtime_error("the graph search's paths are not the shortest");
 }
 
-/// The ground under the grid, walls across it here and there, the navigation mesh, and the map's file.
-void BuildMap() {
+/// An app package of its own in the temporary folder, removed with it.
+struct Package {
+    Package() : root(std::filesystem::temp_directory_path() / "hbr-bench-pathfind") {
+        std::filesystem::remove_all(root);
+    }
+    ~Package() { std::filesystem::remove_all(root); }
+    std::filesystem::path root;
+};
+
+/// The ground under the grid, walls across it here and there, the navigation mesh, and the map's file
+/// in the package's resources folder, loaded by the development loader.
+void BuildMap(const Package& package) {
     kiln::RegisterCoreTypes();
     kiln::RegisterPhysicsTypes();
+    kiln::RegisterAssetTypes();
     auto* ground = new kiln::Sceno("ground");
     ground->SetLayer(8);
     const float halfX = columns * spacing / 2 + 20, halfZ = rows * spacing / 2 + 20;
@@ -186,12 +203,18 @@ void BuildMap() {
         kiln::NavMeshBuilder::Build(kiln::NavMeshBuilder::CollectSources(
                                         1u << 8, 1u << 21, kiln::NavMeshCollectGeometry::PhysicsColliders),
                                     settings));
-    DijkstraData::SetTextAssetSource([](const std::string&) { return std::optional<std::string>(File()); });
+    const std::filesystem::path file = package.root / "assets/resources/block_texture/bench_assist.txt";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << File();
+    kiln::io::SetPackage(package.root);
+    res::ResMgr::SetLoader(std::make_shared<res::ResourcesLoader>());
+    res::ResMgr::LoadSync("block_texture/bench_assist");
     Misc::P9PathFinder::LoadAStarDataAndActive("bench");
 }
 
 void Trips(Stopwatch& watch) {
-    BuildMap();
+    const Package package;
+    BuildMap(package);
     const auto& waypoints = Misc::P9PathFinder::LoadedData("bench")->optWayPaths;
     Misc::P9PathFinder& finder = *Misc::P9PathFinder::Instance();
     int found = 0;

@@ -7,6 +7,7 @@
 
 #include "bindings/input/registrations.h"
 #include "input/pathfind/p9_path_finder.h"
+#include "kiln/assets/asset_decoders.h"
 #include "kiln/physics/physics.h"
 #include "script_fixture.h"
 #include "walled_map.h"
@@ -21,6 +22,7 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         kiln::RegisterPhysicsTypes();
+        kiln::RegisterAssetTypes();
         hbr::bindings::Lua_hbr_Misc_P9PathFinder::reg(L);
         map.emplace();
         map->WriteWaypoints("town", WalledMap::Chain({{-60, -30},

@@ -2,7 +2,10 @@
 // and for the legs to and from the graph, and walls that no stretch of a path may cross.
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +14,16 @@
 
 #include "core_fixture.h"
 #include "input/pathfind/p9_path_finder.h"
+#include "kiln/assets/asset_decoders.h"
+#include "kiln/io/paths.h"
 #include "kiln/physics/physics.h"
 #include "log_capture.h"
+#include "res/loaders/bundle_loader.h"
+#include "res/res_mgr.h"
+#include "services/global/hbr_global.h"
+#include "services/manifest/bundle_manifest.h"
+#include "temp_folder.h"
+#include "tools/pack/packer.h"
 #include "walled_map.h"
 
 namespace {
@@ -33,6 +44,7 @@ protected:
     void SetUp() override {
         CoreTest::SetUp();
         kiln::RegisterPhysicsTypes();
+        kiln::RegisterAssetTypes();
         map.emplace();
         map->WriteWaypoints("town", town);
     }
@@ -78,6 +90,40 @@ TEST_F(PathFinderTest, ALongTripFollowsTheGraphRoundTheWall) {
     const std::vector<Vector3> points = Points();
     EXPECT_EQ(points, joined);
     ExpectWalkable(points, {-60, 0, -40}, {-60, 0, 40});
+}
+
+TEST_F(PathFinderTest, AWaypointFileInABundleIsReadThroughTheBundleLoader) {
+    // The packer puts the map's file into a bundle of its own; the manifest lists it by its key.
+    hbr::test::TempFolder folder;
+    const std::filesystem::path file = folder / "content/game/resources/block_texture/port_assist.txt";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << town;
+    std::ofstream(folder / "content/pack.json", std::ios::binary)
+        << R"({ "tree": [ { "from": "game", "to": "" } ],
+                "bundles": [ { "name": "maps.j", "assets": [ "resources/block_texture/" ] } ] })";
+    hbr::pack::PackOptions options;
+    options.content = folder / "content";
+    options.compressionLevel = 1;
+    hbr::pack::WriteFolder(hbr::pack::BuildPackage(options), folder / "package", "assets");
+    kiln::io::SetPackage(folder / "package");
+    kiln::io::SetDataFolder(folder / "data");
+    hbr::HbrGlobal::State().bundleCfg =
+        std::make_shared<hbr::SerBundles>(hbr::SerBundles::Load(folder / "package/assets/res_cfg.json"));
+    hbr::res::ResMgr::Init();
+    ASSERT_NE(dynamic_cast<hbr::res::BundleLoader*>(hbr::res::ResMgr::GetLoader().get()), nullptr);
+
+    // The scripts preload the map's file; the path finder asks for it under the map's name as given.
+    hbr::res::ResMgr::LoadSync("block_texture/port_assist");
+    P9PathFinder::LoadAStarDataAndActive("Port");
+    ASSERT_EQ(P9PathFinder::LoadedData("Port")->optWayPaths.size(), 9u);
+    ASSERT_TRUE(Finder().FindPath("Port", -60, -40, -60, 40));
+    EXPECT_EQ(Finder().status, Status::Done);
+    EXPECT_FALSE(Finder().MainPath.empty());
+    ExpectWalkable(Points(), {-60, 0, -40}, {-60, 0, 40});
+
+    // A map whose file no bundle holds is missing.
+    EXPECT_THROW(P9PathFinder::LoadAStarData("Harbour"), hbr::GraphCollection::WaypointFileError);
+    EXPECT_EQ(Logged("读取: block_texture/Harbour_assist 失败"), 1);
 }
 
 TEST_F(PathFinderTest, AShortTripIsWalkedOnTheNavigationMeshAlone) {

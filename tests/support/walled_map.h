@@ -1,13 +1,13 @@
 #pragma once
 // A small real map for path finding: a ground of 200 by 200 on layer 8 (x and z from -100 to 100),
 // walls 10 high on layer 21 standing on it, a navigation mesh built from their colliders, and waypoint
-// files read from a folder of their own through the graph loader's text source.
+// files in the resources folders of app packages of its own, loaded by the development loader.
 //
 // The default walls: a long one across z = 0 from the west edge to x = 60, leaving a gap of 40 on the
 // east side; a stub of 6 at (-50, -50); and a cliff 400 high along the east edge at z -30 to -10, too
 // high to see over to the ground beyond the edge.
 //
-// Link kiln_nav and kiln_physics; register the core and physics types first.
+// Link kiln_nav, kiln_physics and res; register the core, physics and asset types first.
 
 #include <algorithm>
 #include <cctype>
@@ -15,15 +15,14 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "input/pathfind/dijkstra_data.h"
 #include "kiln/core/sceno.h"
+#include "kiln/io/paths.h"
 #include "kiln/nav/navmesh.h"
 #include "kiln/physics/physics.h"
+#include "res/loaders/resources_loader.h"
+#include "res/res_mgr.h"
 #include "temp_folder.h"
 
 namespace hbr::test {
@@ -63,26 +62,23 @@ public:
                                                  kiln::NavMeshCollectGeometry::PhysicsColliders),
             settings));
 
-        const std::filesystem::path root = folder.Path();
-        GraphCollection::DijkstraData::SetTextAssetSource(
-            [root](const std::string& path) -> std::optional<std::string> {
-                std::string lower = path;
-                std::ranges::transform(lower, lower.begin(),
-                                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                std::ifstream in(root / lower, std::ios::binary);
-                if (!in) return std::nullopt;
-                std::ostringstream text;
-                text << in.rdbuf();
-                return text.str();
-            });
+        res::ResMgr::SetLoader(std::make_shared<res::ResourcesLoader>());
     }
 
-    /// Writes the waypoint file of `map` (its asset name in lower case, as the source matches it).
-    void WriteWaypoints(std::string map, const std::string& text) const {
-        std::ranges::transform(map, map.begin(),
+    /// Writes the waypoint file of `map` into the resources folder and loads it under its key (the asset
+    /// name in lower case), as the scripts preload a map's assets.
+    void WriteWaypoints(const std::string& map, const std::string& text) const {
+        std::string key = "block_texture/" + map + "_assist";
+        std::ranges::transform(key, key.begin(),
                                [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        std::filesystem::create_directories(folder / "block_texture");
-        std::ofstream(folder / ("block_texture/" + map + "_assist"), std::ios::binary) << text;
+        // A package of its own for each file, since the resources folder is listed once per package; what
+        // was loaded from the earlier ones stays loaded.
+        const std::filesystem::path package = folder / std::to_string(++packages);
+        const std::filesystem::path file = package / ("assets/resources/" + key + ".txt");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        kiln::io::SetPackage(package);
+        res::ResMgr::LoadSync(key);
     }
 
     /// A waypoint file of the given points, each joined to the next one (a chain).
@@ -105,6 +101,7 @@ public:
 
 private:
     TempFolder folder;
+    mutable int packages = 0;
 };
 
 }  // namespace hbr::test

@@ -7,14 +7,10 @@
 #include <system_error>
 
 #include "kiln/core/log_stream.h"
-#include "kiln/core/process_state.h"
+#include "res/res_mgr.h"
 
 namespace hbr::GraphCollection {
 namespace {
-
-struct WaypointFiles {
-    DijkstraData::TextAssetSource source;
-};
 
 /// Reads a waypoint file line by line; every failure names the file and the line.
 class LineReader {
@@ -91,10 +87,6 @@ int EdgeWeight(kiln::Vector2 a, kiln::Vector2 b) {
 
 }  // namespace
 
-void DijkstraData::SetTextAssetSource(TextAssetSource source) {
-    kiln::ProcessState<WaypointFiles>::Get().source = std::move(source);
-}
-
 void DijkstraData::LoadFromData(const std::string& scene) {
     name = scene;
     std::vector<WayPoint> list;
@@ -109,8 +101,7 @@ void DijkstraData::LoadFromData(const std::string& scene) {
 
 void DijkstraData::DoReadConfig(const std::string& fileName, std::vector<WayPoint>& list) {
     const std::string path = "block_texture/" + fileName + "_assist";
-    const TextAssetSource& source = kiln::ProcessState<WaypointFiles>::Get().source;
-    std::optional<std::string> text = source ? source(path) : std::nullopt;
+    const res::Bytes text = res::ResMgr::GetTextAsset(path);
     if (!text) {
         kiln::debug::Error("读取: " + path + " 失败");
         throw WaypointFileError("the waypoint file " + path + " is missing");

@@ -1,7 +1,8 @@
 #pragma once
 // One map's waypoint graph, read from the map's waypoint file, and the solver over it.
 //
-// The waypoint file is the text asset "block_texture/<map>_assist", lines ended by line feeds:
+// The waypoint file is the text asset "block_texture/<map>_assist" of the resource manager, which must
+// have loaded it (the scripts preload a map's assets), lines ended by line feeds:
 //
 //     255          the format mark; with any other number the map has no waypoints
 //     3            N, the number of waypoints; below 1 the map has none
@@ -16,9 +17,7 @@
 // Numbers may carry blanks around them and a carriage return after them; decimals use a point. A line
 // missing, a number that does not parse (or is not finite) and an index outside 0 to N-1 fail the load.
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,12 +35,6 @@ public:
 
 class DijkstraData {
 public:
-    /// Gives the bytes of a text asset by its path, or none when there is no such asset. Paths are
-    /// given as they are made from the map name; the source matches them in lower case.
-    using TextAssetSource = std::function<std::optional<std::string>(const std::string& path)>;
-    /// Where DoReadConfig fetches waypoint files; with none set, every file is missing.
-    static void SetTextAssetSource(TextAssetSource source);
-
     DijkstraData() = default;
     DijkstraData(const DijkstraData&) = delete;
     DijkstraData& operator=(const DijkstraData&) = delete;
@@ -50,7 +43,8 @@ public:
     /// fields after the one that failed stay empty (a missing file leaves only `name` set).
     void LoadFromData(const std::string& scene);
 
-    /// The waypoints of the map's file. A missing file is logged as an error before it is thrown.
+    /// The waypoints of the map's file, fetched through ResMgr::GetTextAsset (which matches the path in
+    /// lower case). A missing file is logged as an error before it is thrown.
     static void DoReadConfig(const std::string& fileName, std::vector<WayPoint>& list);
     /// The waypoints of a waypoint file's text; `fileName` names the file in errors.
     static std::vector<WayPoint> ReadWaypoints(std::string_view text, std::string_view fileName);
