@@ -113,6 +113,13 @@ TEST_F(JoystickTest, TheDeadZoneAndTheAxisSettingsShapeTheValues) {
     stick->thumbPosition = {150, 0};
     InputScene::RunTo(kiln::Time::frameCount() + 1);
     EXPECT_EQ(stick->axisX.axisValue, 0);
+    // A dead zone of the whole travel rests, rather than dividing by zero.
+    stick->axisX.enable = true;
+    stick->axisX.invertedAxis = false;
+    stick->axisX.deadValue = 1;
+    stick->thumbPosition = {150, 0};
+    InputScene::RunTo(kiln::Time::frameCount() + 1);
+    EXPECT_EQ(stick->axisX.axisValue, 0);
 }
 
 TEST_F(JoystickTest, AnAxisDrivesItsDirectTransformAsTheSceneSetsItUp) {

@@ -67,10 +67,12 @@ void VextAxis::UpdateAxis(float realValue, bool isOnDrag, ControlType type, bool
         return;
     }
 
-    // The dead zone: up to deadValue counts as rest, and the rest of the travel is stretched to 0..1.
+    // The dead zone: up to deadValue counts as rest, and the rest of the travel is stretched to 0..1. A
+    // dead zone of the whole travel leaves nothing to stretch: the axis rests.
     if (type == ControlType::Joystick) {
         const float magnitude = std::max(std::abs(value), 0.001f);
-        value = (std::max(magnitude - deadValue, 0.0f) / (1 - deadValue)) / magnitude * value;
+        const float live = 1 - deadValue;
+        value = live > 0 ? (std::max(magnitude - deadValue, 0.0f) / live) / magnitude * value : 0.0f;
     }
 
     // Inertia of no frames would divide by zero; such an axis follows the stick at once.
