@@ -278,14 +278,15 @@ void EventSystem::ProcessPointer(PointerEventData& data, Vector2 position, bool 
     data.position = position;
     data.used = false;
     data.pointerCurrentRaycast = under.empty() ? RaycastResult{} : under.front();
-    Sceno* hit = data.pointerCurrentRaycast.sceno.Raw();
+    // Any handler may destroy what the ray hit: it is held, and looked at again before each step.
+    const Ref<Sceno> hit = data.pointerCurrentRaycast.sceno;
     if (pressed) ProcessPress(data, hit);
     if (released) ProcessRelease(data, hit);
     // Only the left button (or a finger) moves the pointer in and out of objects.
-    if (data.button == InputButton::Left) HandleEnterExit(data, hit);
+    if (data.button == InputButton::Left) HandleEnterExit(data, hit.Raw());
     if (!released) ProcessDrag(data);
-    if (data.IsScrolling() && hit)
-        ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit, [&](IScrollHandler& h) { h.OnScroll(data); });
+    if (Sceno* under = hit.Raw(); data.IsScrolling() && under)
+        ExecuteEvents::ExecuteHierarchy<IScrollHandler>(under, [&](IScrollHandler& h) { h.OnScroll(data); });
 }
 
 void EventSystem::DeselectIfSelectionChanged(Sceno* pressed, BaseEventData& data) {
@@ -295,43 +296,44 @@ void EventSystem::DeselectIfSelectionChanged(Sceno* pressed, BaseEventData& data
     if (selectable != selected.Raw()) SetSelectedGameObject(nullptr, &data);
 }
 
-void EventSystem::ProcessPress(PointerEventData& data, Sceno* hit) {
+void EventSystem::ProcessPress(PointerEventData& data, const Ref<Sceno>& hit) {
     data.eligibleForClick = true;
     data.delta = Vector2(0);
     data.dragging = false;
     data.useDragThreshold = true;
     data.pressPosition = data.position;
     data.pointerPressRaycast = data.pointerCurrentRaycast;
-    DeselectIfSelectionChanged(hit, data);
-    if (hit && data.pointerEnter != hit) HandleEnterExit(data, hit);
-    Sceno* pressedObject = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
-        hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    DeselectIfSelectionChanged(hit.Raw(), data);
+    if (hit && data.pointerEnter != hit) HandleEnterExit(data, hit.Raw());
+    // The deselect, enter and down handlers may each destroy what was hit, or what took the press.
+    Ref<Sceno> pressedObject = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
+        hit.Raw(), [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
     // Without a down handler, a click handler still takes the press.
-    if (!pressedObject) pressedObject = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
+    if (!pressedObject) pressedObject = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit.Raw());
     const float now = Time::realtimeSinceStartup();
-    if (pressedObject && pressedObject == data.pointerPress.Raw() && now - data.clickTime < 0.3f)
+    if (pressedObject && pressedObject == data.pointerPress && now - data.clickTime < 0.3f)
         ++data.clickCount;
     else
         data.clickCount = 1;
     data.clickTime = now;
     data.pointerPress = pressedObject;
     data.rawPointerPress = hit;
-    data.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(hit);
+    data.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(hit.Raw());
     if (Sceno* drag = data.pointerDrag.Raw())
         ExecuteEvents::Execute<IInitializePotentialDragHandler>(
             drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
 }
 
-void EventSystem::ProcessRelease(PointerEventData& data, Sceno* hit) {
+void EventSystem::ProcessRelease(PointerEventData& data, const Ref<Sceno>& hit) {
     if (Sceno* pressed = data.pointerPress.Raw())
         ExecuteEvents::Execute<IPointerUpHandler>(pressed,
                                                   [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
-    Sceno* clickTarget = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
+    Sceno* clickTarget = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit.Raw());
     if (data.pointerPress && data.pointerPress == clickTarget && data.eligibleForClick)
         ExecuteEvents::Execute<IPointerClickHandler>(
             clickTarget, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
-    else if (data.pointerDrag && data.dragging && hit)
-        ExecuteEvents::ExecuteHierarchy<IDropHandler>(hit, [&](IDropHandler& h) { h.OnDrop(data); });
+    else if (Sceno* under = hit.Raw(); data.pointerDrag && data.dragging && under)
+        ExecuteEvents::ExecuteHierarchy<IDropHandler>(under, [&](IDropHandler& h) { h.OnDrop(data); });
     data.eligibleForClick = false;
     data.pointerPress = nullptr;
     data.rawPointerPress = nullptr;
@@ -380,16 +382,21 @@ void EventSystem::HandleEnterExit(PointerEventData& data, Sceno* hit) {
                     common = a;
                     break;
                 }
-    for (Sceno* at = previous; at && at != common; at = parentOf(at)) {
-        ExecuteEvents::Execute<IPointerExitHandler>(at,
+    // Exit and enter handlers may destroy objects on either side: both chains are held before any runs.
+    std::vector<Ref<Sceno>> leaving;
+    std::vector<Ref<Sceno>> entering;
+    for (Sceno* at = previous; at && at != common; at = parentOf(at)) leaving.emplace_back(at);
+    for (Sceno* at = hit; at && at != common; at = parentOf(at)) entering.emplace_back(at);
+    for (const Ref<Sceno>& at : leaving) {
+        ExecuteEvents::Execute<IPointerExitHandler>(at.Raw(),
                                                     [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
-        std::erase(data.hovered, Ref<Sceno>(at));
+        std::erase(data.hovered, at);
     }
     data.pointerEnter = hit;
-    for (Sceno* at = hit; at && at != common; at = parentOf(at)) {
+    for (const Ref<Sceno>& at : entering) {
         ExecuteEvents::Execute<IPointerEnterHandler>(
-            at, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
-        data.hovered.emplace_back(at);
+            at.Raw(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
+        if (at) data.hovered.push_back(at);
     }
 }
 

@@ -258,8 +258,8 @@ private:
     void ProcessTouches();
     void ProcessMouse();
     PointerEventData& TouchData(int fingerId);
-    void ProcessPress(PointerEventData& data, Sceno* hit);
-    void ProcessRelease(PointerEventData& data, Sceno* hit);
+    void ProcessPress(PointerEventData& data, const Ref<Sceno>& hit);
+    void ProcessRelease(PointerEventData& data, const Ref<Sceno>& hit);
     void ProcessDrag(PointerEventData& data);
     void HandleEnterExit(PointerEventData& data, Sceno* hit);
     void DeselectIfSelectionChanged(Sceno* pressed, BaseEventData& data);

@@ -220,11 +220,31 @@ public:
     std::vector<std::string> events;
 };
 
+/// Destroys its object at once from the pointer event named by `when`.
+class Destroyer : public kiln::Behaviour,
+                  public IPointerEnterHandler,
+                  public IPointerDownHandler,
+                  public IPointerUpHandler,
+                  public IPointerClickHandler {
+public:
+    void OnPointerEnter(PointerEventData&) override { Maybe("enter"); }
+    void OnPointerDown(PointerEventData&) override { Maybe("down"); }
+    void OnPointerUp(PointerEventData&) override { Maybe("up"); }
+    void OnPointerClick(PointerEventData&) override { Maybe("click"); }
+    std::string when;
+
+private:
+    void Maybe(const char* event) {
+        if (when == event) kiln::DestroyImmediate(&sceno());
+    }
+};
+
 class UiEventTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
         kiln::Types::Register<Recorder, kiln::Behaviour>();
+        kiln::Types::Register<Destroyer, kiln::Behaviour>();
         kiln::Time::SetFixedFrameTime(1.0f / 30);
         kiln::Input::Install();
         (new kiln::Sceno("EventSystem"))->AddComponent<EventSystem>();
@@ -278,6 +298,30 @@ TEST_F(UiEventTest, TheMouseEntersAndExitsAndAPressMovedPastTheThresholdDragsWit
     EXPECT_EQ(recorder->events, (Events{"enter", "down"}));
     RunTo(9);
     EXPECT_EQ(recorder->events, (Events{"enter", "down", "exit", "begin drag", "drag", "up", "end drag"}));
+}
+
+TEST_F(UiEventTest, AnObjectDestroyedAtOnceByItsOwnPointerHandlerEndsThePressCleanly) {
+    // Under the sanitizers, any later use of the destroyed object would fail here.
+    for (const char* when : {"enter", "down", "up", "click"}) {
+        SCOPED_TRACE(when);
+        kiln::Sceno* object = MakeRect(canvas->sceno(), {20, 0}, {10, 10}, "Doomed");
+        object->AddComponent<Image>();
+        kiln::Ref<kiln::Sceno> held(object);
+        object->AddComponent<Destroyer>()->when = when;
+        const long long at = kiln::Time::frameCount() + 1;
+        kiln::InputReplay::Parse(
+            std::to_string(at) + " touch down 0 52 25\n" + std::to_string(at + 1) + " touch up 0 52 25\n",
+            "doomed");
+        RunTo(at + 2);
+        EXPECT_FALSE(held);
+    }
+    // The pointer goes on working for what is left.
+    recorder->events.clear();
+    const long long at = kiln::Time::frameCount() + 1;
+    kiln::InputReplay::Parse(
+        std::to_string(at) + " touch down 0 30 25\n" + std::to_string(at + 1) + " touch up 0 30 25\n", "tap");
+    RunTo(at + 2);
+    EXPECT_EQ(recorder->events, (Events{"enter", "down", "up", "click", "exit"}));
 }
 
 }  // namespace
