@@ -1,4 +1,5 @@
-// The player binary with --input: a replay that cannot be used stops it with one line and status 2.
+// The player binary with --input: a replay that cannot be used stops it with one line and status 2; and
+// a window asked for where there is no display stops it the same way.
 
 #include <cstdio>
 #include <fstream>
@@ -16,11 +17,13 @@ struct Outcome {
     std::string output;
 };
 
-/// Runs the player on an empty package with a scene of no objects, without a graphics device.
-Outcome Play(const hbr::test::TempFolder& folder, const std::string& arguments) {
-    const std::string command = std::string(HBR_PLAYER) + " --package " + folder.Path().string() +
-                                " --data " + (folder.Path() / "data").string() + " --no-draw --fixed-step " +
-                                arguments + " 2>&1";
+/// Runs the player on an empty package with a scene of no objects, without a graphics device unless
+/// `draw` asks for one; `environment` comes before the command.
+Outcome Play(const hbr::test::TempFolder& folder, const std::string& arguments,
+             const std::string& draw = "--no-draw", const std::string& environment = "") {
+    const std::string command = environment + std::string(HBR_PLAYER) + " --package " +
+                                folder.Path().string() + " --data " + (folder.Path() / "data").string() +
+                                " " + draw + " --fixed-step " + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return outcome;
@@ -63,6 +66,15 @@ TEST_F(PlayerInput, AGoodReplayPlaysToTheEnd) {
         Replay("2 key down Escape\n3 key up Escape\n3 pause\n4 resume\n5 focus lost\n");
     const Outcome good = Play(folder, "--frames 6 --input " + replay);
     EXPECT_EQ(good.status, 0) << good.output;
+}
+
+TEST_F(PlayerInput, AWindowWithoutADisplayStopsThePlayerWithOneLineThatPointsToNoDraw) {
+    const Outcome window =
+        Play(folder, "--frames 2", "", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
+    EXPECT_EQ(window.status, 2) << window.output;
+    EXPECT_EQ(window.output,
+              "hbr: no graphics context: there is no display to open a window on; start with --headless to "
+              "draw off screen, or with --no-draw to run without drawing\n");
 }
 
 }  // namespace

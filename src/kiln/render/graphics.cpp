@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
@@ -61,6 +62,11 @@ void Graphics::Open(DeviceMode mode, int width, int height, const std::string& t
         SystemInfo::SetGraphicsDeviceName("");
         return;
     }
+    // With no display named and no driver chosen, the window's drivers would each fail in turn, and
+    // some print lines of their own first: the one line below says it instead.
+    if (mode == DeviceMode::Window && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY"))
+        Fail("there is no display to open a window on", mode);
     PinDriver();
     if (mode == DeviceMode::Headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail(SDL_GetError(), mode);
