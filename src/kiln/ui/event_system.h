@@ -166,12 +166,13 @@ public:
             if (CanHandle<H>(*at)) return at;
         return nullptr;
     }
-    /// Execute on GetEventHandler's object; returns it, or null when none handled the event.
+    /// Execute on GetEventHandler's object; returns it, or null when none handled the event or a
+    /// handler destroyed it.
     template <class H, class Call>
     static Sceno* ExecuteHierarchy(Sceno* start, Call&& call) {
-        Sceno* target = GetEventHandler<H>(start);
-        if (target) Execute<H>(target, call);
-        return target;
+        const Ref<Sceno> target = GetEventHandler<H>(start);
+        if (target) Execute<H>(target.Raw(), call);
+        return target.Raw();
     }
     template <class H>
     static bool CanHandle(const Sceno& sceno) {
