@@ -1,5 +1,6 @@
 // Canvases drawn headless and read back, their batching counted, and pointer events from replayed input.
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "kiln/ui/canvas.h"
 #include "kiln/ui/event_system.h"
 #include "kiln/ui/image.h"
+#include "kiln/ui/rect_transform_utility.h"
 #include "kiln/ui/register_types.h"
 #include "ui_fixture.h"
 
@@ -322,6 +324,26 @@ TEST_F(UiEventTest, AnObjectDestroyedAtOnceByItsOwnPointerHandlerEndsThePressCle
         std::to_string(at) + " touch down 0 30 25\n" + std::to_string(at + 1) + " touch up 0 30 25\n", "tap");
     RunTo(at + 2);
     EXPECT_EQ(recorder->events, (Events{"enter", "down", "up", "click", "exit"}));
+}
+
+TEST_F(UiEventTest, ScreenPointsThatAreNotNumbersHitNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    // Seen through a camera as well as over the screen.
+    Canvas* seen = MakeCanvas();
+    seen->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    seen->SetWorldCamera(MakeCamera());
+    MakeImage(seen->sceno(), {0, 0}, {64, 48});
+    kiln::Engine::RunFrame();
+    std::vector<RaycastResult> hits;
+    EventSystem::current()->RaycastAll({32, 24}, hits);
+    ASSERT_EQ(hits.size(), 2u);  // The button and the camera's image.
+    for (const Vector2 point : {Vector2{nan, 24}, Vector2{32, nan}, Vector2{inf, 24}, Vector2{-inf, -inf}}) {
+        EventSystem::current()->RaycastAll(point, hits);
+        EXPECT_TRUE(hits.empty()) << point.x << ", " << point.y;
+        EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(button->rectTransform(), point));
+        EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*seen->sceno().rectTransform(), point,
+                                                                        seen->worldCamera()));
+    }
 }
 
 }  // namespace
