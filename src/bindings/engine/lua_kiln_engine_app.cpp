@@ -48,7 +48,7 @@ std::tuple<int, int> GetDefaultResolution() {
 
 /// The wall-clock origin of the eighth time figure: when the time binding was first used.
 struct TimeOrigin {
-    std::chrono::system_clock::time_point start = std::chrono::system_clock::now();
+    std::chrono::system_clock::time_point startDate = std::chrono::system_clock::now();
 };
 
 /// `GetTimeInfo(t)`: the eight time figures into t[1] to t[8] (see the registration).
@@ -56,7 +56,7 @@ int GetTimeInfo(lua_State* L) {
     return Guarded(L, [&] {
         if (lua_type(L, 1) != LUA_TTABLE) throw BindingError("the time figures go into a table at 1");
         const std::chrono::duration<double> sinceStart =
-            std::chrono::system_clock::now() - kiln::ProcessState<TimeOrigin>::Get().start;
+            std::chrono::system_clock::now() - kiln::ProcessState<TimeOrigin>::Get().startDate;
         const lua_Number figures[] = {Time::time(), Time::deltaTime(), Time::fixedTime(),
                                       Time::fixedDeltaTime(), Time::timeScale()};
         for (int i = 0; i < 5; ++i) {

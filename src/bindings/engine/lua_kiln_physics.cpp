@@ -40,17 +40,21 @@ constexpr float probeLength = 1000;
 /// How far each probe pulls the remembered normal towards the ground's.
 constexpr float normalBlend = 0.1f;
 
-/// What the ground probes remember.
+/// What the ground probes remember, one copy each for the height probe and the character move.
 struct GroundProbes {
     /// GetLayerHeight's remembered normal and the lift of its probe's origin.
-    Vector3 heightNormal{0, 1, 0};
-    Vector3 heightLift{0, 500, 0};
+    struct {
+        Vector3 lastNormal{0, 1, 0};
+        Vector3 RayCastDist{0, 500, 0};
+    } height;
     /// The character move's remembered normal, the lift of its probe, the shadow's offset from the
     /// ground point, and the layer mask of the ground (layer 8 alone).
-    Vector3 moveNormal{0, 1, 0};
-    Vector3 moveLift{0, 100, 0};
-    Vector3 shadowOffset{0, 0.1f, 0.1f};
-    int moveLayerMask = 256;
+    struct {
+        Vector3 lastNormal{0, 1, 0};
+        Vector3 RayCastDist{0, 100, 0};
+        Vector3 ShadowOffset{0, 0.1f, 0.1f};
+        int layer = 256;
+    } move;
 };
 
 GroundProbes& Probes() {
@@ -104,16 +108,16 @@ std::tuple<float, bool> GetLayerHeight(float x, float y, float z, int layerMask,
     GroundProbes& probes = Probes();
     RaycastHit hit;
     const bool found =
-        Physics::Raycast(Vector3(x, y, z) + probes.heightLift, down, hit, probeLength, layerMask);
+        Physics::Raycast(Vector3(x, y, z) + probes.height.RayCastDist, down, hit, probeLength, layerMask);
     const float height = found ? hit.point.y : y;
     // A miss blends towards the zero vector: the normal keeps its direction and shrinks.
     const Vector3 ground = found ? hit.normal : Vector3(0);
-    probes.heightNormal += (ground - probes.heightNormal) * normalBlend;
+    probes.height.lastNormal += (ground - probes.height.lastNormal) * normalBlend;
     if (Transform* shadow = LiveTransformAt(rest, 0)) {
         shadow->SetPosition({x, height + 0.1f, z});
-        TurnUpTo(*shadow, probes.heightNormal);
+        TurnUpTo(*shadow, probes.height.lastNormal);
     }
-    if (Transform* tilt = LiveTransformAt(rest, 1)) TurnUpTo(*tilt, probes.heightNormal);
+    if (Transform* tilt = LiveTransformAt(rest, 1)) TurnUpTo(*tilt, probes.height.lastNormal);
     return {height, found};
 }
 
@@ -242,19 +246,19 @@ std::tuple<float, float, float, float, float, float, bool> Move(CharacterControl
     }
     float height = at.y;
     RaycastHit hit;
-    if (Physics::Raycast(at + probes.moveLift, down, hit, probeLength, probes.moveLayerMask)) {
+    if (Physics::Raycast(at + probes.move.RayCastDist, down, hit, probeLength, probes.move.layer)) {
         ground = hit.point.y;
         if (std::abs(ground - at.y) > 0.01f) {
             transform.SetPosition({at.x, ground, at.z});
             height = ground;
             Transform* shadow = LiveTransformAt(rest, 0);
             Transform* tilt = LiveTransformAt(rest, 1);
-            probes.moveNormal += (hit.normal - probes.moveNormal) * normalBlend;
+            probes.move.lastNormal += (hit.normal - probes.move.lastNormal) * normalBlend;
             if (shadow) {
-                shadow->SetPosition(Vector3(at.x, ground, at.z) + probes.shadowOffset);
-                TurnUpTo(*shadow, probes.moveNormal);
+                shadow->SetPosition(Vector3(at.x, ground, at.z) + probes.move.ShadowOffset);
+                TurnUpTo(*shadow, probes.move.lastNormal);
             }
-            if (tilt) TurnUpTo(*tilt, probes.moveNormal);
+            if (tilt) TurnUpTo(*tilt, probes.move.lastNormal);
         }
     }
     // Never lower than the step asked for, unless the ground says so.
