@@ -355,15 +355,17 @@ void EventSystem::ProcessDrag(PointerEventData& data) {
         data.dragging = true;
     }
     // A drag takes the press away from what was pressed: no click follows.
-    if (Sceno* pressed = data.pointerPress.Raw(); pressed && pressed != drag) {
+    if (Sceno* pressed = data.pointerPress.Raw(); pressed && data.pointerPress != data.pointerDrag) {
         ExecuteEvents::Execute<IPointerUpHandler>(pressed,
                                                   [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
         data.eligibleForClick = false;
         data.pointerPress = nullptr;
         data.rawPointerPress = nullptr;
     }
+    // The begin and up handlers may have destroyed what is dragged: it is looked at again.
     if (data.IsPointerMoving())
-        ExecuteEvents::Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(data); });
+        ExecuteEvents::Execute<IDragHandler>(data.pointerDrag.Raw(),
+                                             [&](IDragHandler& h) { h.OnDrag(data); });
 }
 
 void EventSystem::HandleEnterExit(PointerEventData& data, Sceno* hit) {

@@ -227,8 +227,12 @@ class Destroyer : public kiln::Behaviour,
                   public IPointerEnterHandler,
                   public IPointerDownHandler,
                   public IPointerUpHandler,
-                  public IPointerClickHandler {
+                  public IPointerClickHandler,
+                  public IBeginDragHandler,
+                  public IDragHandler {
 public:
+    void OnBeginDrag(PointerEventData&) override { Maybe("begin drag"); }
+    void OnDrag(PointerEventData&) override { Maybe("drag"); }
     void OnPointerEnter(PointerEventData&) override { Maybe("enter"); }
     void OnPointerDown(PointerEventData&) override { Maybe("down"); }
     void OnPointerUp(PointerEventData&) override { Maybe("up"); }
@@ -304,18 +308,23 @@ TEST_F(UiEventTest, TheMouseEntersAndExitsAndAPressMovedPastTheThresholdDragsWit
 
 TEST_F(UiEventTest, AnObjectDestroyedAtOnceByItsOwnPointerHandlerEndsThePressCleanly) {
     // Under the sanitizers, any later use of the destroyed object would fail here.
-    for (const char* when : {"enter", "down", "up", "click"}) {
+    for (const char* when : {"enter", "down", "up", "click", "begin drag", "drag"}) {
         SCOPED_TRACE(when);
         kiln::Sceno* object = MakeRect(canvas->sceno(), {20, 0}, {10, 10}, "Doomed");
         object->AddComponent<Image>();
         kiln::Ref<kiln::Sceno> held(object);
         object->AddComponent<Destroyer>()->when = when;
-        const long long at = kiln::Time::frameCount() + 1;
-        kiln::InputReplay::Parse(
-            std::to_string(at) + " touch down 0 52 25\n" + std::to_string(at + 1) + " touch up 0 52 25\n",
-            "doomed");
-        RunTo(at + 2);
-        EXPECT_FALSE(held);
+        // A press and its release, with a move past the drag threshold between them for the drags.
+        const std::string_view event = when;
+        const std::string y = event.ends_with("drag") ? "40" : "25";
+        const std::string at = std::to_string(kiln::Time::frameCount() + 1);
+        const std::string next = std::to_string(kiln::Time::frameCount() + 2);
+        const std::string last = std::to_string(kiln::Time::frameCount() + 3);
+        kiln::InputReplay::Parse(at + " touch down 0 52 25\n" + next + " touch move 0 52 " + y + "\n" + last +
+                                     " touch up 0 52 " + y + "\n",
+                                 "doomed");
+        RunTo(kiln::Time::frameCount() + 4);
+        EXPECT_EQ(held, nullptr);
     }
     // The pointer goes on working for what is left.
     recorder->events.clear();
