@@ -6,6 +6,7 @@
 #include "scene/anim/anim_event_receiver.h"
 #include "scene/anim/kiln_event_listener.h"
 #include "scene/anim/random_anim_clip.h"
+#include "scene/camera/camera_follow.h"
 #include "scene/destruct/destructable.h"
 #include "scene/effects/register_effect_types.h"
 
@@ -25,6 +26,7 @@ void RegisterSceneTypes() {
     Types::Register<DestructableGroup, ScriptComponent>();
     Types::Register<DestructableObject, ScriptComponent>();
     RegisterEffectTypes();
+    RegisterCameraTypes();
 }
 
 }  // namespace hbr

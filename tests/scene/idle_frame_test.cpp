@@ -12,6 +12,7 @@
 #include "scene/anim/anim_event_receiver.h"
 #include "scene/anim/kiln_event_listener.h"
 #include "scene/anim/random_anim_clip.h"
+#include "scene/camera/camera_follow.h"
 #include "scene/destruct/destructable.h"
 #include "scene/effects/effect_proxy.h"
 #include "scene/effects/flash_effects.h"
@@ -80,6 +81,30 @@ TEST_F(IdleFrames, MoverStepsAllocateNothingAndTimesOfZeroOrNoNumberStayNumbers)
     ObjMoveMgr::Init();
     EXPECT_EQ(ObjMoveMgr::Inst()->Find(handles[0]), nullptr);
     EXPECT_EQ(ObjMoveMgr::Inst()->Id, 1);
+}
+
+TEST_F(IdleFrames, TheFollowCameraStepsWithoutAllocating) {
+    auto* pivot = new kiln::Sceno("player");
+    auto* object = new kiln::Sceno("Main Camera");
+    object->AddComponent<kiln::Camera>();
+    auto* follow = object->AddComponent<CameraFollow>();
+    follow->cameraPivot = kiln::Ref<kiln::Transform>(&pivot->transform());
+    Frames(1);
+    follow->InitWithPlayer(&pivot->transform(), false);
+    follow->SetCameraInfo(90, 30, 0.875f);  // orbit and zoom while the pivot walks
+    follow->PushCamera(-0.5f);
+    follow->BeginFovChange(60, 1);
+    long allocations = 0;
+    {
+        AllocationCounter counter;
+        for (int i = 0; i < 10; ++i) {
+            pivot->transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
+            Frames(1);
+        }
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(follow->_NeedUpdateFollow);
 }
 
 }  // namespace
