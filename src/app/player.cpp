@@ -143,6 +143,7 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::Lua_hbr_KilnEventListener::reg,
                                   &bindings::Lua_hbr_AnimEventReceiver::reg,
                                   &bindings::Lua_hbr_InputMgr::reg,
+                                  &bindings::Lua_hbr_CameraFollow::reg,
                                   &bindings::Lua_hbr_EffectProxy::reg,
                                   &bindings::Lua_hbr_GameStat::reg,
                                   &bindings::BindGestures,

@@ -18,9 +18,28 @@
 #include "kiln/render/renderer.h"
 #include "kiln/render/shader.h"
 #include "kiln/render/texture.h"
+#include "res/res_mgr.h"
+#include "scene/camera/camera_follow.h"
 
 namespace hbr::bindings {
 namespace {
+
+/// Camera.ui: the UI camera; nothing when there is none.
+int UiCamera(lua_State* L) {
+    return Guarded(L, [&] {
+        kiln::Camera* camera = res::ResMgr::GetUICam().Raw();
+        return camera ? Push(L, camera) : 0;
+    });
+}
+
+/// Camera.capture: the camera on the follow camera's object; nothing without a follow camera.
+int CaptureCamera(lua_State* L) {
+    return Guarded(L, [&] {
+        CameraFollow* follow = CameraFollow::Instance;
+        kiln::Camera* camera = follow ? follow->GetComponent<kiln::Camera>() : nullptr;
+        return camera ? Push(L, camera) : 0;
+    });
+}
 
 using kiln::Camera;
 using kiln::Color;
@@ -250,6 +269,8 @@ void BindRender(lua_State* L) {
         .Method<&SetRectWidth>("SetRectWidth")
         .Method<&SetRectHeight>("SetRectHeight")
         .StaticProperty<&Camera::main>("main")
+        .RawProperty("ui", &UiCamera, nullptr, false)
+        .RawProperty("capture", &CaptureCamera, nullptr, false)
         .StaticProperty<&AllCameras>("allCameras")
         .StaticProperty<&Camera::allCamerasCount>("allCamerasCount")
         .Property<&Camera::depth>("depth")

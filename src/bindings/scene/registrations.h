@@ -34,6 +34,12 @@ struct Lua_hbr_AnimEventReceiver {
     static void reg(lua_State* L);
 };
 
+/// "hbr.CameraFollow": the follow camera, its zones and cut-scenes. Among the system's own types, after
+/// "hbr.InputMgr".
+struct Lua_hbr_CameraFollow {
+    static void reg(lua_State* L);
+};
+
 /// "hbr.SkeltaUtils": skeletal-animation UI objects, animation durations and releasing skeleton data.
 struct Lua_hbr_SkeltaUtils {
     static void reg(lua_State* L);
