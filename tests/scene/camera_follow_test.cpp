@@ -6,15 +6,23 @@
 #include "scene/camera/camera_follow.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "addons/bokeh/bokeh_effect.h"
+#include "kiln/core/scene.h"
 #include "kiln/render/camera.h"
+#include "kiln/ui/register_types.h"
 #include "res/register_types.h"
 #include "res/res_mgr.h"
+#include "scene/effects/img_effect.h"
 #include "scene_fixture.h"
+#include "ui/follow/ui_follow_mgr.h"
+#include "ui/register_types.h"
 
 namespace hbr::test {
 namespace {
@@ -221,6 +229,38 @@ TEST_F(CameraFollowTest, MapChangesResetOnceAndForgetZonesOnlyForANewMap) {
     ExpectNear(Cam().position(), Orbit(40, 180, 25));
     EXPECT_FLOAT_EQ(camera->farClipPlane, 500);
     EXPECT_FLOAT_EQ(camera->fieldOfView, 45);
+}
+
+TEST_F(CameraFollowTest, TheStageCameraCarriesTheFollowCameraAndItsHelpers) {
+    kiln::ui::RegisterUiTypes();
+    RegisterUiTypes();
+    std::ifstream file(std::string(HBR_CONTENT_DIR) + "/start/scenes/StageMgr.scene");
+    std::stringstream text;
+    text << file.rdbuf();
+    const nlohmann::json scene = nlohmann::json::parse(text.str());
+    std::string cameraText;
+    for (const auto& object : scene["objects"])
+        if (object["name"] == "Main Camera") cameraText = object.dump();
+    ASSERT_FALSE(cameraText.empty());
+    kiln::Sceno* stage = kiln::Scenes::InstantiateTemplate(cameraText, "StageMgr.scene");
+    ASSERT_NE(stage, nullptr);
+    auto* stageFollow = stage->GetComponent<CameraFollow>();
+    ASSERT_NE(stageFollow, nullptr);
+    EXPECT_NE(stage->GetComponent<addons::BokehEffect>(), nullptr);
+    EXPECT_NE(stage->GetComponent<ImgEffect>(), nullptr);
+    auto* ui = stage->GetComponent<UIFollowMgr>();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(CameraFollow::Instance, stageFollow);
+    Frames(1);
+    EXPECT_FALSE(stageFollow->enabled()) << "no pivot yet";
+    stageFollow->AttachUIFollow(ui);
+    stageFollow->InitWithPlayer(&player->transform(), false);
+    EXPECT_FALSE(ui->enabled());
+    stageFollow->PushCamera(0.125f);
+    Frames(60);
+    EXPECT_TRUE(stageFollow->IsNeedHMod());
+    ExpectNear(stageFollow->transform().position(),
+               Orbit(stageFollow->curSlantAngle, stageFollow->curRotAngle, stageFollow->distance));
 }
 
 // ---- zones ----
