@@ -5,10 +5,13 @@
 
 #include "scene/camera/camera_follow.h"
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -351,6 +354,31 @@ TEST_F(CameraFollowTest, ACharacterWalkingIntoZonesChangesTheCamera) {
     follow->curRotAngle = -30.4f;
     follow->OnEnterFollowInfoTrigger(1, nullptr, CameraFollowInfo{0, 0, 0, 0, 10});
     EXPECT_FLOAT_EQ(follow->curRotAngle, 330);
+}
+
+TEST_F(CameraFollowTest, ZoneEventsTakeSubscriptionsFromOtherThreads) {
+    // Four threads subscribe and unsubscribe while the main thread raises: every raise sees a whole list.
+    std::atomic<int> calls{0};
+    std::vector<std::thread> threads;
+    int owners[4];
+    for (int& owner : owners)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                CameraFollowTrigger::ExitEvent.Subscribe(&owner,
+                                                         [&](std::int32_t, kiln::Sceno*) { ++calls; });
+                CameraFollowTrigger::ExitEvent.Unsubscribe(&owner);
+            }
+            CameraFollowTrigger::ExitEvent.Subscribe(&owner, [&](std::int32_t, kiln::Sceno*) { ++calls; });
+        });
+    for (int i = 0; i < 200; ++i) CameraFollowTrigger::ExitEvent.Raise(1, nullptr);
+    for (std::thread& thread : threads) thread.join();
+    calls = 0;
+    CameraFollowTrigger::ExitEvent.Raise(1, nullptr);
+    EXPECT_EQ(calls, 4);
+    for (int& owner : owners) CameraFollowTrigger::ExitEvent.Unsubscribe(&owner);
+    calls = 0;
+    CameraFollowTrigger::ExitEvent.Raise(1, nullptr);
+    EXPECT_EQ(calls, 0);
 }
 
 // ---- cut-scenes ----
