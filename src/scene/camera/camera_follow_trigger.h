@@ -5,12 +5,12 @@
 // camera subscribes; the camera then frames the player with the zone's values (see CameraFollow).
 //
 // Contacts arrive on the main thread; the events may be subscribed to from any thread: a subscription
-// swaps in a new handler list atomically, so a raise always sees a whole list.
+// puts a new handler list in place of the old one as a whole, so a raise always sees a whole list.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -51,11 +51,12 @@ public:
         });
     }
     bool HasHandlers() const {
-        const std::shared_ptr<const List> list = handlers.load();
+        const std::shared_ptr<const List> list = Current();
         return list && !list->empty();
     }
+    /// Calls the handlers of the list current when it starts; they may subscribe and unsubscribe.
     void Raise(Args... args) const {
-        const std::shared_ptr<const List> list = handlers.load();
+        const std::shared_ptr<const List> list = Current();
         if (!list) return;
         for (const auto& entry : *list) entry.second(args...);
     }
@@ -63,18 +64,21 @@ public:
 private:
     using List = std::vector<std::pair<const void*, Handler>>;
 
+    std::shared_ptr<const List> Current() const {
+        std::lock_guard<std::mutex> hold(lock);
+        return handlers;
+    }
+    /// A new list from the current one, put in its place as a whole.
     template <class Change>
     void Update(Change change) {
-        std::shared_ptr<const List> before = handlers.load();
-        std::shared_ptr<const List> after;
-        do {
-            auto next = before ? std::make_shared<List>(*before) : std::make_shared<List>();
-            change(*next);
-            after = std::move(next);
-        } while (!handlers.compare_exchange_weak(before, after));
+        std::lock_guard<std::mutex> hold(lock);
+        auto next = handlers ? std::make_shared<List>(*handlers) : std::make_shared<List>();
+        change(*next);
+        handlers = std::move(next);
     }
 
-    std::atomic<std::shared_ptr<const List>> handlers;
+    mutable std::mutex lock;  ///< Guards the pointer only; no handler runs under it.
+    std::shared_ptr<const List> handlers;
 };
 
 /// The base of every volume that reacts to the moving character. Does nothing by itself.
