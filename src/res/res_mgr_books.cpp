@@ -11,6 +11,7 @@
 #include "kiln/core/type.h"
 #include "kiln/render/shader.h"
 #include "kiln/render/texture.h"
+#include "res/audio/audio_mgr.h"
 #include "res/loaders/bundle_loader.h"
 #include "res/objects/asset_checker.h"
 #include "res/objects/asset_objects.h"
@@ -121,6 +122,7 @@ void UnloadAssets(PathList list, std::int32_t len, bool force) {
 }
 
 void gc() {
+    AudioMgr::ClearUnused();
     GCResFull();
 }
 

@@ -1,10 +1,11 @@
 // KilnEngine.AudioClip, KilnEngine.AudioSource, KilnEngine.AudioListener and KilnEngine.AudioSettings.
-// The source's Play, PlayOneShot and Stop belong to the game's audio manager, not to the engine, so the
-// engine's own members of those names are not registered here.
+// The source's Play, PlayOneShot and Stop belong to the game's audio manager, not to the engine: they take
+// clip paths and music slots, and the engine's own members of those names are not registered.
 
 #include "bindings/core/type.h"
 #include "bindings/engine/registrations.h"
 #include "kiln/audio/audio.h"
+#include "res/audio/audio_mgr.h"
 
 namespace hbr::bindings {
 namespace {
@@ -19,6 +20,17 @@ AudioClip* Clip(AudioSource& source) {
 }
 void SetClip(AudioSource& source, AudioClip* clip) {
     source.SetClip(clip);
+}
+/// The clip at `path` as the music of slot `channel`.
+void Play(AudioSource& source, std::string path, std::int32_t channel) {
+    hbr::res::AudioMgr::PlayBGM(source, path, channel);
+}
+void PlayOneShot(AudioSource& source, std::string path, float volume) {
+    hbr::res::AudioMgr::PlayOneShot(&source, path, volume);
+}
+/// Empties music slot `channel`.
+void Stop(AudioSource& source, std::int32_t channel) {
+    hbr::res::AudioMgr::Stop(source, channel);
 }
 /// Stops the source itself, one-shots included.
 void RealStop(AudioSource& source) {
@@ -52,8 +64,13 @@ void BindAudio(lua_State* L) {
         .Method<&PlayScheduled>("PlayScheduled")
         .Method<&AudioSource::Pause>("Pause")
         .Method<&AudioSource::UnPause>("UnPause")
-        // The makers' own: stopping without the audio manager, and looping that can only be set.
+        // The makers' own: music and cues through the audio manager, stopping without it, and looping
+        // that can only be set.
+        .Method<&Play>("Play")
+        .Method<&PlayOneShot>("PlayOneShot")
+        .Method<&Stop>("Stop")
         .Method<&RealStop>("RealStop")
+        .Static<&hbr::res::AudioMgr::Mute>("Mute")
         .Property<nullptr, &AudioSource::SetLoop>("loop")
         .Finish<kiln::Behaviour>(Constructor::Default);
     Type<AudioListener>(L, "KilnEngine.AudioListener")
