@@ -8,9 +8,11 @@
 #include "kiln/core/sceno.h"
 #include "kiln/text/font.h"
 #include "kiln/ui/text.h"
+#include "res/audio/audio_mgr.h"
 #include "res/loaders/empty_loader.h"
 #include "res/res_loader.h"
 #include "res/res_mgr.h"
+#include "res/sprites/sprite_atlas.h"
 #include "scene/effects/effect_proxy.h"
 #include "services/events/event_center.h"
 
@@ -55,8 +57,12 @@ void ReallyClearAll() {
     ClearBooks();
     State& state = Get();
     if (state.loader) state.loader->ClearAll();
-    Misc::P9PathFinder::Clear();
+    AudioMgr::Clear();
+    SpriteAtlas::Clear();
+    // The loads under way were dropped with the loader's queue: their atlases are asked for afresh.
+    state.LoadingSprAtlas.clear();
     EffectProxy::Clear();
+    Misc::P9PathFinder::Clear();
     state.unloadUnuseCnt = 0;
     state.Inited = false;
 }

@@ -6,7 +6,8 @@ namespace hbr::res::ResMgr {
 
 /// Destroys the preloaded templates and the immortal objects, and forgets them.
 void ClearAll();
-/// Empties the job queues, the books and the loader, and marks ResMgr for a new Init.
+/// Empties the job queues, the books, the loader, the audio manager's and the sprite atlases' tables, and
+/// marks ResMgr for a new Init.
 void ReallyClearAll();
 /// Queues the restart as an unload job: once no load runs or waits, everything is cleared, the empty
 /// loader is installed, the scene "GameOver" is loaded and unused assets are swept; then, with `update`,

@@ -22,7 +22,9 @@
 #include "kiln/ui/controls/scroll_rect.h"
 #include "res/loaders/bundle_loader.h"
 #include "res/loaders/resources_loader.h"
+#include "res/objects/sprite_atlas_proxy.h"
 #include "res/res_loader.h"
+#include "res/sprites/sprite_atlas.h"
 #include "services/events/event_center.h"
 #include "services/global/hbr_global.h"
 #include "services/unique_string.h"
@@ -197,6 +199,21 @@ void LoadStreamingAsset(const std::string& path) {
 
 void ReportLvLoadingProgress(std::int32_t p) {
     EventCenter::SetSceneLoadinggProgress(p);
+}
+
+void LoadSprAtlas(const std::string& path) {
+    const std::string key = Lower(path);
+    if (!Get().LoadingSprAtlas.insert(key).second) return;
+    Loader().PreloadAsset(key, &OnSprAtlasLoaded);
+}
+
+void OnSprAtlasLoaded(const std::string& path) {
+    State& state = Get();
+    if (!state.LoadingSprAtlas.erase(path)) return;
+    // Another kind of asset under the key is no atlas: SpriteAtlas reports it and its jobs wait on.
+    const kiln::Ref<kiln::Object> asset = Loader().GetCommonAsset(path);
+    SpriteAtlas::RecordSprAtlas(path, dynamic_cast<const SpriteAtlasProxy*>(asset.Raw()));
+    RefResName(path);
 }
 
 kiln::Ref<kiln::Sceno> GetSceno(const std::string& path, bool longLive) {

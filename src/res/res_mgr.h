@@ -77,6 +77,7 @@ struct State {
     std::unordered_map<std::string, kiln::Ref<kiln::Sceno>> preloadedRes;  ///< Templates before the loader.
     std::vector<kiln::Ref<kiln::Sceno>> immortalObjects;
     std::optional<std::vector<std::uint8_t>> loadedStreamingAsset;  ///< None until a file was read.
+    std::unordered_set<std::string> LoadingSprAtlas;                ///< Sprite atlases being loaded.
     std::map<std::string, std::vector<std::uint8_t>> scripts;       ///< The last script blob's entries.
     std::string lastGCResInfo;                                      ///< A free text slot for the scripts.
     kiln::Ref<kiln::Font> fontObj;
@@ -113,6 +114,10 @@ bool IsFileExist(const std::string& path, const std::string& type);
 /// isSyncLoadDone.
 void LoadStreamingAsset(const std::string& path);
 void ReportLvLoadingProgress(std::int32_t p);
+/// Lower-cased. Loads a sprite atlas for SpriteAtlas, once while its load is under way.
+void LoadSprAtlas(const std::string& path);
+/// A sprite atlas has loaded: SpriteAtlas records it, and the key is marked in use.
+void OnSprAtlasLoaded(const std::string& path);
 
 // ---- objects ----
 
@@ -168,7 +173,7 @@ void TestResUnload(const std::string& key);
 /// `len` of 0 or less is the whole list; a `len` beyond the list is an error (std::out_of_range). The
 /// first `len` keys leave the books, then go to the loader's delayed unload.
 void UnloadAssets(PathList list, std::int32_t len, bool force);
-/// The full sweep of the books and the loader.
+/// Hands every cue clip of the audio manager back, then the full sweep of the books and the loader.
 void gc();
 void GCResFull();
 void GCOneStep();
