@@ -194,9 +194,16 @@ std::vector<std::uint8_t> TopDown(const std::vector<Color32>& pixels, int width,
 }  // namespace
 
 std::string Texture2D::EncodeToPNG() const {
-    const std::vector<std::uint8_t> rows = TopDown(pixels, widthValue, heightValue, 4);
+    return EncodePNG(pixels, widthValue, heightValue);
+}
+
+std::string Texture2D::EncodePNG(const std::vector<Color32>& pixels, int width, int height) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        throw TextureError("the pixels do not fill a picture that can be written as PNG");
+    const std::vector<std::uint8_t> rows = TopDown(pixels, width, height, 4);
     std::string out;
-    if (!stbi_write_png_to_func(&AppendBytes, &out, widthValue, heightValue, 4, rows.data(), widthValue * 4))
+    if (!stbi_write_png_to_func(&AppendBytes, &out, width, height, 4, rows.data(), width * 4))
         throw TextureError("the texture cannot be written as PNG");
     return out;
 }

@@ -76,6 +76,9 @@ public:
     bool LoadImage(std::string_view bytes);
 
     std::string EncodeToPNG() const;
+    /// PNG bytes of pixels (bottom row first, width * height of them), safe on any thread. Throws
+    /// TextureError.
+    static std::string EncodePNG(const std::vector<Color32>& pixels, int width, int height);
     /// Quality 1 to 100.
     std::string EncodeToJPG(int quality = 75) const;
 
