@@ -319,6 +319,9 @@ void RegisterDesktopActivity() {
         if (TextArgument(arguments, 0, "getSystemService") == kBatteryService) return battery;
         return {};
     });
+    // The native file library reads the app package through the asset manager; any object stands for it.
+    auto assets = std::make_shared<kiln::android::JavaMethodTable>("android.content.res.AssetManager");
+    activity->Method("getAssets", [assets](std::vector<JavaValue>&) -> JavaValue { return assets; });
     AddActivityVoiceMethods(*activity);
     kiln::android::JavaBridge::SetCurrentActivity(std::move(activity));
 }
