@@ -132,7 +132,8 @@ void SetUpScripts(const SettingsFile& settings) {
                                       &bindings::Lua_Tarn_LuaSvr::reg,
                                       &bindings::Lua_hbr_Utils::reg,
                                       &bindings::Lua_hbr_Misc_P9PathFinder::reg,
-                                      &bindings::Lua_QNText_Tokenizer::reg};
+                                      &bindings::Lua_QNText_Tokenizer::reg,
+                                      &bindings::Lua_SpriteAtlasProxy::reg};
     // The system's own types follow the engine's; the state-machine package's come later among them.
     scripts.registrations.kiln = {&bindings::BindKiln,
                                   &bindings::Lua_hbr_res_ResMgr::reg,
@@ -146,6 +147,7 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::Lua_hbr_CameraFollow::reg,
                                   &bindings::Lua_hbr_EffectProxy::reg,
                                   &bindings::Lua_hbr_GameStat::reg,
+                                  &bindings::Lua_hbr_ui_SpriteAtlas::reg,
                                   &bindings::BindGestures,
                                   &bindings::Lua_hbr_R5MaterialEffectMgr::reg,
                                   &bindings::Lua_hbr_UIFollowMgr::reg,
@@ -162,6 +164,7 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::Lua_hbr_ui_HorScrollCtrl::reg,
                                   &bindings::Lua_hbr_ui_CollectClk::reg,
                                   &bindings::Lua_hbr_ui_AggregateClk::reg,
+                                  &bindings::Lua_hbr_ui_ImageLoader2::reg,
                                   &bindings::BindSkillAiming,
                                   &bindings::Lua_hbr_SkeltaUtils::reg,
                                   &bindings::BindSkelta,

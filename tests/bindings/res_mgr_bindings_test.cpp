@@ -10,14 +10,20 @@
 #include "bindings/res/registrations.h"
 #include "kiln/anim/animation.h"
 #include "kiln/assets/asset_decoders.h"
+#include "kiln/audio/audio.h"
 #include "kiln/audio/audio_clip.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/time.h"
 #include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
 #include "kiln/render/assets.h"
+#include "kiln/render/mesh.h"
+#include "kiln/render/sprite.h"
+#include "kiln/render/texture.h"
 #include "kiln/text/font.h"
+#include "kiln/ui/image.h"
 #include "kiln/ui/register_types.h"
+#include "res/audio/audio_mgr.h"
 #include "res/register_types.h"
 #include "res/res_mgr.h"
 #include "script_fixture.h"
@@ -52,6 +58,7 @@ public:
 class ResMgrBinding : public ScriptTest {
 protected:
     void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);  // Silent: time moves with the frames.
         ScriptTest::SetUp();
         kiln::RegisterRenderTypes();
         kiln::RegisterTextTypes();
@@ -60,12 +67,20 @@ protected:
         kiln::RegisterAudioTypes();
         kiln::RegisterAssetTypes();
         RegisterResTypes();
+        bindings::BindAudio(L);
         bindings::Lua_hbr_res_ResMgr::reg(L);
+        bindings::Lua_SpriteAtlasProxy::reg(L);
+        bindings::Lua_hbr_ui_SpriteAtlas::reg(L);
+        bindings::Lua_hbr_ui_ImageLoader2::reg(L);
         std::filesystem::create_directories(folder / "assets/resources");
         kiln::io::SetPackage(folder.Path());
         kiln::Engine::AddStep(kiln::FrameStep::Requests, kiln::net::Pump);
         kiln::Time::SetFixedFrameTime(1.0f / 30);
         Run("R = hbr.res.ResMgr");
+    }
+    void TearDown() override {
+        ScriptTest::TearDown();
+        unsetenv("SDL_AUDIODRIVER");
     }
     void Put(const std::string& path, const std::string& bytes) {
         const auto file = folder.Path() / "assets" / path;
@@ -186,6 +201,82 @@ TEST_F(ResMgrBinding, TextAssetsAndStreamedFilesComeBackAsStringsWithTheirZeroBy
     EXPECT_EQ(Run("local s = R.GetLastStreamingAsset() return #s, s == 'x\\0yz'"), "4 true");
     EXPECT_EQ(Run("return select('#', R.InitWithScript('\\4main\\9\\0'))"), "0");
     EXPECT_EQ(Logged("InitWithScript: the blob ends inside the length of the entry at byte 0"), 1);
+}
+
+TEST_F(ResMgrBinding, ScriptsShowAtlasSpritesAndReadTheAtlasProxy) {
+    kiln::Ref<kiln::Texture2D> picture = kiln::New<kiln::Texture2D>(4, 2);
+    Put("resources/texturepack/icons/icons.png", picture->EncodeToPNG());
+    const std::string sprites =
+        R"([ { "type": "Sprite", "name": "red", "texture": { "asset": "resources/texturepack/icons/icons.png" }, "rect": [0, 0, 2, 2] },
+        { "type": "Sprite", "name": "green", "texture": { "asset": "resources/texturepack/icons/icons.png" }, "rect": [2, 0, 2, 2] } ])";
+    Put("resources/texturepack/icons/icons.asset",
+        R"({ "type": "SpriteAtlasProxy", "tex": { "asset": "resources/texturepack/icons/icons.png" }, "sprs": )" +
+            sprites + " }");
+    Put("resources/texturepack/bare/bare.asset",
+        R"({ "type": "SpriteAtlasProxy", "sprs": )" + sprites + " }");
+    auto* sized = (new kiln::Sceno("Sized", true))->AddComponent<kiln::ui::Image>();
+    auto* kept = (new kiln::Sceno("Kept", true))->AddComponent<kiln::ui::Image>();
+    Global("sized", &sized->sceno());
+    Global("kept", &kept->sceno());
+    Run("R.Init() S = hbr.ui.SpriteAtlas S.ChangeSprite(sized, 'icons', 'red', 'bag') "
+        "S.ChangeSprite(kept, 'icons', 'green', 'bag', false)");
+    ASSERT_TRUE(FramesUntil("return R.IsResInUse('texturepack/icons/icons')"));
+    EXPECT_EQ(sized->rectTransform().sizeDelta(), kiln::Vector2(2, 2)) << "four arguments size it";
+    EXPECT_EQ(kept->rectTransform().sizeDelta(), kiln::Vector2(100, 100));
+    EXPECT_EQ(Run("return S.GetRealSprPath('Icons'), kept.tag"), "texturepack/Icons/Icons DymIcon");
+
+    Run("R.LoadSprAtlas('TexturePack/Bare/Bare')");
+    ASSERT_TRUE(FramesUntil("return R.IsAssetLoaded('texturepack/bare/bare')"));
+    EXPECT_EQ(Run("local p = R.GetCommonAsset('texturepack/icons/icons') "
+                  "return p:GetSpr('green').name, p:GetSpr('blue'), p:GetTex() ~= nil, "
+                  "R.GetCommonAsset('texturepack/bare/bare'):GetTex()"),
+              "green nil true nil");
+    // Both sweeps are one; the objects that show the atlas keep it.
+    Run("S.GC(-1) S.SpriteGc(-1) S.ClearSprite(kept)");
+    Frames(4);
+    EXPECT_EQ(
+        Run("return R.IsAssetLoaded('texturepack/icons/icons'), R.IsAssetLoaded('texturepack/bare/bare')"),
+        "true false");
+    EXPECT_EQ(Run("S.UnloadCategory('bag') return hbr.ui.SpriteAtlas() ~= nil"), "true");
+    ASSERT_TRUE(FramesUntil("return not R.IsAssetLoaded('texturepack/icons/icons')"));
+}
+
+TEST_F(ResMgrBinding, AnAudioSourcePlaysMusicAndCuesByPathThroughTheAudioManager) {
+    kiln::Ref<kiln::AudioClip> clip =
+        kiln::AudioClip::Create("theme", std::vector<float>(22050, 0.25f), 1, 22050);
+    auto* source = (new kiln::Sceno("Speaker"))->AddComponent<kiln::AudioSource>();
+    Global("src", source);
+    Run("R.Init()");
+    EXPECT_EQ(Run("src:Play('sound/theme', 5) return 1"), "1");
+    EXPECT_EQ(Logged("music slot 5 is outside 0 to 4"), 1);
+    EXPECT_TRUE(res::AudioMgr::Get().bgmQueue.empty());
+    Run("src:Play('Sound/Theme', 2)");
+    EXPECT_EQ(res::AudioMgr::Get().bgmQueue.at("sound/theme").idx, 2);
+    Run("src:Stop(2)");
+    EXPECT_TRUE(res::AudioMgr::Get().bgmQueue.empty()) << "the waiting start is cancelled";
+    Run("KilnEngine.AudioSource.Mute(true) src:PlayOneShot('sound/click', 1)");
+    EXPECT_TRUE(res::AudioMgr::Get().muted);
+    EXPECT_TRUE(res::AudioMgr::Get().cueQueue.empty());
+    Run("KilnEngine.AudioSource.Mute(false) src:PlayOneShot('sound/click', 0.5) R.AudioGcOneStep()");
+    EXPECT_EQ(res::AudioMgr::Get().cueQueue.at("sound/click").vol, 0.5f);
+    source->SetClip(clip);
+    source->Play();
+    EXPECT_EQ(Run("src:RealStop() return src.isPlaying"), "false");
+}
+
+TEST_F(ResMgrBinding, ImagesAskedForWithoutAStageManagerAreRefusedAndScriptTexturesShowWhole) {
+    auto* image = (new kiln::Sceno("Picture", true))->AddComponent<kiln::ui::Image>();
+    Global("img", image);
+    const kiln::Ref<kiln::Texture2D> texture = kiln::New<kiln::Texture2D>(6, 3);
+    Global("tex", texture.Raw());
+    Run("L2 = hbr.ui.ImageLoader2 L2.SetAsyncImage(img, 'http://127.0.0.1:9/a.png', 'bag')");
+    EXPECT_EQ(Logged("no stage manager runs: the picture http://127.0.0.1:9/a.png is not loaded"), 1);
+    Run("L2.SetTex(img, tex)");
+    ASSERT_TRUE(image->sprite().texture);
+    EXPECT_EQ(image->sprite().texture->width(), 6);
+    Run("L2.UnloadTex(tex) L2.UnloadAll('bag')");
+    Frames(1);
+    EXPECT_FALSE(texture);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "kiln/render/texture.h"
 #include "kiln/text/font.h"
 #include "kiln/ui/canvas.h"
+#include "res/audio/audio_mgr.h"
 #include "res/res_mgr.h"
 
 namespace hbr::bindings {
@@ -372,6 +373,9 @@ void AddImmortalObject(kiln::Sceno& object) {
 void LoadStreamingAsset(std::string path) {
     R::LoadStreamingAsset(path);
 }
+void LoadSprAtlas(std::string path) {
+    R::LoadSprAtlas(path);
+}
 void InitWithScript(std::string_view blob) {
     R::InitWithScript(blob);
 }
@@ -482,6 +486,7 @@ void Lua_hbr_res_ResMgr::reg(lua_State* L) {
         .Static<&AddImmortalObject>("AddImmortalObject")
         .Static<&R::ReportLvLoadingProgress>("ReportLvLoadingProgress")
         .Static<&LoadStreamingAsset>("LoadStreamingAsset")
+        .Static<&LoadSprAtlas>("LoadSprAtlas")
         .Static<&InitWithScript>("InitWithScript")
         .Static<&R::GetFont>("GetFont")
         .Static<&RequestCharacterInFontTexture>("RequestCharacterInFontTexture")
@@ -535,6 +540,7 @@ void Lua_hbr_res_ResMgr::reg(lua_State* L) {
         .Static<&LoadEmptyScene>("LoadEmptyScene")
         .Raw("LoaderDump", &Nothing, false)
         .Raw("GetInstanceObjs", &GetInstanceObjs, false)
+        .Static<&res::AudioMgr::AudioGc>("AudioGcOneStep")
         // Static properties.
         .StaticProperty<&UICam, &SetUICam>("UICam")
         .StaticProperty<&SprProxy, &SetSprProxy>("SprProxy")

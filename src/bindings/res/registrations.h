@@ -11,4 +11,22 @@ struct Lua_hbr_res_ResMgr {
     static void reg(lua_State* L);
 };
 
+/// "SpriteAtlasProxy": an atlas asset's sprites by name and its texture. Last of the hand-bound
+/// registrations.
+struct Lua_SpriteAtlasProxy {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.ui.SpriteAtlas": atlas sprites on objects and the books that unload atlases; among the system's
+/// own types after "hbr.GameStat".
+struct Lua_hbr_ui_SpriteAtlas {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.ui.ImageLoader2": downloaded and local pictures on UI images; among the system's own types
+/// before the skill-aiming controls.
+struct Lua_hbr_ui_ImageLoader2 {
+    static void reg(lua_State* L);
+};
+
 }  // namespace hbr::bindings
