@@ -4,9 +4,9 @@
 
 #include "host/running_instance.h"
 #include "kiln/core/log_stream.h"
-#include "kiln/core/scene.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/transform.h"
+#include "res/res_mgr.h"
 #include "services/http/http_srv.h"
 #include "services/log.h"
 
@@ -27,7 +27,7 @@ void ErrorHandler::SetErrorMsg(const std::string& msg) {
 
 void ErrorHandler::Awake() {
     RunningInstance<ErrorHandler>::Set(this);
-    kiln::Scenes::DontDestroyOnLoad(sceno());
+    res::ResMgr::DontDestroyOnLoad(sceno());
     if (kiln::Transform* panel = transform().Find("Panel")) panel->Owner()->SetActive(true);
     sceno().SetActive(false);
 }

@@ -8,11 +8,11 @@
 #include "input/joystick/vext_joystick.h"
 #include "input/screen_space.h"
 #include "kiln/core/process_state.h"
-#include "kiln/core/scene.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/transform.h"
 #include "kiln/input/input.h"
 #include "kiln/render/camera.h"
+#include "res/res_mgr.h"
 #include "services/events/event_center.h"
 #include "services/global/hbr_global.h"
 #include "services/global/main_camera.h"
@@ -89,7 +89,7 @@ void InputMgr::Awake() {
         return;
     }
     Instances().inputMgr = this;
-    kiln::Scenes::DontDestroyOnLoad(sceno());
+    res::ResMgr::DontDestroyOnLoad(sceno());
 }
 
 void InputMgr::Start() {

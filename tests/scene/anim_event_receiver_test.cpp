@@ -5,6 +5,8 @@
 #include "scene/anim/anim_event_receiver.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,9 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include "kiln/assets/asset_decoders.h"
+#include "kiln/audio/audio_clip.h"
+#include "kiln/io/paths.h"
+#include "kiln/render/assets.h"
+#include "kiln/text/font.h"
 #include "log_capture.h"
+#include "res/register_types.h"
+#include "res/res_mgr.h"
 #include "scene/anim/anim_event_handler.h"
 #include "scene_fixture.h"
+#include "temp_folder.h"
 
 namespace hbr::test {
 namespace {
@@ -228,33 +238,38 @@ TEST_F(AnimEventReceiverTest, AMixingNodeRestrictsEveryClipPlayedUntilCleared) {
 }
 
 TEST_F(AnimEventReceiverTest, AClipAddedTwiceByPathHoldsOneReferenceUntilTheReceiverGoes) {
-    std::map<std::string, std::string> files{{"anim/wave.anim.json", Named("wave")}};
-    kiln::ClipAssets::SetReader([&](std::string_view path) -> std::optional<std::string> {
-        auto found = files.find(std::string(path));
-        if (found == files.end()) return std::nullopt;
-        return found->second;
-    });
+    // The resource manager over the resources folder of a package of the test's own.
+    TempFolder package;
+    std::filesystem::create_directories(package / "assets/resources/anim");
+    std::ofstream(package / "assets/resources/anim/wave.anim") << Named("wave");
+    kiln::io::SetPackage(package.Path());
+    kiln::RegisterRenderTypes();
+    kiln::RegisterTextTypes();
+    kiln::RegisterAudioTypes();
+    kiln::RegisterAssetTypes();
+    RegisterResTypes();
+    res::ResMgr::Init();
+
     AnimEventReceiver& receiver = Rig();
-    receiver.AddOneClip("Anim/Wave.anim.json", "");
+    receiver.AddOneClip("Anim/Wave", "");
     ASSERT_NE(player->GetClip("wave"), nullptr);
-    kiln::Ref<kiln::AnimationClip> clip(player->GetClip("wave"));
-    const std::uint32_t holders = clip->Holders();
-    receiver.AddOneClip("anim/wave.anim.json", "greet");
+    const kiln::Ref<kiln::AnimationClip> clip(player->GetClip("wave"));
+    receiver.AddOneClip("anim/wave", "greet");
     EXPECT_EQ(player->GetClip("greet"), nullptr) << "the receiver already added that clip";
-    EXPECT_EQ(clip->Holders(), holders);
+    EXPECT_EQ(res::ResMgr::Get().usedAnimClip.at(clip).recCnt, 1);
+    EXPECT_TRUE(res::ResMgr::IsResInUse("anim/wave"));
     EXPECT_EQ(receiver.addedClips.size(), 1u);
-    receiver.AddOneClip("anim/wave.anim.json", "walk");  // a clip of that name is there already
+    receiver.AddOneClip("anim/wave", "walk");  // a clip of that name is there already
     EXPECT_EQ(player->GetClip("walk")->Name(), "walk");
-    receiver.AddOneClip("anim/missing.anim.json", "");
+    receiver.AddOneClip("anim/missing", "");
     EXPECT_EQ(player->GetClipCount(), 2);
     receiver.PlayAnim("wave", false, 0, 1);
     Frames(5);
     EXPECT_NEAR(root->transform().localPosition().x, 0.5f, 1e-3f);
     kiln::Destroy(&receiver);
     Frames(1);
-    EXPECT_EQ(clip->Holders(), holders - 1);
-    kiln::ClipAssets::Clear();
-    kiln::ClipAssets::SetReader({});
+    EXPECT_TRUE(res::ResMgr::Get().usedAnimClip.empty());
+    EXPECT_TRUE(res::ResMgr::Get().deathAssets.contains("anim/wave")) << "its last user went";
 }
 
 }  // namespace

@@ -3,16 +3,28 @@
 
 #include "scene/anim/random_anim_clip.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "audio_fixture.h"
+#include "kiln/assets/asset_decoders.h"
+#include "kiln/audio/audio.h"
 #include "kiln/input/input.h"
+#include "kiln/io/paths.h"
 #include "kiln/render/assets.h"
 #include "kiln/render/camera.h"
 #include "kiln/render/graphics.h"
+#include "kiln/text/font.h"
+#include "res/audio/audio_mgr.h"
+#include "res/register_types.h"
+#include "res/res_mgr.h"
 #include "scene_fixture.h"
+#include "temp_folder.h"
 
 namespace hbr::test {
 namespace {
@@ -181,6 +193,35 @@ TEST_F(RandomAnimClipTest, OneClipReplaysAfterRandomPauses) {
     idle->animName = "flutter";
     bare.sceno().SetActive(true);
     EXPECT_FALSE(idle->enabled());
+}
+
+TEST_F(RandomAnimClipTest, AClipWithASoundPlaysItsCueThroughTheAudioManager) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    TempFolder package;
+    std::filesystem::create_directories(package / "assets/resources/sound");
+    std::ofstream(package / "assets/resources/sound/chirp.wav", std::ios::binary)
+        << ::test::SteadyWav(22050, 2205, 100);
+    kiln::io::SetPackage(package.Path());
+    kiln::RegisterRenderTypes();
+    kiln::RegisterTextTypes();
+    kiln::RegisterAudioTypes();
+    kiln::RegisterAssetTypes();
+    RegisterResTypes();
+    res::ResMgr::Init();
+
+    kiln::Animation& player = Prop("bird", {Named("perch"), Named("sing")});
+    auto* source = player.sceno().AddComponent<kiln::AudioSource>();
+    auto* bird = player.sceno().AddComponent<RandomAnimClip>();
+    bird->randomClipName = {"sing"};
+    bird->needAudioAnimName = {"sing"};
+    bird->animAudio = {"Sound/Chirp"};
+    player.sceno().SetActive(true);
+    EXPECT_TRUE(res::AudioMgr::Get().cueQueue.contains("sound/chirp")) << "asked for as it starts singing";
+    for (int frame = 0; frame < 20 && !res::AudioMgr::Get().cueHot.contains("sound/chirp"); ++frame)
+        Frames(1);
+    EXPECT_TRUE(res::AudioMgr::Get().cueHot.contains("sound/chirp"));
+    EXPECT_TRUE(source->isPlaying());
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

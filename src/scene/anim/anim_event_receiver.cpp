@@ -8,6 +8,7 @@
 #include "kiln/anim/clip.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/core/sceno.h"
+#include "res/res_mgr.h"
 #include "services/events/event_center.h"
 #include "services/unique_string.h"
 
@@ -216,6 +217,7 @@ void AnimEventReceiver::OnDestroy() {
         animCmp->Stop();
         if (ownerID != 0) EventCenter::AddAnimDestroyEvent(ownerID);
     }
+    for (const kiln::Ref<kiln::AnimationClip>& clip : addedClips) res::ResMgr::ReleaseAnimClip(clip);
     addedClips.clear();
 }
 
@@ -247,14 +249,18 @@ void AnimEventReceiver::ClearMixingTransform() {
 void AnimEventReceiver::AddOneClip(std::string_view animPath, std::string_view animName) {
     kiln::Animation& player = *animCmp;
     if (!animName.empty() && player.GetClip(animName)) return;
-    kiln::Ref<kiln::AnimationClip> clip;
-    try {
-        clip = kiln::ClipAssets::Load(UniqueString::ToLower(animPath));
-    } catch (const std::exception& error) {
-        kiln::debug::Warning(error.what(), this);
+    const std::string path = UniqueString::ToLower(animPath);
+    kiln::Ref<kiln::AnimationClip> clip = res::ResMgr::GetAnimClip(path);
+    if (!clip) {
+        res::ResMgr::LoadSync(path);
+        clip = res::ResMgr::GetAnimClip(path);
+    }
+    if (!clip) return;
+    // Each added clip holds one reference of the clip book until the receiver goes.
+    if (std::find(addedClips.begin(), addedClips.end(), clip) != addedClips.end()) {
+        res::ResMgr::ReleaseAnimClip(clip);
         return;
     }
-    if (!clip || std::find(addedClips.begin(), addedClips.end(), clip) != addedClips.end()) return;
     player.AddClip(*clip, animName.empty() ? std::string_view(clip->Name()) : animName);
     addedClips.push_back(clip);
 }

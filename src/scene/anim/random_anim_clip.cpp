@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "kiln/audio/audio_clip.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/time.h"
 #include "kiln/input/input.h"
+#include "res/audio/audio_mgr.h"
 #include "scene/misc/random.h"
 
 namespace hbr {
@@ -107,11 +107,10 @@ float RandomAnimClip::PlayClip(const std::string& name, float crossTime, bool pa
         if (RandomAnimClip* linked = interact.Raw()) linked->OnTriggerAnim(name, crossTime);
     if (kiln::AudioSource* source = audioSource.Raw()) {
         auto cue = animNameToAudio.find(name);
-        if (cue == animNameToAudio.end()) {
+        if (cue == animNameToAudio.end())
             source->Stop();
-        } else if (kiln::Ref<kiln::AudioClip> sound = kiln::AudioClips::Load(cue->second)) {
-            source->PlayOneShot(sound, 1);
-        }
+        else
+            res::AudioMgr::PlayOneShot(source, cue->second, 1);
     }
     return state->length();
 }
