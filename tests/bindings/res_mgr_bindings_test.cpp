@@ -272,8 +272,8 @@ TEST_F(ResMgrBinding, ImagesAskedForWithoutAStageManagerAreRefusedAndScriptTextu
     Run("L2 = hbr.ui.ImageLoader2 L2.SetAsyncImage(img, 'http://127.0.0.1:9/a.png', 'bag')");
     EXPECT_EQ(Logged("no stage manager runs: the picture http://127.0.0.1:9/a.png is not loaded"), 1);
     Run("L2.SetTex(img, tex)");
-    ASSERT_TRUE(image->sprite().texture);
-    EXPECT_EQ(image->sprite().texture->width(), 6);
+    ASSERT_TRUE(image->sprite());
+    EXPECT_EQ(image->sprite()->texture()->width(), 6);
     Run("L2.UnloadTex(tex) L2.UnloadAll('bag')");
     Frames(1);
     EXPECT_FALSE(texture);

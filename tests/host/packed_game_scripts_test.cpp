@@ -139,9 +139,7 @@ function hbr_lua_on_error() end
 function hbr_lua_on_hostside_error() end
 )"}});
     Stage();
-    const auto shown = [&] {
-        return icon->sprite().texture && photo->sprite().texture && speaker->isPlaying();
-    };
+    const auto shown = [&] { return icon->sprite() && photo->sprite() && speaker->isPlaying(); };
     // The picture comes from the loopback server's thread: real time passes between the frames.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!shown() && std::chrono::steady_clock::now() < limit) {
@@ -149,9 +147,9 @@ function hbr_lua_on_hostside_error() end
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(shown()) << LogText();
-    EXPECT_EQ(icon->sprite().texture->width(), 2);
+    EXPECT_EQ(icon->sprite()->texture()->width(), 2);
     EXPECT_EQ(icon->rectTransform().sizeDelta(), kiln::Vector2(2, 2));
-    EXPECT_EQ(photo->sprite().texture->height(), 5);
+    EXPECT_EQ(photo->sprite()->texture()->height(), 5);
     EXPECT_TRUE(photo->sceno().CompareTag("DownloadImage")) << "the scripts were told";
     EXPECT_EQ(speaker->clip()->Name(), "theme");
 }

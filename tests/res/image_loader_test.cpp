@@ -108,7 +108,7 @@ protected:
     }
     /// The size of the texture the image shows; 0 x 0 for none.
     static kiln::Vector2 Shown(const Image& image) {
-        const kiln::Texture* texture = image.sprite().texture.Raw();
+        const kiln::Texture* texture = (image.sprite() ? image.sprite()->texture() : nullptr);
         return texture ? kiln::Vector2(texture->width(), texture->height()) : kiln::Vector2(0);
     }
     bool Told(std::size_t count) {

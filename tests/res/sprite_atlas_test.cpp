@@ -85,7 +85,9 @@ protected:
         return kiln::Graphics::ReadBack()->GetPixel(screenWidth / 2, screenHeight / 2);
     }
     /// The texture an image draws from; null when it shows no sprite.
-    static kiln::Texture* Shown(const Image& image) { return image.sprite().texture.Raw(); }
+    static kiln::Texture* Shown(const Image& image) {
+        return (image.sprite() ? image.sprite()->texture() : nullptr);
+    }
     static void ExpectColor(const kiln::Color& actual, const kiln::Color& expected) {
         EXPECT_NEAR(actual.r, expected.r, 0.02f);
         EXPECT_NEAR(actual.g, expected.g, 0.02f);

@@ -318,7 +318,7 @@ void ImageLoader2::UnloadAll(const std::string& category) {
     State& state = Get();
     if (auto images = state.Catetory2Image.find(category); images != state.Catetory2Image.end()) {
         for (const kiln::Ref<kiln::ui::Image>& image : images->second) {
-            if (Alive(image.Raw())) image->SetSprite(static_cast<kiln::Sprite*>(nullptr));
+            if (Alive(image.Raw())) image->SetSprite(nullptr);
             state.Image2Path.erase(image);
         }
         state.Catetory2Image.erase(images);

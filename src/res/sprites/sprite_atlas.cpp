@@ -10,7 +10,6 @@
 #include "kiln/render/mesh.h"
 #include "kiln/render/sprite.h"
 #include "kiln/render/texture.h"
-#include "kiln/ui/canvas.h"
 #include "kiln/ui/image.h"
 #include "res/objects/sprite_atlas_proxy.h"
 #include "res/res_mgr.h"
@@ -22,24 +21,6 @@ namespace {
 
 std::string AtlasPath(std::string_view atlasName) {
     return UniqueString::ToLower(SpriteAtlas::GetRealSprPath(atlasName));
-}
-
-/// Canvas units per sprite pixel: the canvas's reference pixels per unit over the sprite's.
-float UnitsPerPixel(const kiln::ui::Graphic& graphic, float spritePixelsPerUnit) {
-    const auto* canvas = graphic.sceno().GetComponentInParent<kiln::ui::Canvas>();
-    const float reference = canvas ? canvas->referencePixelsPerUnit() : 100;
-    return spritePixelsPerUnit > 0 ? reference / spritePixelsPerUnit : 1;
-}
-
-void SizeToSprite(kiln::ui::Image& image, const kiln::Sprite& sprite) {
-    const float scale = UnitsPerPixel(image, sprite.pixelsPerUnit());
-    image.rectTransform().SetSizeDelta({sprite.rect().width * scale, sprite.rect().height * scale});
-}
-
-void SizeToTexture(kiln::ui::RawImage& image, const kiln::Texture& texture) {
-    const kiln::Rect uv = image.uvRect();
-    image.rectTransform().SetSizeDelta(
-        {static_cast<float>(texture.width()) * uv.width, static_cast<float>(texture.height()) * uv.height});
 }
 
 }  // namespace
@@ -152,10 +133,10 @@ kiln::Sprite* SpriteAtlas::GetSprite(const std::string& path, const std::string&
 void SpriteAtlas::ApplySpriteChange(kiln::Sceno& obj, kiln::Sprite* sprite, bool nativeSize) {
     if (auto* image = obj.GetComponent<kiln::ui::Image>()) {
         // Through none, so that the image rebuilds even for the sprite it shows.
-        image->SetSprite(static_cast<kiln::Sprite*>(nullptr));
+        image->SetSprite(nullptr);
         image->SetSprite(sprite);
         if (!sprite) return;
-        if (nativeSize) SizeToSprite(*image, *sprite);
+        if (nativeSize) image->SetNativeSize();
         const kiln::Vector4 border = sprite->border();
         if (border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0)
             image->SetType(kiln::ui::Image::Type::Sliced);
@@ -176,7 +157,7 @@ void SpriteAtlas::ApplyTexture(const std::string& path, kiln::Sceno& obj, const 
     if (auto* raw = obj.GetComponent<kiln::ui::RawImage>()) {
         kiln::Texture2D* texture = proxy->GetTex();
         raw->SetTexture(texture);
-        if (nativeSize && texture) SizeToTexture(*raw, *texture);
+        if (nativeSize) raw->SetNativeSize();
     }
     AddAtlasRef(category, path);
 }
@@ -270,7 +251,7 @@ void SpriteAtlas::ClearSprite(kiln::Sceno& obj) {
     for (kiln::ui::Image* image : state.TMP_IMAGE_LIST) {
         kiln::Sceno& owner = image->sceno();
         if (!owner.CompareTag(DYM_ICON_TAG)) continue;
-        image->SetSprite(static_cast<kiln::Sprite*>(nullptr));
+        image->SetSprite(nullptr);
         state.sprBook.RecordSprAtlas(kiln::Ref<kiln::Sceno>(&owner), {});
     }
     state.TMP_IMAGE_LIST.clear();
