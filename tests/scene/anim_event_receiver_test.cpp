@@ -5,8 +5,6 @@
 #include "scene/anim/anim_event_receiver.h"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,17 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kiln/assets/asset_decoders.h"
-#include "kiln/audio/audio_clip.h"
-#include "kiln/io/paths.h"
-#include "kiln/render/assets.h"
-#include "kiln/text/font.h"
 #include "log_capture.h"
-#include "res/register_types.h"
 #include "res/res_mgr.h"
 #include "scene/anim/anim_event_handler.h"
 #include "scene_fixture.h"
-#include "temp_folder.h"
 
 namespace hbr::test {
 namespace {
@@ -238,17 +229,7 @@ TEST_F(AnimEventReceiverTest, AMixingNodeRestrictsEveryClipPlayedUntilCleared) {
 }
 
 TEST_F(AnimEventReceiverTest, AClipAddedTwiceByPathHoldsOneReferenceUntilTheReceiverGoes) {
-    // The resource manager over the resources folder of a package of the test's own.
-    TempFolder package;
-    std::filesystem::create_directories(package / "assets/resources/anim");
-    std::ofstream(package / "assets/resources/anim/wave.anim") << Named("wave");
-    kiln::io::SetPackage(package.Path());
-    kiln::RegisterRenderTypes();
-    kiln::RegisterTextTypes();
-    kiln::RegisterAudioTypes();
-    kiln::RegisterAssetTypes();
-    RegisterResTypes();
-    res::ResMgr::Init();
+    UseResources({{"anim/wave.anim", Named("wave")}});
 
     AnimEventReceiver& receiver = Rig();
     receiver.AddOneClip("Anim/Wave", "");

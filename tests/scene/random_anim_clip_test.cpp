@@ -4,27 +4,19 @@
 #include "scene/anim/random_anim_clip.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "audio_fixture.h"
-#include "kiln/assets/asset_decoders.h"
 #include "kiln/audio/audio.h"
 #include "kiln/input/input.h"
-#include "kiln/io/paths.h"
 #include "kiln/render/assets.h"
 #include "kiln/render/camera.h"
 #include "kiln/render/graphics.h"
-#include "kiln/text/font.h"
 #include "res/audio/audio_mgr.h"
-#include "res/register_types.h"
-#include "res/res_mgr.h"
 #include "scene_fixture.h"
-#include "temp_folder.h"
 
 namespace hbr::test {
 namespace {
@@ -197,17 +189,7 @@ TEST_F(RandomAnimClipTest, OneClipReplaysAfterRandomPauses) {
 
 TEST_F(RandomAnimClipTest, AClipWithASoundPlaysItsCueThroughTheAudioManager) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    TempFolder package;
-    std::filesystem::create_directories(package / "assets/resources/sound");
-    std::ofstream(package / "assets/resources/sound/chirp.wav", std::ios::binary)
-        << ::test::SteadyWav(22050, 2205, 100);
-    kiln::io::SetPackage(package.Path());
-    kiln::RegisterRenderTypes();
-    kiln::RegisterTextTypes();
-    kiln::RegisterAudioTypes();
-    kiln::RegisterAssetTypes();
-    RegisterResTypes();
-    res::ResMgr::Init();
+    UseResources({{"sound/chirp.wav", ::test::SteadyWav(22050, 2205, 100)}});
 
     kiln::Animation& player = Prop("bird", {Named("perch"), Named("sing")});
     auto* source = player.sceno().AddComponent<kiln::AudioSource>();
