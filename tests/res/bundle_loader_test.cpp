@@ -14,6 +14,17 @@
 namespace hbr::test {
 namespace {
 
+TEST_F(Bundles, AMissingShaderBundleIsReportedAndTheFontBundleIsNotAskedFor) {
+    std::filesystem::remove(data / "patches/shader.j");
+    ResMgr::Init();
+    Frames(3);
+    EXPECT_EQ(
+        Logged("![BundleLoader] <FAILED!> shader bundle " + res::BundleLoaderPaths::Get().shaderBundlePath),
+        1);
+    EXPECT_TRUE(Loader().LoadedBundles().empty());
+    EXPECT_EQ(Opened(), 0);
+}
+
 TEST_F(Bundles, ABatchSkipsAnUnknownKeyAndRaisesOneEventOnceItsAssetsAreCached) {
     const int ui = PutBundle("ui.j", {Template("ui/a", "A"), Template("ui/b", "B")});
     List("ui/a", ui);

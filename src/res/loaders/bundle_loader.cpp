@@ -70,14 +70,15 @@ void BundleLoader::Tick() {
 
 kiln::Routine BundleLoader::LoadCommonBundles(std::shared_ptr<BundleLoader> self) {
     const BundleLoaderPaths& paths = BundleLoaderPaths::Get();
-    const std::pair<const std::string*, const char*> common[] = {{&paths.shaderBundlePath, "shader"},
-                                                                 {&paths.fontBundlePath, "font"}};
-    for (const auto& [path, kind] : common) {
+    const std::pair<const std::string*, const char*> common[] = {
+        {&paths.shaderBundlePath, "![BundleLoader] <FAILED!> shader bundle "},
+        {&paths.fontBundlePath, "![BundleLoader] <FAILED!> font bundle "}};
+    for (const auto& [path, failed] : common) {
         std::shared_ptr<kiln::AssetBundleCreateRequest> request = kiln::AssetBundle::LoadFromFileAsync(*path);
         kiln::AsyncOperationRef operation = request;
         co_yield operation;
         if (!request->assetBundle()) {
-            ReportError(fmt::format("![BundleLoader] <FAILED!> {} bundle {}", kind, *path));
+            ReportError(failed + *path);
             co_return;
         }
         BundleItem& item = self->loadedBundles[*path];
