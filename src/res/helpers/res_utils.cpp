@@ -1,6 +1,7 @@
 #include "res/helpers/res_utils.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "kiln/core/process_state.h"
 #include "kiln/io/paths.h"
@@ -10,13 +11,16 @@ namespace hbr::res::ResUtils {
 namespace {
 
 struct Folders {
-    std::string streamingAssets = kiln::io::StreamingAssetsPath();
+    std::optional<std::string> streamingAssets;
 };
 
 }  // namespace
 
 const std::string& StreamingAssetPath() {
-    return kiln::ProcessState<Folders>::Get().streamingAssets;
+    // Asked for outside the state's making, which holds the process states' lock.
+    Folders& folders = kiln::ProcessState<Folders>::Get();
+    if (!folders.streamingAssets) folders.streamingAssets = kiln::io::StreamingAssetsPath();
+    return *folders.streamingAssets;
 }
 
 std::string GetGoodPathForWrite(std::string_view path) {
