@@ -1,0 +1,44 @@
+#include "boot/check_res_util.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "kiln/core/log_stream.h"
+
+namespace hbr::CheckResUtil {
+
+kiln::Routine Throwable(kiln::Routine routine, ExceptionHandler handler) {
+    std::vector<std::shared_ptr<kiln::Routine>> stack;
+    stack.push_back(std::make_shared<kiln::Routine>(std::move(routine)));
+    while (!stack.empty()) {
+        kiln::Routine::Wait value;
+        bool failed = false;
+        try {
+            const std::shared_ptr<kiln::Routine> top = stack.back();
+            if (!top->MoveNext()) stack.pop_back();
+            // For a routine that has just ended this is the value of its last step.
+            value = top->Current();
+        } catch (const std::exception& error) {
+            failed = true;
+            try {
+                handler(error);
+            } catch (const std::exception& inner) {
+                kiln::debug::Exception(inner);
+            }
+        }
+        if (failed) co_return;  // What is left on the stack is dropped unstepped.
+        if (auto* nested = std::get_if<std::shared_ptr<kiln::Routine>>(&value)) {
+            stack.push_back(std::move(*nested));
+            continue;
+        }
+        co_yield value;
+    }
+}
+
+kiln::RoutineId StartThrowableYieldlet(kiln::ScriptComponent& host, kiln::Routine routine,
+                                       ExceptionHandler handler) {
+    return host.StartRoutine(Throwable(std::move(routine), std::move(handler)));
+}
+
+}  // namespace hbr::CheckResUtil
