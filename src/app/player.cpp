@@ -20,6 +20,7 @@
 #include "bindings/scene/registrations.h"
 #include "bindings/services/registrations.h"
 #include "bindings/ui/registrations.h"
+#include "boot/register_types.h"
 #include "host/error_handler.h"
 #include "host/lua_svr.h"
 #include "host/register_types.h"
@@ -267,6 +268,7 @@ void Player::Start() {
     RegisterPlatformTypes();
     RegisterUiTypes();
     RegisterInputTypes();
+    RegisterBootTypes();
     PlatformUtil::CrashReporter::SetAppIds(settings.Get("crashIds.hk").value_or(""),
                                            settings.Get("crashIds.tw").value_or(""));
     SetUpScripts(settings);

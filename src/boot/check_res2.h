@@ -227,10 +227,12 @@ private:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool focused) override;
     void OnApplicationQuit() override;
+
+    /// The connection-failure box: the running download's kind as its code, and the retry button.
+    void ShowConnectionFailure();
 
     std::int32_t _progressVal = 0;
 };

@@ -1,5 +1,8 @@
 #include "host/res_restart.h"
 
+#include "boot/check_res2.h"
+#include "boot/lang_mgr.h"
+#include "boot/res_progress.h"
 #include "host/error_handler.h"
 #include "input/pathfind/p9_path_finder.h"
 #include "kiln/assets/resources.h"
@@ -27,6 +30,11 @@ kiln::ui::Text* ErrorLabel() {
     return label ? label->Owner()->GetComponent<kiln::ui::Text>() : nullptr;
 }
 
+/// The loading screen, when the start scene had one.
+ResProgress* ProgressScreen() {
+    return GetProgressUI().As<ResProgress>().Raw();
+}
+
 kiln::Routine Restart(bool update) {
     while (ResLoader::HasLoadTask()) {
         ResLoader::DiagnoseJobQueue();
@@ -38,8 +46,14 @@ kiln::Routine Restart(bool update) {
     kiln::Scenes::LoadScene("GameOver");
     kiln::AsyncOperationRef sweep = kiln::Resources::UnloadUnusedAssets();
     co_yield sweep;
+    if (update) {
+        EventCenter::Clear();
+        // The restart scene's start component takes the boot chain up again from its next step.
+        CheckRes2::StartUpdate();
+        co_return;
+    }
+    kiln::Scenes::LoadScene("StageMgr");
     EventCenter::Clear();
-    kiln::Scenes::LoadScene(update ? "CheckRes" : "StageMgr");
 }
 
 }  // namespace
@@ -69,8 +83,19 @@ void ReallyClearAll() {
 
 void RestartGame(bool update) {
     // A font that needs no bundle, for the panels that stay up while the bundles go.
-    if (kiln::ui::Text* label = ErrorLabel())
-        label->SetFont(kiln::Font::Load(kiln::ui::Text::defaultFontPath));
+    const kiln::Ref<kiln::Font> font = kiln::Font::Load(kiln::ui::Text::defaultFontPath);
+    if (ResProgress* progress = ProgressScreen()) {
+        progress->ApplyFont(font.Raw());
+        progress->SetEnable(true);
+        if (kiln::Transform* status = progress->transform().Find("Panel/Text")) {
+            status->Owner()->SetActive(true);
+            if (auto* text = status->Owner()->GetComponent<kiln::ui::Text>()) {
+                text->SetFont(font);
+                text->SetText(LangMgr::GetLang(LangMgr::LangTable::RestartGame));
+            }
+        }
+    }
+    if (kiln::ui::Text* label = ErrorLabel()) label->SetFont(font);
     ResLoader::StartUnloadRes(Restart(update), "ResMgr.RestartGame");
 }
 

@@ -11,7 +11,8 @@ void ClearAll();
 void ReallyClearAll();
 /// Queues the restart as an unload job: once no load runs or waits, everything is cleared, the empty
 /// loader is installed, the scene "GameOver" is loaded and unused assets are swept; then, with `update`,
-/// the boot runs again ("CheckRes"), and without, the game scene ("StageMgr") is loaded at once. The event
+/// the start component of "GameOver" runs the boot chain again from its expansion-file step, and without,
+/// the game scene ("StageMgr") is loaded at once. The loading screen shows meanwhile, and the event
 /// queues are emptied either way.
 void RestartGame(bool update);
 /// Gives the error panel's label the common font.

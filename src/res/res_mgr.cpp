@@ -350,6 +350,10 @@ kiln::Ref<kiln::Camera> GetUICam() {
     return Get().UICam;
 }
 
+kiln::Ref<kiln::ScriptComponent> GetProgressUI() {
+    return Get().progressUI;
+}
+
 void SetMonitorInstance(bool monitor) {
     Get().monitorInstance = monitor;
 }

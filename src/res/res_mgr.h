@@ -26,6 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kiln/core/component.h"
 #include "kiln/core/object.h"
 #include "kiln/core/routine.h"
 #include "res/i_loader.h"
@@ -65,6 +66,8 @@ struct State {
 
     kiln::Ref<kiln::Camera> UICam;     ///< The UI camera.
     kiln::Ref<kiln::Sprite> SprProxy;  ///< Shown while a sprite atlas loads.
+    /// The loading screen's component (a ResProgress, which the boot floor defines), found by ResHelper.
+    kiln::Ref<kiln::ScriptComponent> progressUI;
     bool Inited = false;
     std::shared_ptr<ILoader> loader;
     std::int32_t unloadUnuseCnt = 0;  ///< Unused-asset sweeps queued or running.
@@ -156,6 +159,8 @@ kiln::Ref<kiln::Sceno> GetImmortalObject();
 /// Every direct child of `root` becomes a template under its lower-cased name.
 void AddPreloadRes(kiln::Sceno& root);
 kiln::Ref<kiln::Camera> GetUICam();
+/// The loading screen's component; null when the start scene had none.
+kiln::Ref<kiln::ScriptComponent> GetProgressUI();
 std::shared_ptr<ILoader> GetLoader();
 void SetMonitorInstance(bool monitor);
 /// Lower-cased. Whether an instance of the key lives; dead entries met on the way are dropped.

@@ -48,6 +48,8 @@ kiln::Color UintToColor(std::uint32_t v);
 
 /// The MD5 of the file's bytes as 32 lower-case hex digits; throws when it cannot be read.
 std::string GetFileMD5(const std::filesystem::path& filePath);
+/// The MD5 of `bytes` as 32 lower-case hex digits.
+std::string GetMD5(std::string_view bytes);
 
 /// The battery's charge, 0 to 100: the kernel's capacity file, else the battery service of the current
 /// activity (API level 21 and up). Never fails: 100 also stands for a level that is not known.

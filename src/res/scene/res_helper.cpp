@@ -19,6 +19,8 @@ void ResHelper::Start() {
     ResMgr::State& state = ResMgr::Get();
     state.UICam = UICamera;
     state.SprProxy = SpriteProxy;
+    if (kiln::Sceno* loading = kiln::Sceno::Find("StartQuinode"))
+        state.progressUI = dynamic_cast<kiln::ScriptComponent*>(loading->GetComponent("ResProgress"));
     kiln::Sceno& own = sceno();
     ResMgr::AddPreloadRes(own);
     if (UICamera) ResMgr::DontDestroyOnLoad(UICamera->sceno());

@@ -13,9 +13,9 @@ class TypeBuilder;
 
 namespace hbr::res {
 
-/// Hands ResMgr the UI camera, the placeholder sprite and its own children as ready-made templates
-/// (under their lower-cased names), makes the camera's object and its own long-lived and immortal,
-/// deactivates its object and removes itself, all when it starts.
+/// Hands ResMgr the UI camera, the placeholder sprite, the loading screen of "StartQuinode" and its own
+/// children as ready-made templates (under their lower-cased names), makes the camera's object and its own
+/// long-lived and immortal, deactivates its object and removes itself, all when it starts.
 class ResHelper final : public kiln::ScriptComponent {
 public:
     static void Describe(kiln::TypeBuilder<ResHelper>& type);
