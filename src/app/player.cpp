@@ -170,6 +170,7 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::Lua_hbr_SkeltaUtils::reg,
                                   &bindings::BindSkelta,
                                   &bindings::Lua_QNLabel::reg,
+                                  &bindings::Lua_hbr_res_ResProgress::reg,
                                   &bindings::Lua_ClipMask::reg,
                                   &bindings::BindAddons,
                                   &bindings::Lua_hbr_ui_VoiceChat::reg,

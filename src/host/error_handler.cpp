@@ -6,6 +6,7 @@
 #include "kiln/core/log_stream.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/transform.h"
+#include "kiln/ui/controls/button.h"
 #include "res/res_mgr.h"
 #include "services/http/http_srv.h"
 #include "services/log.h"
@@ -29,6 +30,9 @@ void ErrorHandler::Awake() {
     RunningInstance<ErrorHandler>::Set(this);
     res::ResMgr::DontDestroyOnLoad(sceno());
     if (kiln::Transform* panel = transform().Find("Panel")) panel->Owner()->SetActive(true);
+    if (kiln::Transform* background = transform().Find("Panel/Bg"))
+        if (auto* button = background->Owner()->GetComponent<kiln::ui::Button>())
+            button->onClick.AddListener(this, &ErrorHandler::OnBgClick);
     sceno().SetActive(false);
 }
 

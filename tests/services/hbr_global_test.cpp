@@ -92,11 +92,15 @@ TEST(HbrGlobal, WithoutARecordTheDeveloperServerServes) {
     EXPECT_EQ(state.patchSvr, "http://127.0.0.1:9000/patches/tw/release/android");
     EXPECT_THROW(HbrGlobal::SetPatchesUrlIdx(1), std::out_of_range);
 
-    // A record without patch or bundle URLs (here: an empty list) falls back the same way.
+    // A record without patch or bundle URLs (here: an empty list) falls back the same way, and leaves the
+    // boot one mirror to try: the developer server's.
     HbrGlobal::SetBootCfg(Record(R"({"patch_url": [], "product_id": "x"})"));
     EXPECT_EQ(state.patchSvr, "http://127.0.0.1:9000/patches/tw/release/android");
     EXPECT_EQ(state.bundlePatchSvr, "http://127.0.0.1:9000/patches/bundle/trunk/debug/pc/tw/android");
-    EXPECT_EQ(HbrGlobal::GetPatchUrlCnt(), 0);
+    EXPECT_EQ(HbrGlobal::GetPatchUrlCnt(), 1);
+    HbrGlobal::SetPatchesUrlIdx(0);
+    EXPECT_EQ(HbrGlobal::GetCfgURL(), "http://127.0.0.1:9000/patches/tw/release/android/cfg/cfg.json");
+    EXPECT_THROW(HbrGlobal::SetPatchesUrlIdx(1), std::out_of_range);
 }
 
 TEST(HbrGlobal, OnDemandUrlsComeFromTheSelectedUrlOrTheFallbackBase) {

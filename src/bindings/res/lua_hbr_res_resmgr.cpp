@@ -16,6 +16,7 @@
 #include "bindings/core/drain.h"
 #include "bindings/core/type.h"
 #include "bindings/res/registrations.h"
+#include "boot/res_progress.h"
 #include "host/res_restart.h"
 #include "kiln/anim/animation.h"
 #include "kiln/anim/clip.h"
@@ -461,6 +462,13 @@ std::shared_ptr<std::vector<kiln::Ref<kiln::Object>>> InstanceObjs() {
     return {std::shared_ptr<void>(), &R::Get().instanceObjs};
 }
 
+kiln::Ref<res::ResProgress> GetProgressUI() {
+    return R::GetProgressUI().As<res::ResProgress>();
+}
+void SetProgressUI(res::ResProgress* progress) {
+    R::Get().progressUI = kiln::Ref<kiln::ScriptComponent>(progress);
+}
+
 }  // namespace
 
 void Lua_hbr_res_ResMgr::reg(lua_State* L) {
@@ -475,6 +483,7 @@ void Lua_hbr_res_ResMgr::reg(lua_State* L) {
         .Static<&R::UnloadAllBundle>("UnloadAllBundle")
         .Static<&GetUI>("GetUI")
         .Static<&R::GetUICam>("GetUICam")
+        .Static<&GetProgressUI>("GetProgressUI")
         .Static<&UnloadUI>("UnloadUI")
         .Static<&GetAnimClip>("GetAnimClip")
         .Static<&ReleaseAnimClip>("ReleaseAnimClip")
@@ -544,6 +553,7 @@ void Lua_hbr_res_ResMgr::reg(lua_State* L) {
         // Static properties.
         .StaticProperty<&UICam, &SetUICam>("UICam")
         .StaticProperty<&SprProxy, &SetSprProxy>("SprProxy")
+        .StaticProperty<&GetProgressUI, &SetProgressUI>("progressUI")
         .StaticProperty<&Inited, &SetInited>("Inited")
         .StaticProperty<&RecycleBin, &SetRecycleBin>("RecycleBin")
         .StaticProperty<&LoadedStreamingAsset, &SetLoadedStreamingAsset>("loadedStreamingAsset")

@@ -29,4 +29,9 @@ struct Lua_hbr_ui_ImageLoader2 {
     static void reg(lua_State* L);
 };
 
+/// "hbr.res.ResProgress": the loading screen's bar, texts and visibility.
+struct Lua_hbr_res_ResProgress {
+    static void reg(lua_State* L);
+};
+
 }  // namespace hbr::bindings

@@ -58,6 +58,12 @@ std::string Lower(std::string_view text) {
                             std::to_string(count) + " the bootstrap record gives");
 }
 
+/// The record's patch URLs, or none when it lists none: an empty list leaves the boot one mirror, CfgSvr.
+const std::vector<std::string>* ListedPatchUrls(const GlobalState& state) {
+    if (!state.bootCfg || !state.bootCfg->PatchUrls() || state.bootCfg->PatchUrls()->empty()) return nullptr;
+    return &*state.bootCfg->PatchUrls();
+}
+
 }  // namespace
 
 GlobalState::GlobalState() {
@@ -110,18 +116,16 @@ void SetBootCfg(std::shared_ptr<const Bootstrap> cfg) {
 }
 
 int GetPatchUrlCnt() {
-    const GlobalState& state = State();
-    if (!state.bootCfg || !state.bootCfg->PatchUrls()) return 1;
-    return static_cast<int>(state.bootCfg->PatchUrls()->size());
+    const std::vector<std::string>* urls = ListedPatchUrls(State());
+    return urls ? static_cast<int>(urls->size()) : 1;
 }
 
 void SetPatchesUrlIdx(int idx) {
     GlobalState& state = State();
     const int count = GetPatchUrlCnt();
     if (idx < 0 || idx >= count) OutOfRange("patch URL", idx, count);
-    const bool listed = state.bootCfg && state.bootCfg->PatchUrls();
-    state.patchSvr =
-        PatchServer(state, listed ? (*state.bootCfg->PatchUrls())[static_cast<std::size_t>(idx)] : CfgSvr());
+    const std::vector<std::string>* urls = ListedPatchUrls(state);
+    state.patchSvr = PatchServer(state, urls ? (*urls)[static_cast<std::size_t>(idx)] : CfgSvr());
     kiln::debug::Log("[SetPatchesUrlIdx] patch url: " + state.patchSvr);
 }
 
