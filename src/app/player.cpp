@@ -273,6 +273,9 @@ void Player::Start() {
     PlatformUtil::CrashReporter::SetAppIds(settings.Get("crashIds.hk").value_or(""),
                                            settings.Get("crashIds.tw").value_or(""));
     SetUpScripts(settings);
+    // The platform names the server folders the boot downloads from; the vendor picks the SDK's face.
+    if (auto platform = settings.Get("platform")) HbrGlobal::State().Platform = *platform;
+    if (auto vendor = settings.Get("vendor")) HbrGlobal::State().Vendor = *vendor;
     if (auto server = settings.Get("developerServer")) HbrGlobal::SetDeveloperServer(*server);
     // Error reports go to the trace server; with none set they are dropped.
     Service::HttpSrv::SetTraceServer(settings.Get("traceServer").value_or(""));

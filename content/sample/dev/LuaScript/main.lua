@@ -12,6 +12,9 @@ local events = {}
 
 function hbr_lua_init(context, fromHost)
     log('sample init', fromHost, GAME_ENV.APP_VERSION)
+    -- The boot's loading screen stays up until the game has something to show.
+    local loading = hbr.res.ResMgr.GetProgressUI()
+    if loading then loading:SetEnable(false) end
     walker = Sceno.Create('Walker')
     walker:SetPos(0, 0, 0)
     -- The package's own settings, read through the same service that talks to the game's servers.
