@@ -83,14 +83,16 @@ kiln::Routine ResProgress::SetProgressRoutine(kiln::Ref<ResProgress> rp, std::in
     }
 }
 
+// Texts that the screen lacks (or that it has not found yet, before it started) are passed over: the
+// restart gives the screen its font whatever the screen holds.
 void ResProgress::SetTipsContent(std::string_view title, std::string_view content) {
-    msgTitle->SetText(title);
-    msgContent->SetText(content);
+    if (msgTitle) msgTitle->SetText(title);
+    if (msgContent) msgContent->SetText(content);
 }
 
 void ResProgress::ApplyFont(kiln::Font* font) {
-    msgTitle->SetFont(font);
-    msgContent->SetFont(font);
+    if (msgTitle) msgTitle->SetFont(font);
+    if (msgContent) msgContent->SetFont(font);
 }
 
 void ResProgress::SetEnable(bool enable) {

@@ -38,7 +38,9 @@ public:
     void SetProgress(std::int32_t target, bool instant);
     /// Shows `progress` percent at once, without touching the targets or a running step (not clamped).
     void _SetProgress(std::int32_t progress);
+    /// The title and content texts, where the screen has them.
     void SetTipsContent(std::string_view title, std::string_view content);
+    /// The font of the title and content texts, where the screen has them.
     void ApplyFont(kiln::Font* font);
     /// Shows or hides the whole loading screen.
     void SetEnable(bool enable);

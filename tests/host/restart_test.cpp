@@ -4,6 +4,9 @@
 #include <fstream>
 
 #include "bindings/res/registrations.h"
+#include "boot/check_res2.h"
+#include "boot/register_types.h"
+#include "boot/res_progress.h"
 #include "host/res_restart.h"
 #include "kiln/assets/asset_decoders.h"
 #include "kiln/assets/bundle_file.h"
@@ -11,6 +14,9 @@
 #include "kiln/core/time.h"
 #include "kiln/io/paths.h"
 #include "kiln/render/assets.h"
+#include "kiln/text/font.h"
+#include "kiln/ui/register_types.h"
+#include "kiln/ui/text.h"
 #include "res/register_types.h"
 #include "res/res_loader.h"
 #include "res/res_mgr.h"
@@ -137,6 +143,41 @@ TEST_F(Restart, TheRestartWaitsFrameByFrameForTheLoadsAndThenClearsEverything) {
     EXPECT_FALSE(ResMgr::IsResInUse("kept"));
     EXPECT_EQ(EffectProxy::PoolCount(), 0u) << "the pooled effect placeholders go";
     EXPECT_FALSE(ResMgr::IsTampletExist("anything")) << "the empty loader answers";
+}
+
+TEST_F(Restart, WithUpdateTheLoadingScreenShowsAndTheRestartScenesStartComponentTakesTheBootUpAgain) {
+    kiln::RegisterTextTypes();
+    kiln::ui::RegisterUiTypes();
+    RegisterBootTypes();
+    HbrGlobal::State().Vendor = "inhouse";
+    std::ifstream font("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", std::ios::binary);
+    Put(std::string(kiln::ui::Text::defaultFontPath), std::string(std::istreambuf_iterator<char>(font), {}));
+    Put("scenes/GameOver.scene",
+        R"({ "objects": [ { "name": "CheckRes", "components": [ { "type": "CheckRes2" } ] } ] })");
+    // The loading screen, kept from the start scene and hidden by the game.
+    auto* screen = new kiln::Sceno("StartQuinode", true);
+    auto* status = new kiln::Sceno("Text", true);
+    auto* panel = new kiln::Sceno("Panel", true);
+    panel->transform().SetParent(&screen->transform(), false);
+    status->transform().SetParent(&panel->transform(), false);
+    status->AddComponent<kiln::ui::Text>();
+    status->SetActive(false);
+    kiln::Scenes::DontDestroyOnLoad(*screen);
+    ResMgr::Get().progressUI = screen->AddComponent<res::ResProgress>();
+    screen->SetActive(false);
+    HbrGlobal::State().bundleCfg = nullptr;
+    ResMgr::Init();
+    CheckRes2::SetCurState(CheckRes2::State::Done);
+
+    ResMgr::RestartGame(true);
+    EXPECT_TRUE(screen->activeSelf());
+    EXPECT_TRUE(status->activeSelf());
+    EXPECT_EQ(status->GetComponent<kiln::ui::Text>()->text(), "正在重啟遊戲……");
+    for (int i = 0; i < 20 && CheckRes2::CurState() != CheckRes2::State::PlatformUtilIniting; ++i) Frames(1);
+    ASSERT_TRUE(kiln::Scenes::Active());
+    EXPECT_EQ(kiln::Scenes::Active()->name, "GameOver");
+    // No permission helper runs in this scene, so the chain waits for it.
+    EXPECT_EQ(CheckRes2::CurState(), CheckRes2::State::PlatformUtilIniting);
 }
 
 }  // namespace
