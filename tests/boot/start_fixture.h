@@ -125,12 +125,12 @@ protected:
         return true;
     }
 
-    /// The screen as the cameras and canvases draw it now, kept as a PNG in the test's build folder so
-    /// that it can be looked at.
+    /// The screen as the cameras and canvases draw it now, kept as a PNG in the build's "tests/screens"
+    /// so that it can be looked at.
     static kiln::Ref<kiln::Texture2D> Screenshot(const std::string& name) {
         kiln::Graphics::DrawCameras();
         kiln::Ref<kiln::Texture2D> picture = kiln::Graphics::CaptureScreen();
-        const std::filesystem::path folder = std::filesystem::current_path() / "screens";
+        const std::filesystem::path folder = HBR_SCREENS_DIR;
         std::filesystem::create_directories(folder);
         kiln::io::WriteFileAtomically(folder / (name + ".png"), picture->EncodeToPNG());
         return picture;
