@@ -13,6 +13,7 @@
 #include "kiln/android/java_bridge.h"
 #include "kiln/core/application.h"
 #include "kiln/core/sceno.h"
+#include "kiln/io/paths.h"
 #include "platform/system_browser.h"
 #include "platform/voice/desktop_voice.h"
 #include "services/log.h"
@@ -319,8 +320,27 @@ void RegisterDesktopActivity() {
         if (TextArgument(arguments, 0, "getSystemService") == kBatteryService) return battery;
         return {};
     });
-    // The native file library reads the app package through the asset manager; any object stands for it.
+    // The native file library and the boot read the app package through the asset manager, whose streams
+    // hand out a packaged file whole.
     auto assets = std::make_shared<kiln::android::JavaMethodTable>("android.content.res.AssetManager");
+    assets->Method("open", [](std::vector<JavaValue>& arguments) -> JavaValue {
+        const std::string& name = TextArgument(arguments, 0, "open");
+        std::optional<std::string> bytes = kiln::io::CurrentPackage().Read(name);
+        if (!bytes) throw JavaException("java.io.FileNotFoundException: " + name);
+        auto content = std::make_shared<std::string>(std::move(*bytes));
+        auto stream = std::make_shared<kiln::android::JavaMethodTable>("java.io.InputStream");
+        stream->Method("available", [content](std::vector<JavaValue>&) -> JavaValue {
+            return static_cast<std::int32_t>(content->size());
+        });
+        stream->Method("readNBytes", [content](std::vector<JavaValue>& arguments) -> JavaValue {
+            const auto count =
+                static_cast<std::size_t>(std::max(Argument<std::int32_t>(arguments, 0, "readNBytes"), 0));
+            return std::vector<std::uint8_t>(content->begin(),
+                                             content->begin() + std::min(count, content->size()));
+        });
+        stream->Method("close", [](std::vector<JavaValue>&) -> JavaValue { return {}; });
+        return stream;
+    });
     activity->Method("getAssets", [assets](std::vector<JavaValue>&) -> JavaValue { return assets; });
     AddActivityVoiceMethods(*activity);
     kiln::android::JavaBridge::SetCurrentActivity(std::move(activity));
