@@ -133,6 +133,52 @@ public:
     /// One pass: unpacking, packaged extras, bootstrap document, the mirror loop, hand-over.
     kiln::Routine CheckEnterGame();
 
+    // ---- resource patch selection and application (patch_selection.cpp) ----
+    //
+    // The routines run in place under the update routine's runner; the lists and maps they are given
+    // belong to the caller, which keeps them alive until the routine ends.
+
+    /// Where a selected resource file comes from and where it is kept.
+    enum class DirtyType : std::int32_t {
+        patch = 0,   ///< The patch server's res folder, into the patches folder.
+        bundle = 1,  ///< The bundle-patch server, into the bundle-patches folder.
+    };
+    /// A resource file to fetch whole.
+    struct DirtyItem {
+        std::string fileName;  ///< As the manifest writes it.
+        DirtyType type = DirtyType::patch;
+        std::string hash;  ///< The manifest's md5: a download of other bytes is a failed download.
+    };
+
+    /// Selects the bundle-patch files of `resCfg` that are missing or differ, sets
+    /// needDownloadBundleSize and, when the manifest has any, HbrGlobal's bundle-patch map.
+    kiln::Routine CollectBundlePatch(const SerBundles& resCfg, std::vector<DirtyItem>& dirtyPatches,
+                                     PatchCacheMap& newPatchItem);
+    /// Selects the patch bundles and plain files of `patchCfg` that the package does not supply and the
+    /// patches folder lacks, sets needDownloadAssetSize, and rebuilds from the package the base files of
+    /// binary patches whose outputs the packaged extras ship.
+    kiln::Routine CollectSerPatch(const SerPatchBundles& patchCfg, std::vector<DirtyItem>& dityPatches,
+                                  PatchCacheMap& newPatchItem);
+    /// Whether the package supplies `patchName` with the md5 `hash`; an entry of another md5 is dropped
+    /// from the packaged-extras map, so the file is taken from elsewhere from now on.
+    bool HasExtraPatch(const std::string& patchName, const std::string& hash);
+    /// Whether the base file of `node` must be rebuilt from the package; leaves an empty placeholder
+    /// base, so that the rebuild is tried once.
+    bool IsNeedLoadP2PData(const SerPatchPatchNode& node);
+    /// Copies the packaged newer file and its reverse patch into the patches folder.
+    kiln::Routine TryLoadP2PData(SerPatchPatchNode node);
+    /// Rebuilds the base file of `node` by its reverse patch and removes the reverse patch's files.
+    void TryPatchP2PData(const SerPatchPatchNode& node);
+    /// Applies the binary patches of `patchCfg` whose outputs are missing or differ, one a frame. An
+    /// output replaces its file only with the md5 the manifest gives, and then joins `newPatchItem`; a
+    /// patch that fails adds its output to `errFileList`.
+    kiln::Routine HandleBundlePatchPatch(const SerPatchBundles& patchCfg, PatchCacheMap& newPatchItem,
+                                         std::vector<DirtyItem>& errFileList);
+    /// Downloads the files of `fileList` whole from the res folder into the patches folder, in order,
+    /// each checked against its md5; appends each file kept to `sucList` and stops at the first failure.
+    kiln::Routine DownloadFileList(const std::vector<DirtyItem>& fileList, std::vector<std::string>& sucList,
+                                   bool isLastTry);
+
     // ---- binary patches (check_res2.cpp) ----
 
     /// Builds `tar_path` from the base file `bn1` and the patch file `bn2` (names that
