@@ -106,7 +106,7 @@ protected:
         RegisterPlatformTypes();
         RegisterBootTypes();
         kiln::io::SetPackage(folder / "package");
-        kiln::io::SetDataFolder(folder / "data");
+        kiln::io::SetDataFolder(dataFolder);
         HbrGlobal::State().Vendor = "inhouse";
         // As the player hooks the network into its frames.
         kiln::Engine::AddStep(kiln::FrameStep::Requests, kiln::net::Pump);
@@ -235,6 +235,17 @@ protected:
         return files;
     }
 
+    /// What a start leaves in the data folder `data`, by path below it, with each file's md5. Left out:
+    /// the md5 cache's file, since which files it vouches for depends on what the passes found, and the
+    /// size of the last pass's downloads.
+    static std::map<std::string, std::string> Installed(const std::filesystem::path& data) {
+        std::map<std::string, std::string> files;
+        for (const std::string& file : FilesIn(data))
+            if (file != "patches/patchCache.txt" && file != "dw.txt")
+                files[file] = Md5(ReadFile(data / file));
+        return files;
+    }
+
     /// The tree paths asked for since the process began, in order, without mirror prefix and query.
     std::vector<std::string> Requested() {
         std::lock_guard lock(mutex);
@@ -252,6 +263,7 @@ protected:
 
     pack::FileSet package;
     pack::FileSet tree;
+    std::filesystem::path dataFolder = folder / "data";  ///< The persistent data folder of the next process.
 
 private:
     void Serve(const httplib::Request& request, httplib::Response& response) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "boot/unpack_patches.h"
+#include "failing_disk.h"
 #include "kiln/core/application.h"
 #include "services/manifest/bundle_manifest.h"
 #include "update_fixture.h"
@@ -238,6 +239,40 @@ TEST_F(UpdateTest, ADocumentThatTheBuildCannotFollowStopsThePassWithItsBox) {
         for (const std::string& file : FilesIn(folder.Path()))
             EXPECT_EQ(file.find("escape"), std::string::npos) << file;
         EXPECT_FALSE(std::filesystem::exists("/tmp/escape.spb"));
+    }
+}
+
+TEST_F(UpdateTest, AFileOperationThatFailsAnywhereLeavesAnInstallThatTheNextStartCompletes) {
+    if (!FailingDiskAvailable()) GTEST_SKIP() << "this machine lets no process trace its children";
+    const auto start = [this](const std::filesystem::path& data, int n) {
+        return RunOnFailingDisk(
+            data.string(), n,
+            [&] {
+                dataFolder = data;
+                NewProcess();
+            },
+            [&] { Run(Start()); },
+            [&] {
+                NewProcess();
+                if (!Run(Start())) return 1;
+                // The cache vouches only for what the files really are.
+                for (const auto& [path, md5] : CacheFile())
+                    if (Md5(ReadFile(path)) != md5) return 2;
+                return 0;
+            });
+    };
+    const FailingDiskRun clean = start(folder / "clean", 0);
+    ASSERT_EQ(clean.exitCode, 0);
+    ASSERT_GT(clean.operations, 10);
+    const std::map<std::string, std::string> expected = Installed(folder / "clean");
+    for (int n = 1; n <= clean.operations; ++n) {
+        SCOPED_TRACE("file operation " + std::to_string(n) + " of " + std::to_string(clean.operations));
+        const std::filesystem::path data = folder / ("failing-" + std::to_string(n));
+        const FailingDiskRun run = start(data, n);
+        EXPECT_TRUE(run.failed);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(Installed(data), expected);
+        std::filesystem::remove_all(data);
     }
 }
 
