@@ -14,7 +14,11 @@ class LoopbackServer {
 public:
     /// An idle kept-alive connection holds up stop() for the keep-alive time-out, so keep it short; tests
     /// that keep connections open should close them (drop the process states) before the server goes.
-    LoopbackServer() { server.set_keep_alive_timeout(1); }
+    LoopbackServer() {
+        server.set_keep_alive_timeout(1);
+        // Headers and body go out as they are written, as a real server sends them.
+        server.set_tcp_nodelay(true);
+    }
     ~LoopbackServer() {
         server.stop();
         if (thread.joinable()) thread.join();
