@@ -22,6 +22,7 @@ void AddUiBenchmarks(Harness& harness);
 void AddFollowBenchmarks(Harness& harness);
 void AddLabelBenchmarks(Harness& harness);
 void AddWidgetBenchmarks(Harness& harness);
+void AddUpdateBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddFollowBenchmarks(harness);
     hbr::bench::AddLabelBenchmarks(harness);
     hbr::bench::AddWidgetBenchmarks(harness);
+    hbr::bench::AddUpdateBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {
