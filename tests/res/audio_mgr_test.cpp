@@ -189,6 +189,25 @@ TEST_F(AudioBundles, MuteSilencesCuesOnlyAndADisabledSourceAsksForNothing) {
     EXPECT_TRUE(AudioMgr::Get().cueQueue.empty());
 }
 
+TEST_F(AudioBundles, SwitchingMusicAThousandTimesLeavesTheObjectsAndBundlesWhereTheyWere) {
+    PutSounds({"day", "night"}, 0.5f);
+    Start();
+    AudioSource* source = Source();
+    std::size_t objects = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const std::string name = round % 2 ? "night" : "day";
+        AudioMgr::PlayBGM(*source, "sound/" + name, 0);
+        ASSERT_TRUE(FramesUntil([&] { return source->clip() && source->clip()->Name() == name; })) << round;
+        // The other clip has gone back by now.
+        ASSERT_TRUE(FramesUntil([&] {
+            return !ResMgr::IsAssetLoaded(round % 2 ? "sound/day" : "sound/night");
+        })) << round;
+        if (round == 1) objects = kiln::ObjectStore::Count();
+    }
+    EXPECT_EQ(kiln::ObjectStore::Count(), objects);
+    EXPECT_EQ(Opened(), 3) << "the common bundles and the sounds'";
+}
+
 /// The disk driver writes the mix to a file.
 class MixedCues : public AudioBundles {
 protected:
