@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "kiln/net/curl_support.h"
 
@@ -26,6 +27,8 @@ struct HttpStream::Exchange {
     explicit Exchange(const Timeouts& timeouts) : curl(detail::SharedCurl()), timeouts(timeouts) {}
 
     ~Exchange() {
+        // Waits for a wake-up that another thread is sending, so that it never reaches a freed handle.
+        onStop.reset();
         if (easy) {
             curl_multi_remove_handle(multi, easy);
             curl_easy_cleanup(easy);
@@ -69,6 +72,15 @@ struct HttpStream::Exchange {
         curl_multi_poll(multi, nullptr, 0, wait, nullptr);
     }
 
+    /// Makes a stop request wake the wait for activity.
+    void Watch(std::stop_token token) {
+        stop = std::move(token);
+        if (stop.stop_possible()) onStop.emplace(stop, Wake{multi});
+    }
+    void ThrowIfStopped() const {
+        if (stop.stop_requested()) throw HttpError(Failure::Cancelled, head.status, "Request aborted");
+    }
+
     [[noreturn]] void Fail() const {
         throw HttpError(detail::Classify(result), head.status, detail::Describe(result, errorBuffer));
     }
@@ -87,18 +99,31 @@ struct HttpStream::Exchange {
     bool finished = false;
     CURLcode result = CURLE_OK;
     char errorBuffer[CURL_ERROR_SIZE];
+
+    struct Wake {
+        CURLM* multi;
+        void operator()() const { curl_multi_wakeup(multi); }
+    };
+    std::stop_token stop;
+    std::optional<std::stop_callback<Wake>> onStop;
 };
 
 HttpStream::HttpStream(std::unique_ptr<Exchange> exchange) : exchange(std::move(exchange)) {}
 
 HttpStream::~HttpStream() = default;
 
-std::unique_ptr<HttpStream> HttpStream::Open(const std::string& url, const Timeouts& timeouts) {
+bool HttpStream::Accepts(std::string_view url) {
+    return detail::IsHttpAddress(url);
+}
+
+std::unique_ptr<HttpStream> HttpStream::Open(const std::string& url, const Timeouts& timeouts,
+                                             std::stop_token stop) {
     if (!detail::IsHttpAddress(url)) throw std::invalid_argument("not an http(s) address: " + url);
     auto exchange = std::make_unique<Exchange>(timeouts);
     exchange->easy = curl_easy_init();
     if (!exchange->easy) throw std::bad_alloc();
     exchange->multi = exchange->curl->TakeMulti();
+    exchange->Watch(std::move(stop));
     CURL* easy = exchange->easy;
     exchange->headers =
         detail::SetCommonOptions(easy, *exchange->curl, url, timeouts, {}, exchange->errorBuffer);
@@ -112,6 +137,7 @@ std::unique_ptr<HttpStream> HttpStream::Open(const std::string& url, const Timeo
 
     auto deadline = DeadlineAfter(timeouts.response);
     for (;;) {
+        exchange->ThrowIfStopped();
         exchange->Perform();
         if (exchange->head.complete || exchange->finished) break;
         if (Clock::now() >= deadline) throw HttpError(Failure::Timeout, 0, "Request timeout");
@@ -144,6 +170,7 @@ std::size_t HttpStream::Read(std::span<char> into) {
     if (into.empty()) return 0;
     auto deadline = DeadlineAfter(state.timeouts.read);
     for (;;) {
+        state.ThrowIfStopped();
         if (state.HasUnread()) {
             size_t count = std::min(into.size(), state.pending.size() - state.begin);
             std::memcpy(into.data(), state.pending.data() + state.begin, count);

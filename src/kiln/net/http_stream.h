@@ -2,12 +2,14 @@
 // The blocking HTTP client of worker threads: a GET whose body is read in pieces as it arrives. Each
 // stream belongs to the thread that uses it; any number of threads may run their own streams at once.
 // Connections are reused between streams, certificates are checked, and redirects lead to http(s) only.
+// A stop requested from any thread ends the wait of Open or Read at once, as a cancelled exchange.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +23,11 @@ public:
     /// Sends a GET and waits until the head of the answer has arrived. `timeouts.response` bounds that
     /// wait, `timeouts.read` each later Read. Throws std::invalid_argument for an address that is not
     /// http(s), and HttpError for a failed exchange or an answer with an error status (Failure::HttpStatus).
-    static std::unique_ptr<HttpStream> Open(const std::string& url, const Timeouts& timeouts = {});
+    /// Once `stop` is requested, Open and every later Read throw HttpError with Failure::Cancelled.
+    static std::unique_ptr<HttpStream> Open(const std::string& url, const Timeouts& timeouts = {},
+                                            std::stop_token stop = {});
+    /// Whether Open takes the address: http or https.
+    static bool Accepts(std::string_view url);
     ~HttpStream();
     HttpStream(const HttpStream&) = delete;
     HttpStream& operator=(const HttpStream&) = delete;

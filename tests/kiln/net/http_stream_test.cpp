@@ -1,6 +1,9 @@
 #include "kiln/net/http_stream.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -49,6 +52,19 @@ protected:
                                               return true;
                                           });
         });
+        // Holds the head or the rest of the body back until the test lets it go.
+        routes.Get("/held-head", [this](const httplib::Request&, httplib::Response& response) {
+            Hold();
+            response.set_content("late", "text/plain");
+        });
+        routes.Get("/held-body", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(2000, "application/octet-stream",
+                                          [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                              if (offset > 0) Hold();
+                                              sink.write(std::string(1000, 'x').data(), 1000);
+                                              return true;
+                                          });
+        });
         routes.Get("/cut", [](const httplib::Request&, httplib::Response& response) {
             response.set_content_provider(5000, "application/octet-stream",
                                           [](size_t, size_t, httplib::DataSink& sink) {
@@ -61,7 +77,20 @@ protected:
         });
         server.Start();
     }
-    ~StreamServer() override { ProcessStates::DropAll(); }
+    ~StreamServer() override {
+        Release();
+        ProcessStates::DropAll();
+    }
+
+    void Hold() {
+        std::unique_lock lock(holdLock);
+        held.wait_for(lock, 10s, [this] { return released; });
+    }
+    void Release() {
+        std::lock_guard lock(holdLock);
+        released = true;
+        held.notify_all();
+    }
 
     /// The whole body of `url`, read in pieces of at most `piece` bytes; checks every byte.
     static size_t ReadChecked(const std::string& url, size_t piece) {
@@ -90,6 +119,9 @@ protected:
         return Failure::None;
     }
 
+    std::mutex holdLock;
+    std::condition_variable held;
+    bool released = false;
     hbr::test::LoopbackServer server;
 };
 
@@ -125,6 +157,35 @@ TEST_F(StreamServer, FailuresAreTold) {
 }
 
 class HttpStreamThreads : public StreamServer {};
+
+TEST_F(HttpStreamThreads, AStopFromAnotherThreadEndsAWaitingOpenOrRead) {
+    // The server holds back until the end of the test, so only the stop can end these waits.
+    const auto cancelled = [](auto&& wait) {
+        try {
+            wait();
+        } catch (const HttpError& error) {
+            return error.Kind() == Failure::Cancelled;
+        }
+        return false;
+    };
+    std::stop_source head;
+    std::jthread stopHead([&] {
+        std::this_thread::sleep_for(50ms);
+        head.request_stop();
+    });
+    EXPECT_TRUE(cancelled([&] { HttpStream::Open(server.Url("/held-head"), {}, head.get_token()); }));
+
+    std::stop_source body;
+    auto stream = HttpStream::Open(server.Url("/held-body"), {}, body.get_token());
+    std::vector<char> buffer(8192);
+    EXPECT_EQ(stream->Read(buffer), 1000u);
+    std::jthread stopBody([&] {
+        std::this_thread::sleep_for(50ms);
+        body.request_stop();
+    });
+    EXPECT_TRUE(cancelled([&] { stream->Read(buffer); }));
+    EXPECT_TRUE(cancelled([&] { stream->Read(buffer); })) << "a stopped stream stays stopped";
+}
 
 TEST_F(HttpStreamThreads, ManyThreadsReadTheirOwnStreamsAtOnce) {
     constexpr int kThreads = 6;
