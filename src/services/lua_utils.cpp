@@ -6,13 +6,12 @@
 #include <source_location>
 #include <stdexcept>
 
-#include <openssl/evp.h>
-
 #include "kiln/android/java_bridge.h"
 #include "kiln/core/application.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/io/file_writer.h"
 #include "services/log.h"
+#include "services/md5_digest.h"
 
 namespace hbr::LuaUtils {
 namespace {

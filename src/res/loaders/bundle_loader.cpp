@@ -1,5 +1,7 @@
 #include "res/loaders/bundle_loader.h"
 
+#include <filesystem>
+
 #include <fmt/format.h>
 
 #include "kiln/assets/asset_bundle.h"
@@ -46,6 +48,8 @@ std::shared_ptr<BundleLoader> BundleLoader::Create() {
     std::shared_ptr<BundleLoader> loader(new BundleLoader());
     const GlobalState& global = HbrGlobal::State();
     loader->resCfg.Init(global.bundleCfg, global.patchCfg, global.patch2hashEx);
+    loader->dlc = std::make_unique<DLC>();
+    loader->dlc->Init(loader->resCfg.DLCBundle);
     ResLoader::StartAsyncLoad(LoadCommonBundles(loader), "CommonBundle");
     ResLoader::SetCheckFunc([loader] { loader->Tick(); });
     return loader;
@@ -66,6 +70,7 @@ void BundleLoader::ReportError(std::string_view msg) {
 void BundleLoader::Tick() {
     UpdateBundleTask();
     UpdateAssetTask();
+    if (dlc) dlc->Update();
 }
 
 kiln::Routine BundleLoader::LoadCommonBundles(std::shared_ptr<BundleLoader> self) {
@@ -457,6 +462,8 @@ void BundleLoader::OnUnloadAsset(const std::string& path) {
 // ---- everything at once ----
 
 void BundleLoader::ClearAll() {
+    // A restart drops the on-demand checker, whose downloads and threads end here.
+    dlc.reset();
     loadingBundles.clear();
     for (auto& [name, item] : loadedBundles)
         if (item.bundle) item.bundle->Unload(true);
@@ -495,6 +502,17 @@ kiln::Ref<kiln::Shader> BundleLoader::DoLoadShader(const std::string& path, cons
     kiln::AssetBundle* shaders = Bundle(BundleLoaderPaths::Get().shaderBundlePath);
     if (!shaders) return nullptr;
     return shaders->LoadAsset<kiln::Shader>("assets/rawdata/shaders/" + path + ".shader");
+}
+
+void BundleLoader::CheckDlcBundle(const std::string& path, std::vector<std::string>& errList) {
+    const ResInfo* info = nullptr;
+    if (!dlc || !resCfg.TryGetValue(path, info)) return;
+    for (const std::shared_ptr<const BundlePath_>& where : info->bundles) {
+        const std::string name = std::filesystem::path(where->origin).filename().string();
+        const auto listed = resCfg.DLCBundle.find(name);
+        if (listed != resCfg.DLCBundle.end() && !dlc->CheckBundle(name, listed->second.hash))
+            errList.push_back(name);
+    }
 }
 
 bool BundleLoader::IsTampletExist(const std::string& path) {

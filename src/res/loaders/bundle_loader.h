@@ -6,6 +6,9 @@
 // order, each finished request raising its event or calling its callback. A bundle counts the keys that
 // use it and is unloaded, with its objects, when the last of them goes.
 //
+// It owns the on-demand content checker, which it steps last in its tick and asks which on-demand
+// bundles an asset still lacks; emptying the loader (the restart) ends the checker's downloads and threads.
+//
 // A job whose bundle or asset fails to load is reported on the error event and completes without its
 // asset, so that the jobs behind it go on and a later request tries again.
 //
@@ -22,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "res/dlc/dlc.h"
 #include "res/i_loader.h"
 #include "services/manifest/res_index.h"
 #include "services/multicast_event.h"
@@ -93,6 +97,8 @@ public:
     bool IsTampletExist(const std::string& path) override;
     bool IsFileExist(const std::string& path, const std::string& type) override;
     void AddAssetRef(const std::string& path) override;
+    /// Appends the file name of every on-demand bundle of the key's list that is not present.
+    void CheckDlcBundle(const std::string& path, std::vector<std::string>& errList) override;
 
     /// Unloads every bundle, keeping the objects loaded from them.
     void UnloadAllBundle();
@@ -103,8 +109,10 @@ public:
     /// Unloads the key's bundles that no key uses any more.
     void _unloadPath(const std::string& key);
 
-    /// Per frame: starts pending bundle and asset loads.
+    /// Per frame: starts pending bundle and asset loads, then steps the on-demand content checker.
     void Tick();
+    /// The on-demand content checker; null once the loader has been emptied.
+    DLC* Dlc() { return dlc.get(); }
 
     AllResInfo& Index() { return resCfg; }
     const std::unordered_map<std::string, BundleItem>& LoadedBundles() const { return loadedBundles; }
@@ -139,6 +147,7 @@ private:
     static kiln::Routine LoadLevel(std::shared_ptr<BundleLoader> self, Job job);
 
     AllResInfo resCfg;
+    std::unique_ptr<DLC> dlc;
     std::unordered_set<std::string> loadingBundles;
     std::unordered_map<std::string, BundleItem> loadedBundles;
     std::vector<std::string> loadedScene;  ///< Scenes loaded additively.
