@@ -57,7 +57,8 @@ public:
         std::lock_guard lock(mutex);
         return asked[name];
     }
-    /// The base that on-demand names are joined to.
+    /// The server's own address, and the base that on-demand names are joined to.
+    std::string Root() const { return server.Url(""); }
     std::string Base() const { return server.Url("/dlc"); }
 
 private:

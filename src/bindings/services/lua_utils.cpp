@@ -1,6 +1,6 @@
-// Files, times and small helpers for the scripts. Paths of the persistent data folder are joined to it;
-// the others are used as given. A missing file is no failure: its readers return nothing and the copy
-// and delete helpers do nothing.
+// Files, times and small helpers for the scripts, and their side of on-demand bundles. Paths of the
+// persistent data folder are joined to it; the others are used as given. A missing file is no failure:
+// its readers return nothing and the copy and delete helpers do nothing.
 
 #include "services/lua_utils.h"
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/core/drain.h"
 #include "bindings/core/type.h"
 #include "bindings/services/registrations.h"
 #include "kiln/core/log_stream.h"
@@ -20,8 +21,11 @@
 #include "kiln/math/math.h"
 #include "kiln/render/skinned_mesh.h"
 #include "native/values.h"
+#include "res/dlc/dlc.h"
 #include "res/lua_utils_avatar.h"
 #include "res/objects/asset_objects.h"
+#include "res/res_mgr.h"
+#include "services/global/hbr_global.h"
 
 namespace hbr::bindings {
 namespace {
@@ -164,6 +168,96 @@ int GetCutSceneEulerAngles(lua_State* L) {
     });
 }
 
+// ---- on-demand bundles ----
+
+/// The controller of the bundle loader; before there is one the scripts' calls fail.
+DLC& Controller() {
+    DLC* dlc = DLC::Inst();
+    if (!dlc) throw std::logic_error("there is no on-demand content checker before the bundle loader");
+    return *dlc;
+}
+bool CheckDLCBundle(std::string name) {
+    return Controller().CheckBundle(name);
+}
+std::int32_t ApplyDlCBundle(std::string name) {
+    return Controller().ApplyDlBundle(name);
+}
+void SetDLCBackGround(bool flag) {
+    Controller().SetBackGround(flag);
+}
+void SetDLCTimeOut(std::int32_t session) {
+    Controller().SetTimeOut(session);
+}
+
+/// Finished sessions, then per error its session, file name, text and web status, then per read its
+/// session and byte count; returns the three record counts and empties the lists.
+int GetDLCEvent(lua_State* L) {
+    return Guarded(L, [&] {
+        DLC* dlc = DLC::Inst();
+        if (!dlc || (dlc->ErrMSg().empty() && dlc->FinishSession().empty() && dlc->ReadCountMsg().empty()))
+            return 0;
+        DrainTable table = DrainTable::Top(L, "GetDLCEvent");
+        if (!table) return 0;
+        const lua_Integer finished =
+            EachRecord(dlc->FinishSession(), [&](std::int32_t session) { table.Add(session); });
+        const lua_Integer errors = EachRecord(dlc->ErrMSg(), [&](const DLC::DLCError& error) {
+            table.Add(error.session);
+            table.Add(error.name);
+            table.Add(error.err);
+            table.Add(error.webStatus);
+        });
+        const lua_Integer reads = EachRecord(dlc->ReadCountMsg(), [&](const DLC::DLCReadData& read) {
+            table.Add(read.session);
+            table.Add(read.count);
+        });
+        lua_pushinteger(L, finished);
+        lua_pushinteger(L, errors);
+        lua_pushinteger(L, reads);
+        dlc->FinishSession().clear();
+        dlc->ErrMSg().clear();
+        dlc->ReadCountMsg().clear();
+        return 3;
+    });
+}
+
+/// Name and size in KB of every on-demand bundle of the manifest, in pairs from position 1.
+int GetAllDLCBundle(lua_State* L) {
+    return Guarded(L, [&] {
+        lua_newtable(L);
+        lua_Integer position = 0;
+        if (const std::shared_ptr<SerBundles>& manifest = HbrGlobal::State().bundleCfg)
+            for (const DLCBundles& bundle : manifest->DLCList) {
+                Push(L, bundle.name);
+                lua_rawseti(L, -2, ++position);
+                lua_pushinteger(L, bundle.size);
+                lua_rawseti(L, -2, ++position);
+            }
+        return 1;
+    });
+}
+
+/// Writes the on-demand bundles that the asset still lacks into the table from position 1; their count.
+int CheckDlcAsset(lua_State* L) {
+    return Guarded(L, [&] {
+        DrainTable table(L, 1, "CheckDlcAsset");
+        if (!table) return 0;
+        const std::shared_ptr<res::ILoader> loader = res::ResMgr::GetLoader();
+        if (!loader) throw std::logic_error("CheckDlcAsset before the resource manager has a loader");
+        std::vector<std::string> missing;
+        loader->CheckDlcBundle(Text(L, 2), missing);
+        for (const std::string& name : missing) table.Add(name);
+        lua_pushinteger(L, static_cast<lua_Integer>(missing.size()));
+        return 1;
+    });
+}
+
+int IsDLCReady(lua_State* L) {
+    return Guarded(L, [&] {
+        DLC* dlc = DLC::Inst();
+        return dlc ? Push(L, dlc->IsReady()) : 0;
+    });
+}
+
 void DLTTest() {
     kiln::debug::Log("LLLLLLLLLLLLLLLLLL   " + fs::path("A/maps_jw_fuben_jiayuan.j.j").filename().string());
 }
@@ -222,6 +316,14 @@ void Lua_hbr_Utils::reg(lua_State* L) {
         .Raw("SetLuaMaxMemInUsed", &Ignored, false)
         .Raw("SetWarId", &Ignored, false)
         .Raw("GetCutSceneEulerAngles", &GetCutSceneEulerAngles, false)
+        .Static<&CheckDLCBundle>("CheckDLCBundle")
+        .Static<&ApplyDlCBundle>("ApplyDlCBundle")
+        .Static<&SetDLCBackGround>("SetDLCBackGround")
+        .Static<&SetDLCTimeOut>("SetDLCTimeOut")
+        .Raw("GetDLCEvent", &GetDLCEvent, false)
+        .Raw("GetAllDLCBundle", &GetAllDLCBundle, false)
+        .Raw("CheckDlcAsset", &CheckDlcAsset, false)
+        .Raw("IsDLCReady", &IsDLCReady, false)
         .Static<&DLTTest>("DLTTest")
         .Static<&CopyFile>("CopyFile")
         .Static<&DeleteFile>("DeleteFile")
