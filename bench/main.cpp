@@ -23,6 +23,7 @@ void AddFollowBenchmarks(Harness& harness);
 void AddLabelBenchmarks(Harness& harness);
 void AddWidgetBenchmarks(Harness& harness);
 void AddUpdateBenchmarks(Harness& harness);
+void AddDlcBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddLabelBenchmarks(harness);
     hbr::bench::AddWidgetBenchmarks(harness);
     hbr::bench::AddUpdateBenchmarks(harness);
+    hbr::bench::AddDlcBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {
