@@ -1,7 +1,8 @@
 // One 64 MiB on-demand bundle from a loopback server through the download engine, in foreground mode:
 // fetched, hashed, written under a temporary name and renamed, while the engine holds no more than its
-// workers' buffers. The reference reads the same answer with one stream, hashes it and writes it the
-// same way, with nothing between the reads.
+// workers' buffers. The reference reads the same answer with one stream into one buffer of the same
+// size, hashes it and writes it the same way, with nothing between the reads, on a thread of the
+// engine's own low priority.
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "kiln/io/file_writer.h"
 #include "kiln/net/http_stream.h"
 #include "memory.h"
+#include "res/dlc/background_thread.h"
 #include "res/dlc/dlt.h"
 #include "services/md5_digest.h"
 
@@ -71,24 +73,33 @@ void Check(const std::string& path, const Server& server) {
         throw std::runtime_error("the downloaded bundle has the wrong size");
 }
 
+/// Reads, hashes and writes the bundle with one stream, on a thread of the engine's priority.
 void OneStream(Stopwatch& watch) {
     Server& server = Fixture();
     TemporaryFolder folder;
     const std::string target = folder.Path() + "/big.j";
     watch.Start();
-    {
+    std::thread reader([&] {
+        EnterBackground("bench-stream");
         auto stream = kiln::net::HttpStream::Open(server.Url());
         kiln::io::FileWriter file(target);
         Md5Digest digest;
-        std::string buffer(DLT::READ_SIZE, '\0');
-        while (const std::size_t count = stream->Read(buffer)) {
-            const std::string_view bytes(buffer.data(), count);
+        std::string buffer(DLT::BUFF_SIZE, '\0');
+        std::size_t buffered = 0;
+        const auto put = [&] {
+            const std::string_view bytes(buffer.data(), buffered);
             file.Write(bytes);
             digest.Update(bytes);
+            buffered = 0;
+        };
+        while (const std::size_t count = stream->Read({buffer.data() + buffered, DLT::READ_SIZE})) {
+            buffered += count;
+            if (buffered + DLT::READ_SIZE > buffer.size()) put();
         }
-        if (digest.HexDigest() != server.md5) throw std::runtime_error("the reference's md5 differs");
-        file.Commit();
-    }
+        put();
+        if (digest.HexDigest() == server.md5) file.Commit();
+    });
+    reader.join();
     watch.Stop();
     Check(target, server);
     kiln::ProcessStates::DropAll();
