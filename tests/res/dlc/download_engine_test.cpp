@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "core_fixture.h"
+#include "download_bytes.h"
 #include "on_demand_server.h"
 #include "res/dlc/dlt.h"
-#include "services/md5_digest.h"
 #include "temp_folder.h"
 
 namespace hbr::test {
@@ -21,25 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using Way = OnDemandServer::Way;
 using Clock = std::chrono::steady_clock;
-
-std::string Md5(const std::string& bytes) {
-    Md5Digest digest;
-    digest.Update(bytes);
-    return digest.HexDigest();
-}
-
-/// Bytes that differ from place to place.
-std::string Bytes(std::size_t size, unsigned seed = 1) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 4093) & 0xff);
-    return bytes;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class DownloadEngineThreads : public ::test::CoreTest {
 protected:

@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "core_fixture.h"
+#include "download_bytes.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/io/paths.h"
 #include "on_demand_server.h"
 #include "res/dlc/dlc.h"
 #include "services/global/hbr_global.h"
 #include "services/manifest/bundle_location.h"
-#include "services/md5_digest.h"
 #include "temp_folder.h"
 
 namespace hbr::test {
@@ -21,24 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Way = OnDemandServer::Way;
-
-std::string Md5(const std::string& bytes) {
-    Md5Digest digest;
-    digest.Update(bytes);
-    return digest.HexDigest();
-}
-
-std::string Bytes(std::size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 37 + seed * 11 + i / 509) & 0xff);
-    return bytes;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class OnDemandThreads : public ::test::CoreTest {
 protected:
