@@ -113,48 +113,22 @@ kiln::Color UintToColor(std::uint32_t v) {
     return {channel(24), channel(16), channel(8), channel(0)};
 }
 
-namespace {
-
-using Digest = std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)>;
-
-Digest NewMd5() {
-    Digest digest(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!digest || EVP_DigestInit_ex(digest.get(), EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("MD5 is not available");
-    return digest;
-}
-
-std::string HexOf(Digest& digest) {
-    unsigned char sum[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_DigestFinal_ex(digest.get(), sum, &size);
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < size; ++i) {
-        text += hex[sum[i] >> 4];
-        text += hex[sum[i] & 15];
-    }
-    return text;
-}
-
-}  // namespace
-
 std::string GetFileMD5(const std::filesystem::path& filePath) {
     std::ifstream in = OpenForReading(filePath);
-    Digest digest = NewMd5();
+    Md5Digest digest;
     char block[64 * 1024];
     while (in.read(block, sizeof block) || in.gcount() > 0) {
-        EVP_DigestUpdate(digest.get(), block, static_cast<std::size_t>(in.gcount()));
+        digest.Update({block, static_cast<std::size_t>(in.gcount())});
         if (!in) break;
     }
     if (in.bad()) throw std::runtime_error("cannot read " + filePath.string());
-    return HexOf(digest);
+    return digest.HexDigest();
 }
 
 std::string GetMD5(std::string_view bytes) {
-    Digest digest = NewMd5();
-    EVP_DigestUpdate(digest.get(), bytes.data(), bytes.size());
-    return HexOf(digest);
+    Md5Digest digest;
+    digest.Update(bytes);
+    return digest.HexDigest();
 }
 
 std::int32_t GetBatteryLevel() {

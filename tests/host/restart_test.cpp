@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "bindings/res/registrations.h"
 #include "boot/check_res2.h"
@@ -17,6 +18,7 @@
 #include "kiln/text/font.h"
 #include "kiln/ui/register_types.h"
 #include "kiln/ui/text.h"
+#include "res/dlc/dlc.h"
 #include "res/register_types.h"
 #include "res/res_loader.h"
 #include "res/res_mgr.h"
@@ -75,6 +77,19 @@ protected:
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
                                                       std::filesystem::directory_iterator()));
     }
+    /// The count once the on-demand checker's pre-scan, which ends by itself, has ended.
+    static std::size_t SettledThreads() {
+        for (int i = 0; i < 2000 && DLC::Inst() && !DLC::Inst()->IsReady(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::size_t count = Threads();
+        for (int same = 0, i = 0; same < 5 && i < 2000; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const std::size_t now = Threads();
+            same = now == count ? same + 1 : 0;
+            count = now;
+        }
+        return count;
+    }
     TempFolder package;
     TempFolder data;
 };
@@ -111,7 +126,7 @@ TEST_F(Restart, TwentyRestartsLeaveTheLiveObjectsOpenBundlesAndThreadsWhereTheyW
             continue;
         serving = StageId();
         objects.push_back(kiln::ObjectStore::Count());
-        threads.push_back(Threads());
+        threads.push_back(SettledThreads());
         files.push_back(static_cast<std::size_t>(kiln::BundleFile::OpenCount()));
     }
     ASSERT_EQ(objects.size(), 22u) << "every restart brings a new stage manager";
