@@ -11,6 +11,8 @@
 #include "ui/follow/ui_follow_mgr.h"
 #include "ui/label/label.h"
 #include "ui/layout/scroll_ctrl.h"
+#include "ui/list/k_list.h"
+#include "ui/list/k_pageable_list.h"
 #include "ui/pointer/long_tap.h"
 #include "ui/pointer/pointer_handles.h"
 #include "ui/pointer/scroll_behaviours.h"
@@ -76,6 +78,11 @@ void RegisterUiTypes() {
     kiln::Types::Register<ui::KInputField, kiln::ui::InputField>();
     kiln::Types::Register<ui::KProgressBar, ui::KContainer>();
     kiln::Types::Register<ui::KParticle, kiln::ScriptComponent>();
+    // Lists.
+    kiln::Types::Register<ui::KList, ui::KContainer>();
+    kiln::Types::Register<ui::KPageableList, ui::KList>();
+    kiln::Types::Register<ui::KListItemBase, ui::KContainer>();
+    kiln::Types::Register<ui::KListItem, ui::KContainer>();
 }
 
 }  // namespace hbr
