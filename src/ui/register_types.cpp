@@ -19,6 +19,8 @@
 #include "ui/pointer/ui_drag_handle.h"
 #include "ui/screen/clip_mask.h"
 #include "ui/screen/screen_adaptors.h"
+#include "ui/scroll/k_scroll_page.h"
+#include "ui/scroll/k_scroll_view.h"
 #include "ui/state/sort_ordered_renderer_agent.h"
 #include "ui/state/state_changeable.h"
 #include "ui/state/state_operators.h"
@@ -83,6 +85,13 @@ void RegisterUiTypes() {
     kiln::Types::Register<ui::KPageableList, ui::KList>();
     kiln::Types::Register<ui::KListItemBase, ui::KContainer>();
     kiln::Types::Register<ui::KListItem, ui::KContainer>();
+    // Scrollers.
+    kiln::Types::Register<ui::KScrollView, ui::KContainer>();
+    kiln::Types::Register<ui::KScrollViewArrow, ui::KContainer>();
+    kiln::Types::Register<ui::KScrollPage, ui::KContainer>();
+    kiln::Types::Register<ui::KScrollPageArrow, ui::KContainer>();
+    kiln::Types::Register<ui::KScrollPageDisplayer, ui::KContainer>();
+    kiln::Types::Register<ui::KScrollPageDisplayerItem, ui::KListItem>();
 }
 
 }  // namespace hbr

@@ -48,6 +48,17 @@ private:
     std::int32_t count;
 };
 
+/// A data list of `count` values that are all nothing.
+class BlankList final : public ListData {
+public:
+    explicit BlankList(std::int32_t count) : count(count < 0 ? 0 : count) {}
+    std::int32_t Count() const override { return count; }
+    ItemData At(std::int32_t) const override { return {}; }
+
+private:
+    std::int32_t count;
+};
+
 /// A data list of values held in a vector.
 class VectorList final : public ListData {
 public:
