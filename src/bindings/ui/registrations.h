@@ -86,6 +86,13 @@ struct Lua_hbr_ui_AggregateClk {
 /// "hbr.VoiceWrapper".
 void BindWidgets(lua_State* L);
 
+/// "Game.UI.UIComponent.KList", "KListItemBase" and "KListItem"; after "Game.UI.ImageNoTex".
+void BindLists(lua_State* L);
+
+/// "Game.UI.UIComponent.KScrollView" and "KScrollPage"; after the widget controls. (Their place in the
+/// fixed order is after "KSlider", before "KProgressBar"; none of these is a parent of another.)
+void BindScrollers(lua_State* L);
+
 /// "Game.UI.UIComponent.KSlider", "KProgressBar" and "KParticle"; after the lists.
 void BindWidgetControls(lua_State* L);
 

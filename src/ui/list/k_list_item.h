@@ -34,6 +34,7 @@ public:
     virtual void DoRefreshData() {}
 
     ClickEvent& onClick() { return ClickEvent::GetEvent(_onClick); }
+    const std::shared_ptr<ClickEvent>& onClickField() const { return _onClick; }
     bool IsDataDirty() const { return _isDataDirty; }
     void SetDataDirty() { _isDataDirty = true; }
     /// The list on the item's parent object, or null.
