@@ -9,11 +9,15 @@
 #include "kiln/render/mesh.h"
 #include "kiln/render/particles.h"
 #include "label_fixture.h"
+#include "list_fixture.h"
 #include "ui/controls/k_button.h"
 #include "ui/controls/k_input_field.h"
 #include "ui/controls/k_progress_bar.h"
 #include "ui/controls/k_slider.h"
 #include "ui/controls/k_toggle.h"
+#include "ui/list/k_pageable_list.h"
+#include "ui/scroll/k_scroll_page.h"
+#include "ui/scroll/k_scroll_view.h"
 #include "ui/state/sort_ordered_renderer_agent.h"
 #include "ui/state/state_changeable.h"
 #include "ui/wrappers/image_wrapper.h"
@@ -118,6 +122,51 @@ TEST_F(WidgetFrameTest, AFrameOfIdleWidgetsAllocatesNothing) {
     effect->AddComponent<hbr::ui::ParticleWrapper>()->lifetime = 100;
     effect->AddComponent<kiln::ParticleSystem>();
     effect->AddComponent<hbr::ui::KParticle>()->Play(true, false);
+
+    for (int i = 0; i < 3; ++i) Drawn(0, 0), Frames();
+    hbr::test::AllocationCounter counter;
+    for (int i = 0; i < 5; ++i) {
+        Frames();
+        kiln::Graphics::DrawCameras();
+    }
+    EXPECT_EQ(counter.Count(), 0);
+}
+
+using ListFrameTest = ListTest;
+
+TEST_F(ListFrameTest, AFrameOfIdleListsAndScrollersAllocatesNothing) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    kiln::Sceno& root = canvas->sceno();
+    hbr::ui::KList* list = MakeList({6, 4}, {-30, 20});
+    list->SetDirection(hbr::ui::KListDirection::LeftToRight, 3);
+    list->CreateItems(6, 0);
+    list->AddItemClickListener();
+    list->AddSelectedChangeListener();
+
+    kiln::Sceno* scroller = Child(root, "ScrollPage", {10, 0}, {30, 10});
+    kiln::Sceno* mask = &MakeImage(*scroller, {0, 0}, {30, 10})->sceno();
+    mask->SetName("Image_mask");
+    auto* pages = MakeList<hbr::ui::KPageableList>({6, 5}, {-15, 5}, {0.5f, 0.5f}, mask);
+    pages->sceno().SetName("List_content");
+    pages->SetDirection(hbr::ui::KListDirection::LeftToRight, 5, 2);
+    pages->CreateItems(45, 0);
+    auto* dots = MakeList({2, 2}, {0, -8}, {0.5f, 0.5f}, scroller);
+    dots->sceno().SetName("Image_pager");
+    auto* paged = scroller->AddComponent<hbr::ui::KScrollPage>();
+    paged->SetTotalPage(5);
+    paged->AddPageChangeListener();
+    paged->SetPage(1);
+
+    kiln::Sceno* view = Child(root, "View", {-10, -15}, {20, 10});
+    kiln::Sceno* viewMask = &MakeImage(*view, {0, 0}, {20, 10})->sceno();
+    viewMask->SetName("Image_mask");
+    Child(*viewMask, "content");
+    auto* scroll = view->AddComponent<hbr::ui::KScrollView>();
+    scroll->SetDirection(hbr::ui::KScrollViewDirection::vertical);
+    scroll->AddPositionChangeListener();
+    scroll->AddScrollToEndListener();
 
     for (int i = 0; i < 3; ++i) Drawn(0, 0), Frames();
     hbr::test::AllocationCounter counter;
