@@ -18,6 +18,7 @@ void AddManifestBenchmarks(Harness& harness);
 void AddBundleBenchmarks(Harness& harness);
 void AddSceneBenchmarks(Harness& harness);
 void AddResBenchmarks(Harness& harness);
+void AddListBenchmarks(Harness& harness);
 void AddUiBenchmarks(Harness& harness);
 void AddFollowBenchmarks(Harness& harness);
 void AddLabelBenchmarks(Harness& harness);
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddBundleBenchmarks(harness);
     hbr::bench::AddSceneBenchmarks(harness);
     hbr::bench::AddResBenchmarks(harness);
+    hbr::bench::AddListBenchmarks(harness);
     hbr::bench::AddUiBenchmarks(harness);
     hbr::bench::AddFollowBenchmarks(harness);
     hbr::bench::AddLabelBenchmarks(harness);
