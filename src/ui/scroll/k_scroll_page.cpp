@@ -8,18 +8,14 @@
 #include "services/events/gui_event_forwarder.h"
 #include "ui/list/k_pageable_list.h"
 #include "ui/list/list_data.h"
+#include "ui/scroll/scroll_parts.h"
 #include "ui/widget/component_utility.h"
 
 namespace hbr::ui {
 namespace {
 
-kiln::RectTransform* RectOf(kiln::Sceno* object) {
-    return object ? object->rectTransform() : nullptr;
-}
-
-void Show(const kiln::Ref<ImageWrapper>& image, bool visible) {
-    if (ImageWrapper* shown = image.Raw()) shown->SetVisible(visible);
-}
+using scroll_parts::RectOf;
+using scroll_parts::Show;
 
 /// The component of type T on `object`, added when there is none.
 template <class T>

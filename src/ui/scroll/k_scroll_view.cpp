@@ -3,20 +3,13 @@
 #include <algorithm>
 
 #include "services/events/gui_event_forwarder.h"
+#include "ui/scroll/scroll_parts.h"
 #include "ui/widget/component_utility.h"
 
 namespace hbr::ui {
-namespace {
 
-kiln::RectTransform* RectOf(kiln::Sceno* object) {
-    return object ? object->rectTransform() : nullptr;
-}
-
-void Show(const kiln::Ref<ImageWrapper>& image, bool visible) {
-    if (ImageWrapper* shown = image.Raw()) shown->SetVisible(visible);
-}
-
-}  // namespace
+using scroll_parts::RectOf;
+using scroll_parts::Show;
 
 // ---- arrows ----
 
