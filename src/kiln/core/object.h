@@ -84,6 +84,8 @@ public:
 
     /// True from Destroy() on, and while the object is being deleted.
     bool IsDestroying() const { return block->pendingDestroy || beingDeleted; }
+    /// True only while the object is being deleted (not while a Destroy() waits for the frame's end).
+    bool IsBeingDeleted() const { return beingDeleted; }
 
     /// Holders other than the store (the number of live Refs).
     std::uint32_t Holders() const { return block->holders; }

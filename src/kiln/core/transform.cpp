@@ -19,7 +19,9 @@ void Transform::Describe(TypeBuilder<Transform>&) {
 Transform::~Transform() = default;
 
 bool Transform::MayBeDestroyed() const {
-    return !Owner() || Owner()->IsDestroying();
+    // Only along with its scene object: one that merely waits for the end of the frame keeps its
+    // transform, or its parent would be left pointing at a deleted child.
+    return !Owner() || Owner()->IsBeingDeleted();
 }
 
 void Transform::MarkDirty() {

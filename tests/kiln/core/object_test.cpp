@@ -66,6 +66,23 @@ TEST(ObjectStore, AtShutdownATreeComesApartWithoutLeavingAParentPointingAtADelet
     kiln::ProcessStates::DropAll();
 }
 
+TEST(ObjectStore, AChildWaitingForTheEndOfTheFrameKeepsItsTransformUntilItGoesWithIt) {
+    kiln::RegisterCoreTypes();
+    kiln::Types::Register<ChildCounter, kiln::Behaviour>();
+    ChildCounter::seen = -1;
+    ChildCounter::names.clear();
+    auto* parent = new kiln::Sceno("parent");
+    parent->AddComponent<ChildCounter>();
+    auto* child = new kiln::Sceno("child");
+    child->transform().SetParent(&parent->transform());
+    kiln::Destroy(child);                // Still due when the engine shuts down.
+    kiln::Destroy(&child->transform());  // Refused: a transform goes only with its object.
+    EXPECT_EQ(parent->transform().childCount(), 1);
+    kiln::Engine::Shutdown();
+    EXPECT_EQ(ChildCounter::seen, 0);
+    kiln::ProcessStates::DropAll();
+}
+
 TEST_F(CoreTest, AParentLoopIsRefused) {
     auto* a = new kiln::Sceno("a");
     auto* b = new kiln::Sceno("b");
