@@ -105,6 +105,25 @@ TEST_F(PageableListTest, AJumpFromTheFirstPageOverTheNextStillBindsEveryItemToIt
     }
 }
 
+TEST_F(PageableListTest, ARefreshActionMayDestroyTheListWhileAPageTurns) {
+    struct Move {
+        int from, to;
+    };
+    for (const Move move : {Move{1, 2}, Move{2, 1}, Move{1, 4}}) {  // On, back, a jump.
+        SCOPED_TRACE(move.to);
+        KPageableList* list = MakePaged(45);
+        list->SetPage(1);
+        list->SetPage(move.from);
+        kiln::Sceno* object = &list->sceno();
+        for (const auto& item : list->ItemList())
+            item->SetRefreshUI(
+                [object](KListItem&, const hbr::ui::ItemData&) { kiln::DestroyImmediate(object); });
+        const kiln::Ref<KPageableList> alive(list);
+        list->SetPage(move.to);
+        EXPECT_FALSE(alive);
+    }
+}
+
 TEST_F(PageableListTest, WithoutDataOrWithoutAPageSizeThePageStaysAndSingleItemsAreRefused) {
     KPageableList* list = MakeList<KPageableList>({10, 8});
     list->SetPage(2);

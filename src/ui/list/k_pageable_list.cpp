@@ -52,6 +52,7 @@ void KPageableList::SetWindow(std::int32_t page) {
                                                         pageItems * (page + std::int64_t{2}) - 1));
 }
 
+// An item's refresh action may destroy the list: each pass looks at it again after every binding.
 void KPageableList::Bind(KListItem& item, std::int64_t dataIndex) {
     if (dataIndex < 0 || dataIndex >= _itemDataList->Count()) {
         item.SetVisible(false);
@@ -62,12 +63,14 @@ void KPageableList::Bind(KListItem& item, std::int64_t dataIndex) {
 }
 
 void KPageableList::RebindAll() {
+    const kiln::Ref<KPageableList> self(this);
     const std::int64_t start = _startDataIndex;
     const std::int64_t n =
         std::max<std::int64_t>(GetItemCount(), static_cast<std::int64_t>(_endDataIndex) - start + 1);
     for (std::int64_t i = 0; i < n; ++i) {
         if (i < GetItemCount()) {
             if (KListItem* item = _itemList[static_cast<std::size_t>(i)].Raw()) Bind(*item, start + i);
+            if (!self) return;
         } else {
             MakeItem(*_itemType, _itemDataList->At(static_cast<std::int32_t>(start + i)), GetItemCount(),
                      false);
@@ -80,8 +83,11 @@ void KPageableList::MoveBackOnePage() {
     // The last page of items goes to the front, in its order, for the page that came in before.
     const auto pageItems = static_cast<std::ptrdiff_t>(_pageItemCount);
     std::rotate(_itemList.begin(), _itemList.end() - pageItems, _itemList.end());
-    for (std::ptrdiff_t k = 0; k < pageItems; ++k)
+    const kiln::Ref<KPageableList> self(this);
+    for (std::ptrdiff_t k = 0; k < pageItems; ++k) {
         if (KListItem* item = _itemList[static_cast<std::size_t>(k)].Raw()) Bind(*item, _startDataIndex + k);
+        if (!self) return;
+    }
     RefreshItemListLayout();
 }
 
@@ -91,8 +97,11 @@ void KPageableList::MoveForwardOnePage() {
     std::rotate(_itemList.begin(), _itemList.begin() + pageItems, _itemList.end());
     const std::int64_t first = static_cast<std::int64_t>(_startDataIndex) + 2 * std::int64_t{_pageItemCount};
     const auto moved = static_cast<std::ptrdiff_t>(_itemList.size()) - pageItems;
-    for (std::ptrdiff_t k = 0; k < pageItems; ++k)
+    const kiln::Ref<KPageableList> self(this);
+    for (std::ptrdiff_t k = 0; k < pageItems; ++k) {
         if (KListItem* item = _itemList[static_cast<std::size_t>(moved + k)].Raw()) Bind(*item, first + k);
+        if (!self) return;
+    }
     RefreshItemListLayout();
 }
 

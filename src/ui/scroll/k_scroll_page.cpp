@@ -183,11 +183,12 @@ void KScrollPage::SetPage(std::int32_t value) {
     _page = clamped;
     RefreshArrow();
     if (KScrollPageDisplayer* displayer = _pageDisplayer.Raw()) displayer->SetPage(_page);
-    if (kiln::RectTransform* content = _contentTransform.Raw())
-        if (auto* list = content->sceno().GetComponent<KPageableList>()) list->SetPage(_page);
-    // A listener may destroy the scroller, or change the page again.
+    // The list's refresh actions and the listeners may destroy the scroller, or change the page again.
     const kiln::Ref<KScrollPage> self(this);
     const std::int32_t page = _page;
+    if (kiln::RectTransform* content = _contentTransform.Raw())
+        if (auto* list = content->sceno().GetComponent<KPageableList>()) list->SetPage(page);
+    if (!self) return;
     PageChanged::InvokeEvent(_onPageChanged, *this);
     if (!self) return;
     if (globalEventId > 0) PageIndexChange::InvokeEvent(_onPageIndexChange, globalEventId, page);
