@@ -147,6 +147,14 @@ TEST_F(ScrollPageTest, TheContentEasesHalfTheWayAFrameAndLandsOnThePage) {
     Frames(1);
     EXPECT_FALSE(scroller->IsMoving());
     EXPECT_EQ(ContentX(*scroller), 0);
+    // Nor does a view whose width is not a number move the content anywhere but where it was going.
+    scroller->ViewTransfrom()->SetSizeDelta({NAN, 200});
+    scroller->OnBeginDrag(data);
+    scroller->OnEndDrag(data);
+    Frames(3);
+    EXPECT_FALSE(scroller->IsMoving());
+    EXPECT_EQ(ContentX(*scroller), 0);
+    EXPECT_EQ(scroller->Page(), 0);
 }
 
 TEST_F(ScrollPageTest, PagesAreClampedToTheTotalAndTheDotsAndArrowsFollow) {

@@ -24,8 +24,10 @@ T* Ensure(kiln::Sceno& object) {
     return found ? found : object.AddComponent<T>();
 }
 
-/// `value` within the two bounds, whichever is the lower.
-float Between(float value, float a, float b) {
+/// `value` within the two bounds, whichever is the lower; `otherwise` when any of them is not a number
+/// (a view whose size is not one).
+float Between(float value, float a, float b, float otherwise) {
+    if (!std::isfinite(value) || !std::isfinite(a) || !std::isfinite(b)) return otherwise;
     return std::clamp(value, std::min(a, b), std::max(a, b));
 }
 
@@ -268,11 +270,13 @@ void KScrollPage::StartMove() {
     if (_direction == KScrollPageDirection::LeftToRight) {
         const float d = _pointerEndPosition.x - _pointerStartPosition.x;
         const float k = view.x > 0 ? Steps(-d / view.x, d<-100, d> 100) : 0;
-        _contentEndPosition = {Between(view.x * (-k - page), view.x * (1 - total), 0), _contentEndPosition.y};
+        _contentEndPosition = {Between(view.x * (-k - page), view.x * (1 - total), 0, _contentEndPosition.x),
+                               _contentEndPosition.y};
     } else {
         const float d = _pointerEndPosition.y - _pointerStartPosition.y;
         const float k = view.y > 0 ? Steps(d / view.y, d > 100, d < -100) : 0;
-        _contentEndPosition = {_contentEndPosition.x, Between(view.y * (k + page), 0, view.y * (total - 1))};
+        _contentEndPosition = {_contentEndPosition.x,
+                               Between(view.y * (k + page), 0, view.y * (total - 1), _contentEndPosition.y)};
     }
 }
 
