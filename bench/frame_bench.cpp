@@ -1,9 +1,11 @@
 // A frame of 10,000 updating components against a bare loop of virtual calls; components without
-// callbacks must cost nothing.
+// callbacks must cost nothing. The reference's objects are made in another file: where the loop can
+// see their one type, the compiler turns the calls into inline arithmetic and measures no call at all.
 
 #include <memory>
 #include <vector>
 
+#include "bare_calls.h"
 #include "harness.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/process_state.h"
@@ -32,19 +34,9 @@ public:
 
 class Idle : public kiln::ScriptComponent {};
 
-struct Plain {
-    virtual ~Plain() = default;
-    virtual void Update() = 0;
-};
-
-struct PlainUpdater : Plain {
-    void Update() override { work.Step(); }
-    Work work;
-};
-
 void BareLoop(Stopwatch& watch) {
     std::vector<std::unique_ptr<Plain>> objects;
-    for (int i = 0; i < componentCount; ++i) objects.push_back(std::make_unique<PlainUpdater>());
+    for (int i = 0; i < componentCount; ++i) objects.push_back(MakePlainUpdater());
     watch.Start();
     for (int frame = 0; frame < frames; ++frame)
         for (auto& object : objects) object->Update();
