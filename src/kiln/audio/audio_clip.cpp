@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -120,9 +121,18 @@ std::shared_ptr<ClipData> DecodeWav(std::string_view bytes, std::string_view nam
 
 std::shared_ptr<ClipData> DecodeVorbis(std::string_view bytes, std::string_view name) {
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) Fail(name, "the file is too large");
+    // The decoder works in memory of ours: its own allocations are not all given back when a damaged
+    // stream fails to open. A stream that needs more memory than offered is opened again with more.
     int error = 0;
-    stb_vorbis* stream = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                static_cast<int>(bytes.size()), &error, nullptr);
+    std::vector<char> arena;
+    stb_vorbis* stream = nullptr;
+    for (std::size_t size = 256u << 10; !stream && size <= (16u << 20); size *= 4) {
+        arena.assign(size, 0);
+        stb_vorbis_alloc memory{arena.data(), static_cast<int>(arena.size())};
+        stream = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        static_cast<int>(bytes.size()), &error, &memory);
+        if (!stream && error != VORBIS_outofmem) break;
+    }
     if (!stream) Fail(name, "not a readable Ogg Vorbis stream (error " + std::to_string(error) + ")");
     struct Closer {
         stb_vorbis* stream;

@@ -134,8 +134,9 @@ template <Record T>
 T ReadDocument(const simdjson::padded_string& json, std::string_view file) {
     T record;
     Place place{file};
+    // The parser outlives the catch: the place's list and key point into its buffers.
+    simdjson::ondemand::parser parser;
     try {
-        simdjson::ondemand::parser parser;
         simdjson::ondemand::document document = parser.iterate(json);
         ReadFields(document.get_object(), place, record);
     } catch (const simdjson::simdjson_error& error) {
