@@ -20,10 +20,12 @@
 #include "kiln/ui/text.h"
 #include "script_fixture.h"
 #include "services/events/gui_event_forwarder.h"
+#include "ui/controls/k_button.h"
 #include "ui/controls/k_input_field.h"
 #include "ui/controls/k_progress_bar.h"
 #include "ui/register_types.h"
 #include "ui/state/state_changeable.h"
+#include "ui/wrappers/image_wrapper.h"
 
 namespace hbr::test {
 namespace {
@@ -155,6 +157,23 @@ TEST_F(WidgetBindingsTest, TheRegistrationsNameTheirMembersParentsAndConstructor
     EXPECT_EQ(child->GetComponent<ui::StateImage>(), nullptr);
     EXPECT_EQ(Logged("Can't new this object"), 1);
     EXPECT_EQ(Logged("No matched override function to call"), 1);
+}
+
+TEST_F(WidgetBindingsTest, AButtonsLabelReachesTheScriptsAsAStateHolderAndAnImageAsksForItsPicture) {
+    kiln::Sceno* panel = Rect("Button", {0, 0}, {60, 40});
+    Global("button", panel->AddComponent<ui::KButton>());
+    kiln::Sceno* caption = Rect("Caption");
+    caption->transform().SetParent(&panel->transform(), false);
+    caption->AddComponent<ui::StateText>();
+    for (const char* state : {"normal", "down"})
+        Rect(state)->transform().SetParent(&caption->transform(), false);
+    EXPECT_EQ(Run("local label = button.Label return label.StateCount, label.State, label:HasState('down')"),
+              "2 normal true");
+
+    Global("image", Rect("Picture")->AddComponent<ui::ImageWrapper>());
+    // Without a stage manager to run the load the call fails inside and is logged, as any binding's.
+    EXPECT_EQ(Run("image:LoadImage('portrait.png') image:LoadImage2('portrait.png', 'bag') return 1"), "1");
+    EXPECT_EQ(Logged("no stage manager runs"), 2);
 }
 
 TEST_F(WidgetBindingsTest, ScriptsListenToTypingInAnInputFieldAndMoveItsCaretOnTheNextFrame) {

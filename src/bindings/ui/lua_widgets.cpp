@@ -241,6 +241,8 @@ void BindWidgets(lua_State* L) {
 
     Type<ImageWrapper>(L, "Game.UI.ImageWrapper")
         .Method<&ImageWrapper::Initialize>("Initialize")
+        .Method<&ImageWrapper::LoadImage>("LoadImage")
+        .Method<&ImageWrapper::LoadImage2>("LoadImage2")
         .Property<&ImageWrapper::Visible, &ImageWrapper::SetVisible>("Visible")
         .ReadOnly<&ImageWrapper::TexWidth>("TexWidth")
         .ReadOnly<&ImageWrapper::TexHeight>("TexHeight")

@@ -5,10 +5,19 @@
 #include "kiln/render/texture.h"
 #include "kiln/ui/rect_transform_utility.h"
 #include "kiln/ui/vertex_helper.h"
+#include "res/images/image_loader.h"
 
 namespace hbr::ui {
 
 void ImageWrapper::Describe(kiln::TypeBuilder<ImageWrapper>&) {}
+
+void ImageWrapper::LoadImage(const std::string& imgUrl) {
+    res::ImageLoader::SetAsyncImage(*this, imgUrl);
+}
+
+void ImageWrapper::LoadImage2(const std::string& imgUrl, const std::string& catetory) {
+    res::ImageLoader2::SetAsyncImage(*this, imgUrl, catetory);
+}
 
 bool ImageWrapper::Visible() const {
     return sceno().activeSelf();

@@ -2,6 +2,7 @@
 // The image elements of the widget library: the image, and an untextured one.
 
 #include <cstdint>
+#include <string>
 
 #include "kiln/core/type.h"
 #include "kiln/ui/image.h"
@@ -15,6 +16,12 @@ public:
 
     /// Prepares the element's mesh; the plain image needs nothing.
     virtual void Initialize() {}
+
+    /// Shows the picture at the URL or local path once it has loaded (ImageLoader). Throws, changing
+    /// nothing, when no stage manager runs the loads.
+    void LoadImage(const std::string& imgUrl);
+    /// The same through ImageLoader2, booked under `catetory`, so that releasing the category blanks it.
+    void LoadImage2(const std::string& imgUrl, const std::string& catetory);
 
     /// The image object's own active state.
     bool Visible() const;
