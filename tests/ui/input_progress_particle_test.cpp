@@ -1,6 +1,7 @@
 // Input fields that report to the queues, typed into through replayed text; progress bars; particle
 // effects placed in the UI.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,9 @@ TEST_F(KProgressBarTest, TheBarFillsToTheValueAndReadsInWholePercentRoundedToEve
         bar->SetValue(c.value);
         EXPECT_EQ(bar->Percent(), c.percent) << c.value;
     }
+    bar->SetValue(0.25f);
+    bar->SetValue(std::nanf(""));  // Ignored: the bar keeps what it showed.
+    EXPECT_EQ(bar->Percent(), 25);
 
     // Without "Image_bar" there is nothing to show and nothing fails.
     auto* bare = Child(canvas->sceno(), "Bare")->AddComponent<hbr::ui::KProgressBar>();
@@ -141,6 +145,10 @@ TEST_F(KParticleTest, APlayThatDoesNotLoopCompletesAfterItsLifetimeAndScaleMulti
     effect->SetScale(0);
     effect->SetScale(1);  // Back from nothing to the size it had.
     EXPECT_FLOAT_EQ(system->main().startSize, 3);
+    effect->SetScale(std::nanf(""));  // Ignored: no size is lost to it.
+    effect->SetScale(2);
+    EXPECT_FLOAT_EQ(system->main().startSize, 6);
+    effect->SetScale(1);
 
     RunTo(1);
     effect->Play(false, false);  // 0.1 s at 1/30 s a frame: done on the fourth step.

@@ -35,7 +35,8 @@ void KProgressBar::Draw() {
 }
 
 void KProgressBar::SetValue(float v) {
-    if (v == _value) return;
+    // Not a number has no place on the bar, nor a percent to read back.
+    if (v == _value || std::isnan(v)) return;
     _value = std::clamp(v, 0.0f, 1.0f);
     Draw();
 }
@@ -96,6 +97,8 @@ void KParticle::Stop() {
 }
 
 void KParticle::SetScale(float v) {
+    // Not a number would be multiplied into every size for good.
+    if (std::isnan(v)) return;
     if (v != _scale)
         for (std::size_t i = 0; i < _particles.size(); ++i) {
             kiln::ParticleSystem* system = _particles[i].Raw();
