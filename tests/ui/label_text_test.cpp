@@ -239,6 +239,12 @@ TEST_F(LabelTest, ChineseWrapsAtTheLastCharacterThatFits) {
         EXPECT_LT(verts[glyph * 4].y, -line * engine.finalLineHeight + 3);  // Tall glyphs rise a little.
         EXPECT_GT(verts[glyph * 4].y, -(line + 1) * engine.finalLineHeight);
     }
+    // On the last line the walk stops at the first character that does not fit, and a text that
+    // breaks anywhere still fits there.
+    engine.maxLines = 1;
+    EXPECT_TRUE(engine.WrapText(sentence, wrapped));
+    EXPECT_EQ(wrapped, "中文没");
+    engine.maxLines = 0;
     // Once a Chinese character has been seen, a later Latin word breaks anywhere too.
     EXPECT_TRUE(engine.WrapText("中 aaaaaaaaaaaaaaaa", wrapped));
     EXPECT_FALSE(engine.WrapText("aaaaaaaaaaaaaaaaaa", wrapped));

@@ -223,11 +223,13 @@ bool QNLabelText::WrapText(std::string_view text, std::string& finalText, bool k
         if (lineIsEmpty || lineCount == maxLineCount) {
             if (start < offset) finalText.append(text.substr(start, offset - start));
             if (!space && !eastern) fits = false;
-            if (lineCount++ == maxLineCount) {
+            // The last line stops the walk and stays the last: a cut eastern text still fits.
+            if (lineCount == maxLineCount) {
                 walked = false;
                 start = text.size();
                 break;
             }
+            ++lineCount;
             endLine();
             lineIsEmpty = true;
             if (space) {
