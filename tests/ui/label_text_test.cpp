@@ -125,6 +125,9 @@ TEST(LabelGeometryList, ItGrowsByDoublingAndKeepsItsArrayWhenCleared) {
     EXPECT_EQ(list.IndexOf(2), 2);
     list.Sort([](const int& a, const int& b) { return a - b; });
     EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{2, 3, 4, 9}));
+    list.Sort([](const int&, const int&) { return 1; });  // Always "greater": still ends.
+    EXPECT_EQ(list.size(), 4);
+    list.Sort([](const int& a, const int& b) { return a - b; });
     EXPECT_EQ(list.Pop(), 9);
     EXPECT_EQ(list.ToArray().size(), 3u);
     list.Release();

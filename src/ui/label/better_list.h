@@ -97,9 +97,11 @@ public:
         return items;
     }
 
-    /// Exchange sort, stable: neighbours swap while `compare(left, right)` is above 0.
+    /// Exchange sort, stable: neighbours swap while `compare(left, right)` is above 0. A comparison that
+    /// contradicts itself ends too: no more passes are made than there are items.
     void Sort(const std::function<int(const T&, const T&)>& compare) {
-        for (bool changed = true; changed;) {
+        int passes = count;
+        for (bool changed = true; changed && passes-- > 0;) {
             changed = false;
             for (int i = 1; i < count; ++i)
                 if (compare(items[static_cast<std::size_t>(i) - 1], items[static_cast<std::size_t>(i)]) > 0) {
