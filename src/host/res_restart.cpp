@@ -35,6 +35,12 @@ ResProgress* ProgressScreen() {
     return GetProgressUI().As<ResProgress>().Raw();
 }
 
+/// The loading screen's status line "Panel/Text", when it has one.
+kiln::ui::Text* StatusLine(ResProgress& progress) {
+    kiln::Transform* status = progress.transform().Find("Panel/Text");
+    return status ? status->Owner()->GetComponent<kiln::ui::Text>() : nullptr;
+}
+
 kiln::Routine Restart(bool update) {
     while (ResLoader::HasLoadTask()) {
         ResLoader::DiagnoseJobQueue();
@@ -87,12 +93,11 @@ void RestartGame(bool update) {
     if (ResProgress* progress = ProgressScreen()) {
         progress->ApplyFont(font.Raw());
         progress->SetEnable(true);
-        if (kiln::Transform* status = progress->transform().Find("Panel/Text")) {
+        if (kiln::Transform* status = progress->transform().Find("Panel/Text"))
             status->Owner()->SetActive(true);
-            if (auto* text = status->Owner()->GetComponent<kiln::ui::Text>()) {
-                text->SetFont(font);
-                text->SetText(LangMgr::GetLang(LangMgr::LangTable::RestartGame));
-            }
+        if (kiln::ui::Text* text = StatusLine(*progress)) {
+            text->SetFont(font);
+            text->SetText(LangMgr::GetLang(LangMgr::LangTable::RestartGame));
         }
     }
     if (kiln::ui::Text* label = ErrorLabel()) label->SetFont(font);
@@ -102,6 +107,12 @@ void RestartGame(bool update) {
 void ApplyInitFont() {
     kiln::Ref<kiln::Font> font = GetFont();
     if (!font) return;
+    if (ResProgress* progress = ProgressScreen()) {
+        // The font the status line had (the built-in one after a restart) goes with the next sweep of
+        // unused assets once nothing holds it; the built-in font itself stays for every other text.
+        if (kiln::ui::Text* status = StatusLine(*progress)) status->SetFont(font);
+        progress->ApplyFont(font.Raw());
+    }
     if (kiln::ui::Text* label = ErrorLabel()) label->SetFont(font);
 }
 

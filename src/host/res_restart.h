@@ -15,7 +15,7 @@ void ReallyClearAll();
 /// the game scene ("StageMgr") is loaded at once. The loading screen shows meanwhile, and the event
 /// queues are emptied either way.
 void RestartGame(bool update);
-/// Gives the error panel's label the common font.
+/// Gives the common font to the loading screen's status line and texts and to the error panel's label.
 void ApplyInitFont();
 
 }  // namespace hbr::res::ResMgr

@@ -19,6 +19,7 @@
 #include "kiln/ui/register_types.h"
 #include "kiln/ui/text.h"
 #include "res/dlc/dlc.h"
+#include "res/i_loader.h"
 #include "res/register_types.h"
 #include "res/res_loader.h"
 #include "res/res_mgr.h"
@@ -193,6 +194,33 @@ TEST_F(Restart, WithUpdateTheLoadingScreenShowsAndTheRestartScenesStartComponent
     EXPECT_EQ(kiln::Scenes::Active()->name, "GameOver");
     // No permission helper runs in this scene, so the chain waits for it.
     EXPECT_EQ(CheckRes2::CurState(), CheckRes2::State::PlatformUtilIniting);
+}
+
+TEST_F(Restart, TheCommonFontReachesTheLoadingScreensTexts) {
+    kiln::RegisterTextTypes();
+    kiln::ui::RegisterUiTypes();
+    RegisterBootTypes();
+    std::ifstream font("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", std::ios::binary);
+    Put("resources/" + std::string(res::ILoader::FontPath) + ".ttf",
+        std::string(std::istreambuf_iterator<char>(font), {}));
+    auto* screen = new kiln::Sceno("StartQuinode", true);
+    auto* panel = new kiln::Sceno("Panel", true);
+    panel->transform().SetParent(&screen->transform(), false);
+    std::vector<kiln::ui::Text*> texts;
+    for (const char* name : {"Text", "MsgTitle", "MsgContent"}) {
+        auto* child = new kiln::Sceno(name, true);
+        child->transform().SetParent(&panel->transform(), false);
+        texts.push_back(child->AddComponent<kiln::ui::Text>());
+    }
+    ResMgr::Get().progressUI = screen->AddComponent<res::ResProgress>();
+    HbrGlobal::State().bundleCfg = nullptr;
+    ResMgr::Init();
+    Frames(1);  // The loading screen finds its texts when it starts.
+
+    ResMgr::ApplyInitFont();
+    const kiln::Ref<kiln::Font> common = ResMgr::GetFont();
+    ASSERT_TRUE(common);
+    for (const kiln::ui::Text* text : texts) EXPECT_EQ(text->font(), common.Raw()) << text->sceno().Name();
 }
 
 }  // namespace
