@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,6 +52,39 @@ void RefuseLeavingName(const std::string& bundle) {
         throw std::invalid_argument("the on-demand bundle name \"" + bundle + "\" leaves the patches folder");
 }
 
+/// Removes what downloads cut short by the end of an earlier run left: a body is written beside its
+/// bundle under the bundle's file name and six more letters or digits, and renamed over the bundle only
+/// once it is whole and checked. Only such names beside the listed bundles go; a listed bundle itself
+/// never does. Nothing downloads while this runs.
+void SweepStaleDownloads(const DLC::Bundles& listed) {
+    std::map<std::filesystem::path, std::unordered_set<std::string>> byFolder;
+    for (const auto& [name, bundle] : listed) {
+        if (!res::NameStaysInFolder(name)) continue;
+        const std::filesystem::path target = res::JoinPath(res::BundleLoaderPaths::Get().PatchPath, name);
+        byFolder[target.parent_path()].insert(target.filename().string());
+    }
+    constexpr std::size_t suffix = 7;  // "." and six letters or digits.
+    for (const auto& [folder, names] : byFolder) {
+        std::error_code error;
+        std::filesystem::directory_iterator entry(folder, error);
+        for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+            const std::string file = entry->path().filename().string();
+            if (file.size() <= suffix || names.contains(file)) continue;
+            const std::string_view tail = std::string_view(file).substr(file.size() - suffix);
+            if (tail.front() != '.' || !std::all_of(tail.begin() + 1, tail.end(), [](char c) {
+                    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                }))
+                continue;
+            if (!names.contains(file.substr(0, file.size() - suffix))) continue;
+            std::error_code kind;
+            if (!entry->is_regular_file(kind)) continue;
+            std::error_code removed;
+            if (std::filesystem::remove(entry->path(), removed))
+                kiln::debug::Log("DLC removed an unfinished download " + entry->path().string());
+        }
+    }
+}
+
 }  // namespace
 
 DLC::~DLC() {
@@ -65,6 +101,7 @@ DLC* DLC::Inst() {
 }
 
 void DLC::Init(const Bundles& desc) {
+    SweepStaleDownloads(desc);
     dlt.Init(Workers,
              [this](std::int32_t session, std::int32_t count) { ProcessReadCallBack(session, count); });
     kiln::ProcessState<Statics>::Get().inst = this;

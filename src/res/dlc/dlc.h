@@ -56,8 +56,10 @@ public:
     DLC(const DLC&) = delete;
     DLC& operator=(const DLC&) = delete;
 
-    /// Once: starts the download engine, becomes Inst(), keeps the on-demand list by name and starts the
-    /// md5 pre-scan of the on-demand bundles of HbrGlobal's bundle manifest that are on disk.
+    /// Once: removes the temporary files that downloads of the listed bundles cut short by the end of an
+    /// earlier run left beside them, starts the download engine, becomes Inst(), keeps the on-demand
+    /// list by name and starts the md5 pre-scan of the on-demand bundles of HbrGlobal's bundle manifest
+    /// that are on disk.
     void Init(const Bundles& DLCDesc);
     /// The controller made last, or null.
     static DLC* Inst();

@@ -179,6 +179,27 @@ TEST_F(OnDemandThreads, AFailedDownloadLeavesTheOldFileIsNamedByItsFileAndIsTrie
     }
 }
 
+TEST_F(OnDemandThreads, TheNextStartSweepsTheUnfinishedBodiesThatAKilledRunLeftAndNothingElse) {
+    Publish("sub/gift.j", Bytes(4000, 6));
+    Publish("sub/gift.j.kept01", Bytes(3000, 7));  // A listed bundle whose name looks like a body's.
+    Publish("maps.j", Bytes(2000, 8));
+    const struct {
+        const char* file;
+        bool swept;
+    } files[] = {
+        {"sub/gift.j.Ab3xY9", true},  {"maps.j.000000", true},       {"sub/gift.j", false},
+        {"sub/gift.j.kept01", false}, {"sub/gift.j.bak", false},     {"sub/gift.j.Ab3xY9z", false},
+        {"sub/gift.j.Ab-xY9", false}, {"sub/other.j.Ab3xY9", false}, {"gift.j.Ab3xY9", false},
+        {"sub/gift.jAb3xY9x", false},
+    };
+    for (const auto& file : files) Place(file.file, "what a run left");
+    std::filesystem::create_directories(Patches("maps.j.folder"));
+    Start();
+    for (const auto& file : files)
+        EXPECT_EQ(std::filesystem::exists(Patches(file.file)), !file.swept) << file.file;
+    EXPECT_TRUE(std::filesystem::is_directory(Patches("maps.j.folder")));
+}
+
 TEST_F(OnDemandThreads, ATimedOutSessionIsAbandonedAndHoldsUpNoOther) {
     const std::string stalled = Bytes(64 * 1024, 6), next = Bytes(5000, 7);
     Publish("stall.j", stalled, Way::HoldBody);
