@@ -3,6 +3,7 @@
 #include "boot/unpack_patches.h"
 #include "failing_disk.h"
 #include "kiln/core/application.h"
+#include "platform/crash_reporter.h"
 #include "services/manifest/bundle_manifest.h"
 #include "update_fixture.h"
 
@@ -38,6 +39,7 @@ TEST_F(UpdateTest, AFirstStartUnpacksDownloadsAndPatchesUpToTheServersRelease) {
     EXPECT_EQ(global.ResCfgVersion, 2);
     EXPECT_EQ(global.serverScriptCfg, tree.at(Cfg("cfg.json")));
     EXPECT_EQ(global.channelCfg.at("channel"), "tw");
+    EXPECT_TRUE(PlatformUtil::CrashReporter::Inited()) << "once the channel is known";
     EXPECT_EQ(global.bootstrapUrls, nlohmann::json::parse(package.at("bootstrap.json"))["bootstrap"]);
     ASSERT_TRUE(global.patchCfg);
     EXPECT_EQ(global.patchCfg->patchs.size(), 1u);
