@@ -22,10 +22,10 @@
 #include "kiln/core/time.h"
 #include "kiln/core/transform.h"
 #include "kiln/io/file_writer.h"
-#include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
 #include "kiln/ui/controls/button.h"
 #include "kiln/ui/text.h"
+#include "res/helpers/res_utils.h"
 #include "services/http/http_srv.h"
 #include "services/log.h"
 #include "services/lua_utils.h"
@@ -308,7 +308,7 @@ void CheckRes2::MakeSureDir(const std::string& path) {
 
 kiln::Routine CheckRes2::CopyStreamingAssetTo(std::string fileName, std::string tarPath) {
     std::shared_ptr<kiln::net::WebRequest> www =
-        kiln::net::WebRequest::Get(kiln::io::StreamingAssetsPath() + "/" + fileName);
+        kiln::net::WebRequest::Get(res::ResUtils::GetStreamingAssetPath4WWW(fileName));
     www->Send();
     kiln::AsyncOperationRef wait = www;
     co_yield wait;
