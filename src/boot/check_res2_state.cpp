@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "boot/app_notices.h"
 #include "boot/check_res2.h"
 #include "boot/check_res_util.h"
 #include "boot/google_obb.h"
@@ -167,8 +168,7 @@ void CheckRes2::LoadFirstScene() {
 
 void CheckRes2::OnApplicationPause(bool paused) {
     if (paused) {
-        Log::KilnLine("CheckRes2:OnApplicationPause");
-        Log::Flush();
+        AppNotices::Paused("CheckRes2");
         return;
     }
     if (CurState() != State::FetchingOBB) return;
@@ -178,16 +178,11 @@ void CheckRes2::OnApplicationPause(bool paused) {
 }
 
 void CheckRes2::OnApplicationFocus(bool focused) {
-    if (focused) return;
-    Log::KilnLine("CheckRes2:LostFocus");
-    Log::Flush();
-    if (HbrGlobal::State().stageMgr)
-        HbrGlobal::State().stageMgr->Notify({NotifyType::KILN_EVENT, "LostFocus"});
+    if (!focused) AppNotices::LostFocus("CheckRes2");
 }
 
 void CheckRes2::OnApplicationQuit() {
-    Log::KilnLine("CheckRes2:Application Quit");
-    Log::Close();
+    AppNotices::Quit("CheckRes2");
 }
 
 }  // namespace hbr
