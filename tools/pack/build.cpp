@@ -215,6 +215,8 @@ Built Build(const PackOptions& options) {
         const SerNode& node = built.manifest.nodes[*built.Find(name)];
         built.manifest.DLCList.push_back(DLCBundles{node.name, node.hash, node.size});
     }
+    // The app fetches these from the bundle-patch server into its own folder, checked by this md5.
+    for (const std::string& name : plan.bundlePatches) built.manifest.nodes[*built.Find(name)].isPatch = true;
 
     if (!plan.scriptFolder.empty()) {
         for (const auto& [path, bytes] : content.tree)
@@ -251,6 +253,8 @@ std::optional<std::size_t> Built::Find(const std::string& name) const {
 bool Built::TravelsApart(const std::string& name) const {
     const ContentPlan& plan = content.plan;
     if (std::find(plan.dlc.begin(), plan.dlc.end(), name) != plan.dlc.end()) return true;
+    if (std::find(plan.bundlePatches.begin(), plan.bundlePatches.end(), name) != plan.bundlePatches.end())
+        return true;
     for (const PackPlan& pack : plan.packs)
         if (std::find(pack.bundles.begin(), pack.bundles.end(), name) != pack.bundles.end()) return true;
     return false;

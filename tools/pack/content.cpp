@@ -79,7 +79,8 @@ std::vector<std::string> BundleNames(const Json& json, const std::string& key, c
     return names;
 }
 
-/// How the bundles travel besides bundles/: packed, on demand, and the packaged extras' plan.
+/// How the bundles travel besides bundles/: packed, on demand, from the bundle-patch server, and the
+/// packaged extras' plan.
 void ReadDelivery(const Json& json, ContentPlan& plan, const std::string& where) {
     std::map<std::string, std::string> travels;  ///< Bundle → where it goes instead of bundles/.
     const auto leave = [&](const std::string& bundle, const std::string& to) {
@@ -115,10 +116,18 @@ void ReadDelivery(const Json& json, ContentPlan& plan, const std::string& where)
                 throw PackError(where + ": the packaged on-demand bundle " + bundle +
                                 " is not delivered on demand");
     }
+    plan.bundlePatches = BundleNames(json, "bundlePatches", plan, where);
+    for (const std::string& bundle : plan.bundlePatches) leave(bundle, "from the bundle-patch server");
+    // A base stays in bundles/, where later binary patches find it.
     for (const PackPlan& pack : plan.packs)
-        for (const std::string& bundle : pack.bases)
+        for (const std::string& bundle : pack.bases) {
             if (std::find(plan.dlc.begin(), plan.dlc.end(), bundle) != plan.dlc.end())
                 throw PackError(where + ": the on-demand bundle " + bundle + " is no base of binary patches");
+            if (std::find(plan.bundlePatches.begin(), plan.bundlePatches.end(), bundle) !=
+                plan.bundlePatches.end())
+                throw PackError(where + ": the bundle-patch bundle " + bundle +
+                                " is no base of binary patches");
+        }
     if (json.contains("extras")) {
         if (!json["extras"].is_string() || json["extras"].get<std::string>().empty())
             throw PackError(where + ": \"extras\" names the plan of the packaged extras");

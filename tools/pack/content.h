@@ -21,6 +21,8 @@
 //     "dlc":      { "bundles": [ "far.j" ], "packaged": [ "far.j" ] },
 //                                                           bundles delivered on demand, and those of them
 //                                                           that the package carries too
+//     "bundlePatches": [ "ui.j" ],                          bundles that the bundle-patch server delivers
+//                                                           instead of bundles/
 //     "extras":   "pack-extras.json" }                      the plan of a newer state that the package
 //                                                           carries as its packaged extras
 
@@ -63,7 +65,10 @@ struct ContentPlan {
     std::vector<PackPlan> packs;
     std::vector<std::string> dlc;          ///< Bundle names delivered on demand, kept out of bundles/.
     std::vector<std::string> packagedDlc;  ///< Of those, the ones the package carries in extra_patch/dlc/.
-    std::string extras;                    ///< The packaged extras' plan file; empty for none.
+    /// Bundle names that the bundle-patch server delivers: marked so in the bundle manifest and kept out
+    /// of bundles/.
+    std::vector<std::string> bundlePatches;
+    std::string extras;  ///< The packaged extras' plan file; empty for none.
 };
 
 /// Bytes by tree path, sorted.

@@ -249,9 +249,14 @@ FileSet BuildServerTree(const PackOptions& laterOptions, const PackOptions& base
     tree[patchBase + "/res/res_patch_p2p.json"] = patchText;
     tree[patchBase + "/res/res_patch.json"] = patchText;
 
-    // On-demand bundles, as the app's manifest lists them.
+    // On-demand bundles and bundle-patch files, as the app's manifest lists them: it checks them by the
+    // md5 it carries. A later state that changes one sends the change as a patch bundle above.
     for (const DLCBundles& dlc : base.manifest.DLCList)
         tree["dlc/" + laterOptions.branch + "/" + platform + "/" + dlc.name] = Bytes(base, dlc.name);
+    for (const SerNode& node : base.manifest.nodes)
+        if (node.isPatch)
+            tree["bundle_patches/" + laterOptions.branch + "/" + platform + "/" + node.name] =
+                Bytes(base, node.name);
 
     // Scripts, newest first: the change to the later version when they changed, then the base package.
     Json cfg = LaunchConfig(later.content.plan.scriptVersion);

@@ -17,6 +17,7 @@
 #include "kiln/render/texture.h"
 #include "native/gnback/package.h"
 #include "native/kiln_vq.h"
+#include "services/lua_utils.h"
 #include "services/manifest/res_index.h"
 #include "temp_folder.h"
 
@@ -252,6 +253,49 @@ TEST_F(PackerTest, PacksAndOnDemandBundlesTravelApartTheSameWayEachTime) {
               BuildPackage(Options()).at("bundles/mats.j"));
     EXPECT_EQ(package.at("extra_patch/pack_cfg/packed_patches.bytes"), "res_1\n");
     EXPECT_EQ(package.at("extra_patch/pack_cfg/unpacked_md5.bytes"), "res_1\nres_1.unpack\n");
+}
+
+TEST_F(PackerTest, ABundlePatchComesFromItsServerByTheMd5ThatTheAppsManifestCarries) {
+    WriteGame();
+    const std::string bundles = R"("bundles": [ { "name": "ui.j", "assets": [ "resources/ui/" ] },
+                                                { "name": "mats.j", "assets": [ "resources/mats/" ] },
+                                                { "name": "art.j", "assets": [ "resources/art/", "resources/Top.txt" ] } ])";
+    Write("plan.json", R"({ "tree": [ { "from": "game", "to": "" } ], "package": [ "settings.json" ], )" +
+                           bundles + R"(, "bundlePatches": [ "art.j" ] })");
+    std::filesystem::copy(folder / "content/game", folder / "content/later",
+                          std::filesystem::copy_options::recursive);
+    Write("later/resources/art/dot.png", Png(2));
+    Write("later.json", R"({ "tree": [ { "from": "later", "to": "" } ], )" + bundles + " }");
+
+    const FileSet package = BuildPackage(Options("plan.json"));
+    EXPECT_FALSE(package.contains("bundles/art.j"));
+    EXPECT_TRUE(package.contains("bundles/ui.j"));
+    const SerBundles manifest = SerBundles::FromJson(package.at("res_cfg.json"), "res_cfg.json");
+    const std::string art = BuildPackage(Options()).at("bundles/art.j");
+    for (const SerNode& node : manifest.nodes) {
+        EXPECT_EQ(node.isPatch, node.name == "art.j") << node.name;
+        if (node.name == "art.j") {
+            EXPECT_EQ(node.hash, LuaUtils::GetMD5(art));
+        }
+    }
+
+    // The bundle-patch server keeps the bytes the app checks for; the change travels as a patch bundle.
+    const FileSet tree = BuildServerTree(Options("later.json"), Options("plan.json"));
+    EXPECT_EQ(tree.at("bundle_patches/tw/pc/art.j"), art);
+    const SerPatchBundles patch =
+        SerPatchBundles::FromJson(tree.at("patches/tw/release/pc/res/res_patch_p2p.json"), "res_patch");
+    ASSERT_EQ(patch.nodes.size(), 1u);
+    EXPECT_EQ(patch.nodes[0].name, "art.j");
+
+    // A base stays in bundles/, so a bundle-patch bundle is none.
+    Write("plan.json",
+          R"({ "tree": [ { "from": "game", "to": "" } ], )" + bundles +
+              R"(, "bundlePatches": [ "art.j" ], "packs": [ { "key": "p", "bases": [ "art.j" ] } ] })");
+    EXPECT_NE(Failure(Options("plan.json")).find("the bundle-patch bundle art.j is no base"),
+              std::string::npos);
+    Write("plan.json", R"({ "tree": [ { "from": "game", "to": "" } ], )" + bundles +
+                           R"(, "bundlePatches": [ "art.j" ], "dlc": { "bundles": [ "art.j" ] } })");
+    EXPECT_NE(Failure(Options("plan.json")).find("art.j goes both"), std::string::npos);
 }
 
 TEST_F(PackerTest, APlanThatSendsABundleTwoWaysOrChangesWhatTheAppChecksIsAnError) {
