@@ -8,7 +8,7 @@
 
 namespace hbr::CheckResUtil {
 
-kiln::Routine Throwable(kiln::Routine routine, ExceptionHandler handler) {
+kiln::Routine Throwable(kiln::Routine routine, ExceptionHandler exceptionHandler) {
     std::vector<std::shared_ptr<kiln::Routine>> stack;
     stack.push_back(std::make_shared<kiln::Routine>(std::move(routine)));
     while (!stack.empty()) {
@@ -22,7 +22,7 @@ kiln::Routine Throwable(kiln::Routine routine, ExceptionHandler handler) {
         } catch (const std::exception& error) {
             failed = true;
             try {
-                handler(error);
+                exceptionHandler(error);
             } catch (const std::exception& inner) {
                 kiln::debug::Exception(inner);
             }
@@ -37,8 +37,8 @@ kiln::Routine Throwable(kiln::Routine routine, ExceptionHandler handler) {
 }
 
 kiln::RoutineId StartThrowableYieldlet(kiln::ScriptComponent& host, kiln::Routine routine,
-                                       ExceptionHandler handler) {
-    return host.StartRoutine(Throwable(std::move(routine), std::move(handler)));
+                                       ExceptionHandler exceptionHandler) {
+    return host.StartRoutine(Throwable(std::move(routine), std::move(exceptionHandler)));
 }
 
 }  // namespace hbr::CheckResUtil

@@ -17,13 +17,13 @@ using ExceptionHandler = std::function<void(const std::exception& error)>;
 /// `routine` run step by step: a routine it yields is pushed and run to its end within the same frame
 /// before its producer goes on; any other value (nothing, a time, a web request) suspends the runner
 /// until the engine resumes it. When a routine ends, the value of its last step is handled once more,
-/// so its producer continues no earlier than the next frame. An error while stepping calls `handler`
+/// so its producer continues no earlier than the next frame. An error while stepping calls `exceptionHandler`
 /// and ends the runner; the routines left on its stack are dropped without another step. The runner
 /// itself never throws.
-kiln::Routine Throwable(kiln::Routine routine, ExceptionHandler handler);
+kiln::Routine Throwable(kiln::Routine routine, ExceptionHandler exceptionHandler);
 
-/// Starts Throwable(routine, handler) as a routine of `host`.
+/// Starts Throwable(routine, exceptionHandler) as a routine of `host`.
 kiln::RoutineId StartThrowableYieldlet(kiln::ScriptComponent& host, kiln::Routine routine,
-                                       ExceptionHandler handler);
+                                       ExceptionHandler exceptionHandler);
 
 }  // namespace hbr::CheckResUtil
