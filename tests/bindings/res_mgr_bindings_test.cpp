@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "bindings/res/registrations.h"
+#include "boot/register_types.h"
+#include "boot/res_progress.h"
 #include "kiln/anim/animation.h"
 #include "kiln/assets/asset_decoders.h"
 #include "kiln/audio/audio.h"
 #include "kiln/audio/audio_clip.h"
 #include "kiln/core/engine.h"
+#include "kiln/core/scene.h"
+#include "kiln/core/sceno.h"
 #include "kiln/core/time.h"
 #include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
@@ -23,11 +27,14 @@
 #include "kiln/text/font.h"
 #include "kiln/ui/image.h"
 #include "kiln/ui/register_types.h"
+#include "kiln/ui/text.h"
 #include "res/audio/audio_mgr.h"
 #include "res/register_types.h"
 #include "res/res_mgr.h"
 #include "script_fixture.h"
 #include "temp_folder.h"
+#include "ui/controls/k_progress_bar.h"
+#include "ui/register_types.h"
 
 namespace hbr::test {
 namespace {
@@ -277,6 +284,34 @@ TEST_F(ResMgrBinding, ImagesAskedForWithoutAStageManagerAreRefusedAndScriptTextu
     Run("L2.UnloadTex(tex) L2.UnloadAll('bag')");
     Frames(1);
     EXPECT_FALSE(texture);
+}
+
+TEST_F(ResMgrBinding, AScriptDrivesTheLoadingScreensBarTextsAndVisibility) {
+    RegisterBootTypes();
+    RegisterUiTypes();
+    bindings::Lua_hbr_res_ResProgress::reg(L);
+    std::ifstream file(std::filesystem::path(HBR_CONTENT_DIR) /
+                       "start/resources/Start/LoadingScreen.template");
+    kiln::Sceno* screen = kiln::Scenes::InstantiateTemplate(
+        std::string(std::istreambuf_iterator<char>(file), {}), "Start/LoadingScreen");
+    ASSERT_TRUE(screen);
+    ResMgr::Get().progressUI = screen->GetComponent<res::ResProgress>();
+    Frames(1);  // The screen finds its parts when it starts.
+    const auto part = [&](const char* path) { return screen->transform().Find(path)->Owner(); };
+    const ui::KProgressBar* bar = part("Panel/ProgressBar_lol")->GetComponent<ui::KProgressBar>();
+    const auto text = [&](const char* path) { return part(path)->GetComponent<kiln::ui::Text>()->text(); };
+
+    EXPECT_EQ(Run("p = R.GetProgressUI() p:SetProgress(40, true) p:SetTipsContent('標題', '內文')"), "nil");
+    EXPECT_EQ(bar->Percent(), 40);
+    EXPECT_EQ(text("Panel/MsgTitle"), "標題");
+    EXPECT_EQ(text("Panel/MsgContent"), "內文");
+    Run("p:SetProgress(43, false)");
+    Frames(3);
+    EXPECT_EQ(bar->Percent(), 43) << "a step a frame";
+    Run("p:_SetProgress(7)");
+    EXPECT_EQ(bar->Percent(), 7);
+    Run("p:SetEnable(false)");
+    EXPECT_FALSE(screen->activeSelf());
 }
 
 }  // namespace
