@@ -1,5 +1,6 @@
 #include "kiln/core/register_types.h"
 
+#include "kiln/core/scene.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/type.h"
 
@@ -13,6 +14,7 @@ void RegisterCoreTypes() {
     Types::Register<ScriptComponent, Behaviour>();
     Types::Register<Transform, Component>();
     Types::Register<RectTransform, Transform>();
+    Types::Register<SceneSettings, Object>();
 }
 
 }  // namespace kiln

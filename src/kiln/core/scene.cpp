@@ -70,6 +70,22 @@ std::shared_ptr<const ParsedTree> ReadAndParse(const Scenes::Reader& reader, con
     return ParseScene(*text, name + ".scene");
 }
 
+void ApplySettings(Scene& scene, std::vector<Ref<Object>> settings, LoadSceneMode mode) {
+    for (Ref<Object>& made : settings) {
+        scene.settings.push_back(made);
+        static_cast<SceneSettings&>(*made).Apply(scene, mode);
+    }
+}
+
+void RemoveSettings(Scene& scene) {
+    for (Ref<Object>& made : scene.settings)
+        if (made) {
+            static_cast<SceneSettings&>(*made).Remove();
+            DestroyImmediate(made);
+        }
+    scene.settings.clear();
+}
+
 void Build(Pending& load) {
     SceneState& state = State();
     std::shared_ptr<const ParsedTree> parsed = load.parsed.get();  // Rethrows a parse failure.
@@ -77,18 +93,22 @@ void Build(Pending& load) {
         // Everything but the kept objects goes now, before the new scene's objects wake.
         for (Sceno* root : Scenes::AllRoots())
             if (root->sceneHandle() != state.kept) DestroyImmediate(root);
+        for (const auto& scene : state.scenes)
+            if (scene->handle != state.kept) RemoveSettings(*scene);
         std::erase_if(state.scenes, [&state](const auto& scene) { return scene->handle != state.kept; });
     }
     const int handle = MakeScene(load.name);
     if (load.mode == LoadSceneMode::Single) state.active = handle;
     state.buildTarget = handle;
+    std::vector<Ref<Object>> settings;
     try {
-        BuildParsedScene(*parsed);
+        BuildParsedScene(*parsed, &settings);
     } catch (...) {
         state.buildTarget = 0;
         throw;
     }
     state.buildTarget = 0;
+    ApplySettings(*Get(handle), std::move(settings), load.mode);
     auto handlers = state.loaded;
     for (auto& [key, handler] : handlers) handler(handle, load.mode);
 }
@@ -154,7 +174,11 @@ void Scenes::ProcessLoads() {
 }
 
 std::vector<Sceno*> Scenes::BuildFromText(std::string_view text, std::string_view file) {
-    return BuildParsedScene(*ParseScene(text, file));
+    std::vector<Ref<Object>> settings;
+    std::vector<Sceno*> roots = BuildParsedScene(*ParseScene(text, file), &settings);
+    if (Scene* scene = Get(NewRootSceneHandle()))
+        ApplySettings(*scene, std::move(settings), LoadSceneMode::Additive);
+    return roots;
 }
 
 Sceno* Scenes::InstantiateTemplate(std::string_view text, std::string_view file, Sceno* parent) {

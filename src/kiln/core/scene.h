@@ -3,7 +3,7 @@
 // asynchronously. Objects marked DontDestroyOnLoad live in a scene of their own and survive single loads.
 //
 // The JSON form (scenes "*.scene", templates "*.template"):
-//   scene    { "objects": [object, ...] }
+//   scene    { "objects": [object, ...], "settings": [described object, ...] (optional) }
 //   template object
 //   object   { "name": "Canvas", "tag": "Untagged", "layer": "UI" or 5, "active": true,
 //              "transform": { "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [...] },
@@ -40,6 +40,20 @@ struct Scene {
     std::string name;
     std::vector<Sceno*> roots;
     bool isLoaded = false;
+    /// The scene-wide values its file carried (SceneSettings), alive while the scene is.
+    std::vector<Ref<Object>> settings;
+};
+
+/// Scene-wide values that a scene file carries beside its objects, under "settings", each a described
+/// object of a type derived from this one (the light maps of a baked scene, say). They are applied once
+/// the scene's objects are built, before Start and before the scene-loaded handlers, and removed when a
+/// single load takes the scene away.
+class SceneSettings : public Object {
+public:
+    /// `scene` has just been built; a scene built from text at once counts as an additive load.
+    virtual void Apply(const Scene& scene, LoadSceneMode mode) = 0;
+    /// The scene that carried these values is going.
+    virtual void Remove() {}
 };
 
 /// A malformed scene or template: the message names the file and the place in it.

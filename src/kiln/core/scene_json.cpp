@@ -483,14 +483,35 @@ std::shared_ptr<const ParsedTree> ParseTemplate(std::string_view text, std::stri
     return tree;
 }
 
-std::vector<Sceno*> BuildParsedScene(const ParsedTree& tree) {
+std::vector<Sceno*> BuildParsedScene(const ParsedTree& tree, std::vector<Ref<Object>>* settings) {
     Builder builder(tree.file);
-    return Staged(builder, [&] {
-        const Json& objects = tree.document["objects"];
-        for (std::size_t i = 0; i < objects.size(); ++i)
-            builder.BuildObject(objects[i], "objects[" + std::to_string(i) + "]", nullptr);
-        return builder.roots;
-    });
+    const auto found = tree.document.find("settings");
+    if (found != tree.document.end() && !found->is_array())
+        Fail(tree.file, "settings", "an array of described objects is expected");
+    std::vector<Sceno*> roots;
+    try {
+        roots = Staged(builder, [&] {
+            const Json& objects = tree.document["objects"];
+            for (std::size_t i = 0; i < objects.size(); ++i)
+                builder.BuildObject(objects[i], "objects[" + std::to_string(i) + "]", nullptr);
+            if (found != tree.document.end())
+                for (std::size_t i = 0; i < found->size(); ++i) {
+                    const std::string place = "settings[" + std::to_string(i) + "]";
+                    const Object* made = builder.BuildDescribed((*found)[i], place);
+                    if (!dynamic_cast<const SceneSettings*>(made))
+                        Fail(tree.file, place + ".type", "not a type of scene settings");
+                }
+            return builder.roots;
+        });
+    } catch (...) {
+        for (const Ref<Object>& made : builder.described) DestroyImmediate(made);
+        throw;
+    }
+    // Only the top objects are settings; what they hold inline lives on through their references.
+    if (settings)
+        for (const Ref<Object>& made : builder.described)
+            if (dynamic_cast<SceneSettings*>(made.Raw())) settings->push_back(made);
+    return roots;
 }
 
 std::vector<Ref<Object>> BuildParsedObjects(const ParsedTree& tree) {

@@ -25,9 +25,10 @@ struct ParsedTree {
 std::shared_ptr<const ParsedTree> ParseScene(std::string_view text, std::string_view file);
 std::shared_ptr<const ParsedTree> ParseTemplate(std::string_view text, std::string_view file);
 
-/// Builds the objects of a parsed scene as roots of the scene that new roots join. On a malformed
-/// object the objects made so far are destroyed and SceneFormatError names the file and the place.
-std::vector<Sceno*> BuildParsedScene(const ParsedTree& tree);
+/// Builds the objects of a parsed scene as roots of the scene that new roots join, and its settings
+/// (SceneSettings) into `settings` when given. On a malformed object the objects made so far are
+/// destroyed and SceneFormatError names the file and the place.
+std::vector<Sceno*> BuildParsedScene(const ParsedTree& tree, std::vector<Ref<Object>>* settings = nullptr);
 Sceno* BuildParsedTemplate(const ParsedTree& tree, Sceno* parent);
 /// Builds a described object that is no scene object (see Scenes::BuildObjects).
 std::vector<Ref<Object>> BuildParsedObjects(const ParsedTree& tree);

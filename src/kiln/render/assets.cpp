@@ -7,6 +7,7 @@
 #include "kiln/io/paths.h"
 #include "kiln/render/camera.h"
 #include "kiln/render/light.h"
+#include "kiln/render/lightmap.h"
 #include "kiln/render/mesh.h"
 #include "kiln/render/particles.h"
 #include "kiln/render/render_state.h"
@@ -167,6 +168,7 @@ void RegisterRenderTypes() {
     Types::Register<SkinnedMeshRenderer, Renderer>();
     Types::Register<ParticleSystem, Component>();
     Types::Register<ParticleSystemRenderer, Renderer>();
+    Types::Register<SceneLightmaps, SceneSettings>("Lightmaps");
 }
 
 }  // namespace kiln

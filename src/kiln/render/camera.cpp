@@ -10,6 +10,7 @@
 #include "kiln/core/sceno.h"
 #include "kiln/render/graphics.h"
 #include "kiln/render/light.h"
+#include "kiln/render/lightmap.h"
 #include "kiln/render/render_state.h"
 #include "kiln/render/renderer.h"
 #include "kiln/render/shader.h"
@@ -312,11 +313,17 @@ void Camera::DrawScene(RenderTexture* target) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const RenderState::DrawItem& item = items[i];
         context.model = item.renderer->DrawMatrix();
+        const std::int32_t lightmapIndex = item.renderer->lightmapIndex;
+        context.lightmap = LightmapSettings::Color(lightmapIndex);
+        context.lightmapScaleOffset = item.renderer->lightmapScaleOffset;
         if (item.batch) {
+            // A batch has each part's light map scale and offset in its second texture coordinates.
+            context.lightmapScaleOffset = Vector4(1, 1, 0, 0);
             // Batched parts that follow on in the combined mesh with the same material are one draw.
             Mesh::Range range = item.range;
             while (i + 1 < items.size() && items[i + 1].batch == item.batch &&
                    items[i + 1].material == item.material &&
+                   items[i + 1].renderer->lightmapIndex == lightmapIndex &&
                    items[i + 1].range.start == range.start + range.count) {
                 range.count += items[i + 1].range.count;
                 ++i;

@@ -12,6 +12,7 @@
 #include "kiln/core/object.h"
 #include "kiln/core/process_state.h"
 #include "kiln/render/graphics.h"
+#include "kiln/render/lightmap.h"
 #include "kiln/render/mesh.h"
 #include "kiln/render/shader.h"
 
@@ -51,6 +52,7 @@ struct RenderState {
     std::vector<Renderer*> renderers;
     std::vector<Light*> lights;
     Color ambient{0.2f, 0.2f, 0.2f, 1};
+    std::vector<LightmapData> lightmaps;
 
     // Per draw, kept between frames so that drawing allocates nothing.
     struct DrawItem {
@@ -143,6 +145,9 @@ struct DrawContext {
     Matrix4x4 model{1};
     Vector4 lightDirection{0, 0, -1, 0};  ///< Towards the light.
     Color lightColor{0, 0, 0, 1};
+    /// The draw's light map, or null; with it the shader's LIGHTMAP_ON keyword is on.
+    Texture* lightmap = nullptr;
+    Vector4 lightmapScaleOffset{1, 1, 0, 0};
 };
 /// Draws a sub-mesh of `renderer` (of `mesh` when given; a full-screen quad when both are null) with one
 /// pass of `material`, or every pass when `pass` is -1. With `mesh`, `range` draws those indices instead

@@ -79,10 +79,13 @@ public:
     /// (a see-through or outline look layered over a mesh). Otherwise they are not drawn.
     virtual bool LayersExtraMaterials() const { return false; }
 
-    // Stored as scenes give them; the drawing has no shadows or light maps yet.
+    // Stored as scenes give them; the drawing has no shadows.
     ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
     bool receiveShadows = true;
+    /// The light map drawn with (see LightmapSettings); -1 for none.
     std::int32_t lightmapIndex = -1;
+    /// Where the renderer's part of the light map lies: xy scale, zw offset of the second texture
+    /// coordinates.
     Vector4 lightmapScaleOffset{1, 1, 0, 0};
 
     bool visible = false;

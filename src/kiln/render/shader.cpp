@@ -92,7 +92,9 @@ enum class Builtin {
     Time,
     LightDirection,
     LightColor,
-    Ambient
+    Ambient,
+    Lightmap,
+    LightmapST
 };
 
 struct Shader::Program {
@@ -515,6 +517,8 @@ uniform vec4 kiln_Time;
 uniform vec4 kiln_LightDirection;
 uniform vec4 kiln_LightColor;
 uniform vec4 kiln_Ambient;
+uniform sampler2D kiln_Lightmap;
+uniform vec4 kiln_LightmapST;
 )";
 
 const char* const vertexInputs = R"(layout(location = 0) in vec3 kiln_Position;
@@ -534,7 +538,9 @@ Builtin BuiltinNamed(std::string_view name) {
         {"kiln_Time", Builtin::Time},
         {"kiln_LightDirection", Builtin::LightDirection},
         {"kiln_LightColor", Builtin::LightColor},
-        {"kiln_Ambient", Builtin::Ambient}};
+        {"kiln_Ambient", Builtin::Ambient},
+        {"kiln_Lightmap", Builtin::Lightmap},
+        {"kiln_LightmapST", Builtin::LightmapST}};
     for (const auto& [known, value] : names)
         if (name == known) return value;
     return Builtin::None;
@@ -795,7 +801,9 @@ bool SetArray(const Shader::Program::Uniform& uniform, const PropertyValue* valu
 bool ApplyPass(Material& material, int pass, const DrawContext& context, const MaterialPropertyBlock* block,
                Renderer* renderer) {
     Shader* shader = material.shader();
-    Shader::Program* program = shader->ProgramFor(pass, material.KeywordMask());
+    std::uint32_t keywords = material.KeywordMask();
+    if (context.lightmap) keywords |= shader->KeywordBit("LIGHTMAP_ON");
+    Shader::Program* program = shader->ProgramFor(pass, keywords);
     if (!program) return false;
     const Sources sources{block, renderer, material, RenderState::Get().globals, *shader};
     ApplyState(shader->Passes()[static_cast<std::size_t>(pass)], sources);
@@ -824,6 +832,19 @@ bool ApplyPass(Material& material, int pass, const DrawContext& context, const M
             case Builtin::Ambient: {
                 const Color ambient = RenderSettings::ambientLight();
                 glUniform4f(uniform.location, ambient.r, ambient.g, ambient.b, ambient.a);
+                continue;
+            }
+            case Builtin::Lightmap: {
+                Texture* map = context.lightmap ? context.lightmap : &Texture2D::White();
+                glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+                glBindTexture(GL_TEXTURE_2D, map->NativeHandle());
+                glUniform1i(uniform.location, unit);
+                ++unit;
+                continue;
+            }
+            case Builtin::LightmapST: {
+                const Vector4& st = context.lightmapScaleOffset;
+                glUniform4f(uniform.location, st.x, st.y, st.z, st.w);
                 continue;
             }
             case Builtin::None: break;

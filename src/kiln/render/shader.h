@@ -29,7 +29,9 @@
 // Each stage is compiled with "#version 300 es", default float precision, the enabled keywords and the
 // engine's values in front of it: uniforms kiln_ObjectToWorld, kiln_WorldToObject, kiln_MatrixV,
 // kiln_MatrixP, kiln_MatrixVP (mat4), kiln_Time (t/20, t, 2t, 3t), kiln_LightDirection (xyz: towards the
-// light), kiln_LightColor (colour times intensity), kiln_Ambient; and in the vertex stage the inputs
+// light), kiln_LightColor (colour times intensity), kiln_Ambient, kiln_Lightmap (sampler2D) and
+// kiln_LightmapST (xy scale, zw offset of the second texture coordinates) for light-mapped renderers
+// (see lightmap.h and its keyword LIGHTMAP_ON); and in the vertex stage the inputs
 // kiln_Position (vec3), kiln_Normal (vec3), kiln_UV (vec2), kiln_UV2 (vec2), kiln_Color (vec4). A
 // texture property "_X" has its scale and offset in "_X_ST" (xy scale, zw offset) when the shader
 // declares it. A uniform array (float, vec4 or mat4) takes the array a material, a block or the globals
