@@ -182,6 +182,9 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::Lua_hbr_ui_RectTransformHelper::reg,
                                   &bindings::BindStateHolders,
                                   &bindings::Lua_AnimationCollector::reg,
+                                  &bindings::Lua_BlendLightmap::reg,
+                                  &bindings::Lua_hbr_LightmapUtils::reg,
+                                  &bindings::Lua_DefaultLightmapPath::reg,
                                   &bindings::Lua_CameraPlugin::reg,
                                   &bindings::Lua_hbr_ZoneMgr::reg};
     // After every other: the input field's own registration.

@@ -9,6 +9,8 @@
 #include "scene/camera/camera_follow.h"
 #include "scene/destruct/destructable.h"
 #include "scene/effects/register_effect_types.h"
+#include "scene/misc/lightmap_ctrl.h"
+#include "scene/misc/scene_quality_ctrl.h"
 
 namespace hbr {
 
@@ -25,6 +27,11 @@ void RegisterSceneTypes() {
     Types::Register<RandomAnimCtrl, ScriptComponent>();
     Types::Register<DestructableGroup, ScriptComponent>();
     Types::Register<DestructableObject, ScriptComponent>();
+    Types::Register<BlendLightmap, ScriptComponent>();
+    Types::Register<DefaultLightmapPath, ScriptComponent>();
+    Types::Register<Misc::LightMapInfo, ScriptComponent>();
+    Types::Register<SceneQualityCtrl, ScriptComponent>();
+    Types::Register<Misc::MeshTerrainCtrl, ScriptComponent>();
     RegisterEffectTypes();
     RegisterCameraTypes();
 }

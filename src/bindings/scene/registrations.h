@@ -50,6 +50,21 @@ struct Lua_AnimationCollector {
     static void reg(lua_State* L);
 };
 
+/// "BlendLightmap": two light maps and the blend between them, published to the shaders.
+struct Lua_BlendLightmap {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.LightmapUtils": the scene's first light map.
+struct Lua_hbr_LightmapUtils {
+    static void reg(lua_State* L);
+};
+
+/// "DefaultLightmapPath": a light map path set in the scene.
+struct Lua_DefaultLightmapPath {
+    static void reg(lua_State* L);
+};
+
 /// "hbr.DestructableGroup": BeginDestruction(instance id, point). Kept out of every registration phase,
 /// so the scripts have no such table.
 struct Lua_hbr_DestructableGroup {
