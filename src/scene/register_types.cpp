@@ -7,6 +7,8 @@
 #include "scene/anim/kiln_event_listener.h"
 #include "scene/anim/random_anim_clip.h"
 #include "scene/camera/camera_follow.h"
+#include "scene/combine/dym_mesh_combiner.h"
+#include "scene/combine/static_banch_proxy.h"
 #include "scene/destruct/destructable.h"
 #include "scene/effects/register_effect_types.h"
 #include "scene/misc/lightmap_ctrl.h"
@@ -32,6 +34,8 @@ void RegisterSceneTypes() {
     Types::Register<Misc::LightMapInfo, ScriptComponent>();
     Types::Register<SceneQualityCtrl, ScriptComponent>();
     Types::Register<Misc::MeshTerrainCtrl, ScriptComponent>();
+    Types::Register<StaticBanchProxy, ScriptComponent>();
+    Types::Register<DymMeshCombiner, ScriptComponent>();
     RegisterEffectTypes();
     RegisterCameraTypes();
 }
