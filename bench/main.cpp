@@ -25,6 +25,7 @@ void AddLabelBenchmarks(Harness& harness);
 void AddWidgetBenchmarks(Harness& harness);
 void AddUpdateBenchmarks(Harness& harness);
 void AddDlcBenchmarks(Harness& harness);
+void AddCombineBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
 int main(int argc, char** argv) {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddWidgetBenchmarks(harness);
     hbr::bench::AddUpdateBenchmarks(harness);
     hbr::bench::AddDlcBenchmarks(harness);
+    hbr::bench::AddCombineBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;
     } catch (const std::exception& error) {
