@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "allocation_counter.h"
 #include "kiln/render/lightmap.h"
 #include "kiln/render/static_batching.h"
 #include "scene/camera/camera_follow.h"
 #include "scene/combine/dym_mesh_combiner.h"
 #include "scene/combine/static_banch_proxy.h"
+#include "scene/misc/scene_quality_ctrl.h"
 #include "scenery_fixture.h"
 #include "services/global/hbr_global.h"
 
@@ -231,6 +233,31 @@ TEST_F(CombinerTest, APivotRacingAcrossBlocksNeverCombinesABlockTwiceNorLosesOne
     for (const kiln::Transform* block : combiner->_root->transform().Children())
         areas += block->Owner()->activeSelf();
     EXPECT_EQ(areas, 9);
+}
+
+TEST_F(CombinerTest, ASettledCombinerAndWavingGrassAllocateNothingInAFrame) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    const kiln::Ref<kiln::Material> grey = Paint({0.5f, 0.5f, 0.5f, 1});
+    for (int i = 0; i < 40; ++i)
+        Tile(static_cast<float>(i % 10) - 5, static_cast<float>(i / 10) - 2, grey.Raw());
+    DymMeshCombiner* combiner = Combiner();
+    auto* follow = (new kiln::Sceno("Follow"))->AddComponent<hbr::CameraFollow>();
+    follow->cameraPivot = &pivot->transform();
+    auto* grass = (new kiln::Sceno("Ground"))->AddComponent<hbr::Misc::MeshTerrainCtrl>();
+    grass->HasGrass = true;
+    Settle(*combiner);
+    long allocations = 0;
+    {
+        hbr::test::AllocationCounter counter;
+        for (int i = 0; i < 10; ++i) {
+            pivot->transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});  // Within its block.
+            Frames(1);
+        }
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
 }
 
 TEST_F(CombinerTest, AMeshAboveTheVertexLimitStaysInPlaceAndShows) {
