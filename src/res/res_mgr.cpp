@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "kiln/anim/clip.h"
+#include "kiln/assets/worker_pool.h"
 #include "kiln/audio/audio_clip.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/core/process_state.h"
@@ -199,6 +200,10 @@ void LoadStreamingAsset(const std::string& path) {
 
 void ReportLvLoadingProgress(std::int32_t p) {
     EventCenter::SetSceneLoadinggProgress(p);
+}
+
+void SetLoaderThreadPriority(std::int32_t p) {
+    kiln::WorkerPool::SetPriority(p);
 }
 
 void LoadSprAtlas(const std::string& path) {

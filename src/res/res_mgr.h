@@ -117,6 +117,9 @@ bool IsFileExist(const std::string& path, const std::string& type);
 /// isSyncLoadDone.
 void LoadStreamingAsset(const std::string& path);
 void ReportLvLoadingProgress(std::int32_t p);
+/// The scheduling priority of the engine's loading threads: 0 low, 1 below normal, 2 normal, 4 high
+/// (see kiln::WorkerPool::SetPriority).
+void SetLoaderThreadPriority(std::int32_t p);
 /// Lower-cased. Loads a sprite atlas for SpriteAtlas, once while its load is under way.
 void LoadSprAtlas(const std::string& path);
 /// A sprite atlas has loaded: SpriteAtlas records it, and the key is marked in use.

@@ -12,6 +12,7 @@
 #include "boot/res_progress.h"
 #include "kiln/anim/animation.h"
 #include "kiln/assets/asset_decoders.h"
+#include "kiln/assets/worker_pool.h"
 #include "kiln/audio/audio.h"
 #include "kiln/audio/audio_clip.h"
 #include "kiln/core/engine.h"
@@ -130,6 +131,16 @@ TEST_F(ResMgrBinding, AScriptPreloadsInstancesAndReleasesAnAssetOfTheResourcesFo
     EXPECT_EQ(Run("return R.gc(dead), dead[1]"), "0 ui/panel") << "only keys found dead since";
     Run("R.OnPreloadDone({'ui/panel'}, 0) R.UnloadAssets(dead, 1)");
     ASSERT_TRUE(FramesUntil("return not R.IsAssetLoaded('ui/panel')"));
+}
+
+TEST_F(ResMgrBinding, ScriptsSetTheLoadingThreadsPriorityAndRunTheCollector) {
+    Run("R.SetLoaderThreadPriority(0)");
+    EXPECT_EQ(kiln::WorkerPool::CurrentPriority(), kiln::WorkerPool::Low);
+    Run("R.SetLoaderThreadPriority(2)");
+    EXPECT_EQ(kiln::WorkerPool::CurrentPriority(), kiln::WorkerPool::Normal);
+    EXPECT_EQ(Run("collectgarbage('stop') weak = setmetatable({}, { __mode = 'v' }) weak[1] = {} "
+                  "R.GcCollect() collectgarbage('restart') return weak[1] == nil"),
+              "true");
 }
 
 TEST_F(ResMgrBinding, PathListsTakeTheirCountOrTheirLengthAndReportBadEntries) {

@@ -329,8 +329,12 @@ kiln::Texture2D* GetSprProxyTex() {
     kiln::Sprite* sprite = R::Get().SprProxy.Raw();
     return sprite ? sprite->texture() : nullptr;
 }
-/// Memory is freed as objects go; there is no collector to run.
-void GcCollect() {}
+/// One full cycle of the script VM's collector, so that handles nothing refers to any more let their
+/// objects go.
+int GcCollect(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
 void LoadEmptyScene() {
     kiln::Scenes::LoadScene("GameOver");
 }
@@ -502,6 +506,7 @@ void Lua_hbr_res_ResMgr::reg(lua_State* L) {
         .Static<&GetMaterial>("GetMaterial")
         .Static<&GetShader>("GetShader")
         .Static<&GetCommonAsset>("GetCommonAsset")
+        .Static<&R::SetLoaderThreadPriority>("SetLoaderThreadPriority")
         .Static<&OnDestroyObj>("OnDestroyObj")
         .Raw("NewSceno", &NewSceno, false)
         .Static<&CopySceno>("CopySceno")
@@ -544,7 +549,7 @@ void Lua_hbr_res_ResMgr::reg(lua_State* L) {
         .Raw("gc_one_step", &gc_one_step, false)
         .Static<&GetSprProxy>("GetSprProxy")
         .Static<&GetSprProxyTex>("GetSprProxyTex")
-        .Static<&GcCollect>("GcCollect")
+        .Raw("GcCollect", &GcCollect, false)
         .Raw("DumpObject", &DumpObject, false)
         .Static<&LoadEmptyScene>("LoadEmptyScene")
         .Raw("LoaderDump", &Nothing, false)
