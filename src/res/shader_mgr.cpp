@@ -23,7 +23,11 @@ const ShaderTable& Shaders() {
 }
 
 void Init() {
-    for (std::string_view path : PreloadShaderPaths)
+    Init(PreloadShaderPaths);
+}
+
+void Init(std::span<const std::string_view> paths) {
+    for (std::string_view path : paths)
         if (kiln::Ref<kiln::Shader> shader = kiln::Resources::Load<kiln::Shader>(path))
             Table()[UniqueString::ToLower(shader->Name())] = shader;
 }

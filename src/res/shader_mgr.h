@@ -3,6 +3,7 @@
 // from the built-in resources folder before the game scene, so that no effect waits for a bundle.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,8 @@ const ShaderTable& Shaders();
 /// Loads each preload path from the built-in resources folder and keeps the shader under its own name in
 /// lower case; a path that loads nothing is skipped. Main thread.
 void Init();
+/// The same over other paths (a game, or a test, whose shaders lie elsewhere in the folder).
+void Init(std::span<const std::string_view> paths);
 /// The preloaded shader of that name, ignoring case; null when there is none.
 kiln::Shader* Find(std::string_view name);
 

@@ -116,6 +116,7 @@ namespace {
 using hbr::test::AllocationCounter;
 
 TEST_F(EffectsTest, ARunningFlashAndAFadeDrawWithoutAllocating) {
+    PreloadShaders();
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "allocations are counted without AddressSanitizer";
 #endif

@@ -6,6 +6,7 @@
 #include "kiln/render/camera.h"
 #include "kiln/render/shader.h"
 #include "res/res_mgr.h"
+#include "res/shader_mgr.h"
 #include "services/global/main_camera.h"
 
 namespace hbr::EffectAssets {
@@ -29,7 +30,7 @@ kiln::Shader* GetShader(std::string_view path, std::string_view name) {
 }
 
 kiln::Shader* FindShader(std::string_view name) {
-    return kiln::Shader::Find(name);
+    return res::ShaderMgr::Find(name);
 }
 
 kiln::Transform* RecycleBin() {

@@ -23,7 +23,7 @@ kiln::Ref<kiln::Material> InstanceObject(const kiln::Material& material);
 /// The resource manager's shader under `path`, else the one its loader knows as `name`; null when there
 /// is neither, or no loader yet.
 kiln::Shader* GetShader(std::string_view path, std::string_view name);
-/// A loaded or built-in shader by name, or null.
+/// One of the shaders preloaded before the game scene (res::ShaderMgr), by name in any case, or null.
 kiln::Shader* FindShader(std::string_view name);
 /// The resource manager's parking node, "_RecycleBin", under which inactive objects wait; null before
 /// the manager has made it.

@@ -14,6 +14,7 @@
 #include "render_fixture.h"
 #include "res/register_types.h"
 #include "res/res_mgr.h"
+#include "res/shader_mgr.h"
 #include "scene/effects/material_effect_mgr.h"
 #include "scene/register_types.h"
 
@@ -32,12 +33,26 @@ protected:
         std::filesystem::create_directories(folder / "assets/resources");
         std::filesystem::copy(std::filesystem::path(HBR_CONTENT_DIR) / "sample/resources/materials",
                               folder.Path() / "assets/resources/materials");
+        // The effects switch to preloaded shaders only; this game preloads the ones the tests use.
+        std::filesystem::create_directories(folder / "assets/resources/shaders");
+        for (const char* shader : {"Role_FadeOut", "Role_Death", "Role_Me"})
+            std::filesystem::copy(
+                std::filesystem::path(HBR_CONTENT_DIR) / "shaders" / (std::string(shader) + ".shader"),
+                folder.Path() / "assets/resources/shaders");
         hbr::res::ResMgr::Init();
         // The log writes a run's first error twice; this one, so that counts of the errors to come are true.
         hbr::Log::LineError("the run's first error");
         camera = MakeCamera();
         (new kiln::Sceno("Sun"))->AddComponent<kiln::Light>();
         kiln::Graphics::Install();
+    }
+
+    /// Preloads the fade, death and player shaders, as the boot does before the game scene. It reads the
+    /// resources folder, so it comes after whatever a test writes there.
+    static void PreloadShaders() {
+        static constexpr std::string_view paths[] = {"shaders/Role_FadeOut", "shaders/Role_Death",
+                                                     "shaders/Role_Me"};
+        hbr::res::ShaderMgr::Init(paths);
     }
 
     /// Loads assets of the resources folder as the scripts' preloads would. The folder is read once, so

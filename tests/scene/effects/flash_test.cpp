@@ -19,6 +19,7 @@ class FlashTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
+        PreloadShaders();
         manager = Character();
         body = Part(manager->sceno(), "Body", {Paint({0.4f, 0.4f, 0.4f, 1})}, {0, 0, 0}, {2, 2, 2});
         manager->BindRender();

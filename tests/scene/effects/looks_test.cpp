@@ -15,6 +15,7 @@ using hbr::R5MaterialEffectMgr;
 constexpr kiln::Color background{0, 0, 1, 1};
 
 TEST_F(EffectsTest, AFadeLowersTheAlphaOverItsTimeAndResetEndsIt) {
+    PreloadShaders();
     R5MaterialEffectMgr* manager = Character();
     kiln::MeshRenderer* body = Part(manager->sceno(), "Body", {Paint({1, 0.6f, 0.2f, 1})}, {}, {2, 2, 2});
     manager->BindRender();
@@ -56,6 +57,7 @@ TEST_F(EffectsTest, AMissingShaderIsLoggedAndChangesNothing) {
 }
 
 TEST_F(EffectsTest, DeathDissolvesTheBodyInGreyAndPutsOutItsLights) {
+    PreloadShaders();
     R5MaterialEffectMgr* manager = Character();
     kiln::MeshRenderer* body = Part(manager->sceno(), "Body", {Paint({1, 0.5f, 0.1f, 1})}, {}, {3, 3, 1});
     kiln::MeshRenderer* glow = Part(manager->sceno(), "Quad glow", {Paint({1, 1, 1, 1})}, {3, 0, 0});
@@ -101,6 +103,7 @@ protected:
         wall->AddComponent<kiln::MeshRenderer>()->SetSharedMaterial(
             Paint({0.5f, 0.5f, 0.5f, 1}, "Kiln/Unlit").Get());
         Preload({"materials/role_xray"});
+        PreloadShaders();
         player = Character();
         body = Part(player->sceno(), "Body", {Paint({0.6f, 0.3f, 0.1f, 1})}, {}, {3, 3, 3});
         head = Part(player->sceno(), "Head", {Paint({0.6f, 0.3f, 0.1f, 1})}, {0, 3, 0});

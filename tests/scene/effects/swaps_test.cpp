@@ -25,6 +25,7 @@ protected:
         Put("resources/materials/ice.mat",
             R"({ "shader": "Kiln/Unlit", "properties": { "_Color": [0.6, 0.8, 1, 1] } })");
         Preload({"materials/stone", "materials/ice", "materials/role_xray"});
+        PreloadShaders();
         Put("textures/skin.png", kiln::New<kiln::Texture2D>(2, 2)->EncodeToPNG());
         skin = kiln::RenderAssets::Load<kiln::Texture2D>("textures/skin.png");
         manager = Character();
@@ -146,6 +147,7 @@ TEST_F(SwapsTest, SetColorReachesEveryRendererAndOutlivesReset) {
 TEST_F(EffectsTest, CharactersMadeAndDestroyedLeaveNoMaterialsBehind) {
     Put("resources/materials/stone.mat", R"({ "shader": "Kiln/Unlit" })");
     Preload({"materials/stone", "materials/role_xray"});
+    PreloadShaders();
     const kiln::Ref<kiln::Material> shared = Paint({1, 1, 1, 1});
     const auto makeAndDestroy = [&] {
         R5MaterialEffectMgr* manager = Character();
