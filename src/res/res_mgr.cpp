@@ -137,6 +137,14 @@ void Init() {
         bin->transform().SetPosition({1000, 1000, 1000});
         state.RecycleBin = kiln::Ref<kiln::Transform>(&bin->transform());
     }
+    // The loading screen stays in front of the game's panels, which face the UI camera from 300.
+    if (kiln::ScriptComponent* progress = state.progressUI.Raw()) {
+        if (auto* canvas = progress->sceno().GetComponent<kiln::ui::Canvas>()) {
+            canvas->SetWorldCamera(state.UICam.Raw());
+            canvas->SetPlaneDistance(50);
+            canvas->SetSortingOrder(200);
+        }
+    }
     state.Inited = true;
 }
 

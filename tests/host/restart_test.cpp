@@ -15,7 +15,9 @@
 #include "kiln/core/time.h"
 #include "kiln/io/paths.h"
 #include "kiln/render/assets.h"
+#include "kiln/render/camera.h"
 #include "kiln/text/font.h"
+#include "kiln/ui/canvas.h"
 #include "kiln/ui/register_types.h"
 #include "kiln/ui/text.h"
 #include "res/dlc/dlc.h"
@@ -194,6 +196,22 @@ TEST_F(Restart, WithUpdateTheLoadingScreenShowsAndTheRestartScenesStartComponent
     EXPECT_EQ(kiln::Scenes::Active()->name, "GameOver");
     // No permission helper runs in this scene, so the chain waits for it.
     EXPECT_EQ(CheckRes2::CurState(), CheckRes2::State::PlatformUtilIniting);
+}
+
+TEST_F(Restart, InitPutsTheLoadingScreenInFrontOfTheGamesPanels) {
+    kiln::RegisterTextTypes();
+    kiln::ui::RegisterUiTypes();
+    RegisterBootTypes();
+    auto* screen = new kiln::Sceno("StartQuinode", true);
+    auto* canvas = screen->AddComponent<kiln::ui::Canvas>();
+    ResMgr::Get().progressUI = screen->AddComponent<res::ResProgress>();
+    auto* camera = (new kiln::Sceno("UICamera"))->AddComponent<kiln::Camera>();
+    ResMgr::Get().UICam = kiln::Ref<kiln::Camera>(camera);
+    HbrGlobal::State().bundleCfg = nullptr;
+    ResMgr::Init();
+    EXPECT_EQ(canvas->worldCamera(), camera);
+    EXPECT_EQ(canvas->planeDistance(), 50);
+    EXPECT_EQ(canvas->sortingOrder(), 200);
 }
 
 TEST_F(Restart, TheCommonFontReachesTheLoadingScreensTexts) {
