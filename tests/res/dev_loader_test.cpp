@@ -95,6 +95,9 @@ TEST_F(DevLoader, ExistenceAndSyncLoadsReadTheResourcesFolderIgnoringCase) {
     ASSERT_TRUE(ResMgr::IsAssetLoaded("ui/main"));
     EXPECT_EQ(Refs("ui/main"), 0);
     EXPECT_EQ(Loader().GetSceno("ui/main")->Name(), "Main");
+    ResMgr::LoadSync("ui/other");
+    EXPECT_FALSE(ResMgr::IsAssetLoaded("ui/other"));
+    EXPECT_EQ(Logged("[ResourcesLoader] -->Failed load asset: ui/other"), 1);
 }
 
 TEST_F(DevLoader, ASceneLoadEmptiesTheSceneFirstAndRaisesItsEvent) {

@@ -125,7 +125,9 @@ void ResourcesLoader::CompleteFinishedJobs() {
 void ResourcesLoader::LoadSync(const std::string& path) {
     if (IsAssetLoaded(path)) return;
     if (!resCache.contains(path)) resCache.emplace(path, GetResItem(path));
-    OnAssetLoaded(path, kiln::Resources::Load(path));
+    kiln::Ref<kiln::Object> asset = kiln::Resources::Load(path);
+    if (!asset) kiln::debug::Error("[ResourcesLoader] -->Failed load asset: " + path);
+    OnAssetLoaded(path, std::move(asset));
 }
 
 bool ResourcesLoader::IsFileExist(const std::string& path, const std::string& type) {
