@@ -118,6 +118,29 @@ TEST_F(Bundles, ACallbackIsToldItsKeyWithoutAnEventAndMayQueueMoreFromInsideTheC
     EXPECT_EQ(Loader().QueuedJobs(), 0u);
 }
 
+TEST_F(Bundles, ACallbackThatFailsIsReportedAndGivesItsReferenceBackWhileTheJobsBehindItComplete) {
+    const int ui = PutBundle("ui.j", {Template("ui/a", "A"), Template("ui/b", "B")});
+    List("ui/a", ui);
+    List("ui/b", ui);
+    Start();
+    std::vector<std::string> errors;
+    const int key = res::BundleLoader::OnBundleLoaderError().Add(
+        [&](std::string_view message) { errors.emplace_back(message); });
+    std::vector<std::string> told;
+    // A clip asked for where a template lies: the wrong kind of asset.
+    ResMgr::LoadAssetWithCallback("ui/a", [&](const std::string& path) { ResMgr::GetAudioClip(path); });
+    ResMgr::LoadAssetWithCallback("ui/b", [&](const std::string& path) { told.push_back(path); });
+    ResMgr::PreloadAssetsAsync(4, std::vector<std::string>{"ui/a"}, false);
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(TakeAssetEvents(), std::vector<std::int32_t>{4});
+    EXPECT_EQ(told, std::vector<std::string>{"ui/b"});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("the callback of ui/a failed: ui/a is a "), std::string::npos) << errors[0];
+    EXPECT_EQ(Loader().Cache().at("ui/a")->refCnt, 1) << "only the batch's reference is left";
+    EXPECT_EQ(Loader().Cache().at("ui/b")->refCnt, 0);
+    res::BundleLoader::OnBundleLoaderError().Remove(key);
+}
+
 TEST_F(Bundles, ABrokenBundleIsReportedAndItsJobCompletesSoTheQueueGoesOnAndALaterRequestTriesAgain) {
     const int broken = PutBundle("broken.j", {Template("b/x", "X")});
     const int good = PutBundle("good.j", {Template("g/y", "Y")});

@@ -337,7 +337,12 @@ void BundleLoader::CheckForDoneAsset() {
         loadingQueue.pop_front();
         if (!job->fireEvent) continue;
         if (job->onResLoaded) {
-            job->onResLoaded(job->asset);
+            // A callback that fails must neither keep its reference nor hold up the jobs behind it.
+            try {
+                job->onResLoaded(job->asset);
+            } catch (const std::exception& error) {
+                ReportError("[BundleLoader]-> the callback of " + job->asset + " failed: " + error.what());
+            }
             OnPreloadDone(PathList(&job->asset, 1), 1);
         } else if (job->isLevel) {
             EventCenter::AddLevelLoaded(job->id);

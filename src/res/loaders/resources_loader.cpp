@@ -114,7 +114,12 @@ void ResourcesLoader::CompleteFinishedJobs() {
         loadingQueue.pop_front();
         if (job->onResLoaded) {
             const std::string key = job->path.front();
-            job->onResLoaded(key);
+            // A callback that fails must neither keep its reference nor hold up the jobs behind it.
+            try {
+                job->onResLoaded(key);
+            } catch (const std::exception& error) {
+                kiln::debug::Error("[ResourcesLoader] the callback of " + key + " failed: " + error.what());
+            }
             OnPreloadDone(PathList(&key, 1), 1);
         } else {
             EventCenter::AddAssetsLoaded(job->id);
