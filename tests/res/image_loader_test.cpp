@@ -5,7 +5,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 #include "kiln/core/engine.h"
 #include "kiln/core/type.h"
@@ -31,8 +33,12 @@ using res::ImageLoader2;
 /// The scene host the loads run on; it keeps what the scripts would be told.
 class StageHost : public NotifyHost {
 public:
-    void Notify(const ScriptArgs& args) override { told.push_back(args); }
+    void Notify(const ScriptArgs& args) override {
+        told.push_back(args);
+        if (const std::function<void()> once = std::exchange(onNotify, nullptr)) once();
+    }
     std::vector<ScriptArgs> told;
+    std::function<void()> onNotify;  ///< What the scripts do when next told.
 };
 
 /// A picture of `width` x `height` in one colour.
@@ -155,6 +161,19 @@ TEST_F(ImageLoads, ImagesWaitingForOneUrlShareOneDownloadAndLaterOnesReadTheCach
               (ScriptArgs{NotifyType::IMG_DOWNLOAD_DONE, "LoadLocalCacheImage", url, true, cached.size()}));
     EXPECT_EQ(Shown(*third), kiln::Vector2(6, 6));
     EXPECT_EQ(Hits("/slow.png"), 1);
+}
+
+TEST_F(ImageLoads, AnImageAskedForTheUrlWhileItsLoadIsToldIsServedByALoadOfItsOwn) {
+    const std::string url = Url("/small.png");
+    Image* first = MakeImage();
+    Image* second = MakeImage();
+    stage->onNotify = [&] { ImageLoader2::SetAsyncImage(*second, url, "bag"); };
+    ImageLoader2::SetAsyncImage(*first, url, "bag");
+    ASSERT_TRUE(Told(2));
+    EXPECT_EQ(stage->told[1][1], ScriptValue("LoadLocalCacheImage"));
+    EXPECT_EQ(Shown(*first), kiln::Vector2(4, 4));
+    EXPECT_EQ(Shown(*second), kiln::Vector2(4, 4));
+    EXPECT_TRUE(ImageLoader2::Get().LoadingListMap.empty());
 }
 
 TEST_F(ImageLoads, OnlyPictureTypesAreShownAndCachedAndARejectedUrlCanBeAskedAgain) {

@@ -53,6 +53,8 @@ class PendingUrl {
 public:
     PendingUrl(Flavour flavour, std::string url) : flavour(flavour), url(std::move(url)) {}
     ~PendingUrl() {
+        // Once taken, the URL's entry (if any) is a later request's own load.
+        if (taken) return;
         if (LoadingImages* loading = PeekLoading(flavour)) loading->erase(url);
     }
     PendingUrl(const PendingUrl&) = delete;
@@ -60,6 +62,7 @@ public:
 
     /// The images waiting now; a request made from here on starts a load of its own.
     WaitingImages Take() {
+        taken = true;
         WaitingImages waiting;
         LoadingImages& loading = Loading(flavour);
         if (auto found = loading.find(url); found != loading.end()) {
@@ -72,6 +75,7 @@ public:
 private:
     Flavour flavour;
     std::string url;
+    bool taken = false;
 };
 
 /// Decodes a picture on a worker and, when asked, writes its PNG form to the cache, whole or not at all.
