@@ -72,10 +72,12 @@ protected:
         Serve("/wide.png", Png(8, 2, {0, 1, 0, 1}), "image/png");
         Serve("/webp", Png(4, 4), "image/webp");
         Serve("/garbage", "no picture at all", "image/png");
-        server.Routes().Get("/slow.png", [this](const httplib::Request&, httplib::Response& response) {
+        // Made here: engine objects belong to the main thread, not to the server's.
+        const std::string slow = Png(6, 6);
+        server.Routes().Get("/slow.png", [this, slow](const httplib::Request&, httplib::Response& response) {
             Count("/slow.png");
             while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            response.set_content(Png(6, 6), "image/png");
+            response.set_content(slow, "image/png");
         });
         server.Routes().Get("/missing", [this](const httplib::Request&, httplib::Response& response) {
             Count("/missing");
@@ -177,10 +179,7 @@ TEST_F(ImageLoads, AnImageAskedForTheUrlWhileItsLoadIsToldIsServedByALoadOfItsOw
 }
 
 TEST_F(ImageLoads, OnlyPictureTypesAreShownAndCachedAndARejectedUrlCanBeAskedAgain) {
-    server.Routes().Get("/photo", [this](const httplib::Request&, httplib::Response& response) {
-        Count("/photo");
-        response.set_content(Picture(5, 3, {0, 0, 1, 1})->EncodeToJPG(), "image/JPEG; charset=binary");
-    });
+    Serve("/photo", Picture(5, 3, {0, 0, 1, 1})->EncodeToJPG(), "image/JPEG; charset=binary");
     Image* photo = MakeImage();
     ImageLoader2::SetAsyncImage(*photo, Url("/photo"), "bag");
     ASSERT_TRUE(Told(1));

@@ -53,35 +53,14 @@ public:
     int Count() const { return static_cast<int>(count); }
 
     void SetPriority(int wanted) {
-        std::unique_lock lock(mutex);
-        level = wanted;
-        int nice = baseNice;
-        if (wanted <= WorkerPool::Low)
-            nice = baseNice + 10;
-        else if (wanted == WorkerPool::BelowNormal)
-            nice = baseNice + 5;
-        else if (wanted > WorkerPool::Normal)
-            nice = baseNice - 5;
-        nice = std::clamp(nice, -20, 19);
-        if (Apply(nice)) return;
-        if (nice < baseNice) {
-            if (!warnedHigh)
-                debug::Warning(
-                    "WorkerPool: the system lets no thread raise its priority; the workers stay at normal");
-            warnedHigh = true;
-            nice = baseNice;
-            if (Apply(nice)) return;
+        // Logged once the pool's lock is let go: the log takes the process states' lock, which is held
+        // around the pool's making, when the pool's lock is taken inside it.
+        std::string warning;
+        {
+            std::unique_lock lock(mutex);
+            warning = Reprioritise(lock, wanted);
         }
-        // An unprivileged thread may lower its priority but not raise it again: fresh threads start at
-        // the priority of their maker, and the old ones end once they have finished what they hold.
-        for (Worker& worker : workers)
-            if (!std::exchange(worker.retired, true)) ++retiredCount;
-        wake.notify_all();
-        Spawn(lock);
-        if (!Apply(nice))
-            debug::Warning("WorkerPool: the workers' priority could not be set to nice " +
-                           std::to_string(nice));
-        Reap();
+        if (!warning.empty()) debug::Warning(warning);
     }
     int Level() {
         std::lock_guard lock(mutex);
@@ -95,6 +74,40 @@ private:
         bool retired = false;  ///< Takes no more work.
         bool ended = false;
     };
+
+    /// Gives the workers the nice value of the level; what went wrong, if anything. Called with the lock
+    /// held.
+    std::string Reprioritise(std::unique_lock<std::mutex>& lock, int wanted) {
+        level = wanted;
+        int nice = baseNice;
+        if (wanted <= WorkerPool::Low)
+            nice = baseNice + 10;
+        else if (wanted == WorkerPool::BelowNormal)
+            nice = baseNice + 5;
+        else if (wanted > WorkerPool::Normal)
+            nice = baseNice - 5;
+        nice = std::clamp(nice, -20, 19);
+        if (Apply(nice)) return {};
+        std::string warning;
+        if (nice < baseNice) {
+            if (!warnedHigh)
+                warning =
+                    "WorkerPool: the system lets no thread raise its priority; the workers stay at normal";
+            warnedHigh = true;
+            nice = baseNice;
+            if (Apply(nice)) return warning;
+        }
+        // An unprivileged thread may lower its priority but not raise it again: fresh threads start at
+        // the priority of their maker, and the old ones end once they have finished what they hold.
+        for (Worker& worker : workers)
+            if (!std::exchange(worker.retired, true)) ++retiredCount;
+        wake.notify_all();
+        Spawn(lock);
+        if (!Apply(nice))
+            warning = "WorkerPool: the workers' priority could not be set to nice " + std::to_string(nice);
+        Reap();
+        return warning;
+    }
 
     /// Starts `count` workers and waits until each knows its thread id. Called with the lock held.
     void Spawn(std::unique_lock<std::mutex>& lock) {
