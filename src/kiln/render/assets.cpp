@@ -158,7 +158,7 @@ void RegisterRenderTypes() {
     Types::Register<Material, Object>();
     Types::Register<Mesh, Object>();
     Types::Register<Camera, Behaviour>();
-    Types::Register<ImageEffect, Behaviour>();
+    Types::Register<ImageEffect, ScriptComponent>();
     Types::Register<Light, Behaviour>();
     Types::Register<Renderer, Behaviour>();
     Types::Register<MeshFilter, Component>();

@@ -221,6 +221,21 @@ void Camera::Render() {
     if (depth) Shader::SetGlobalTexture("_CameraDepthTexture", nullptr);
 }
 
+void Camera::CopyFrom(const Camera& other) {
+    depth = other.depth;
+    clearFlags = other.clearFlags;
+    backgroundColor = other.backgroundColor;
+    cullingMask = other.cullingMask;
+    rect = other.rect;
+    orthographic = other.orthographic;
+    orthographicSize = other.orthographicSize;
+    fieldOfView = other.fieldOfView;
+    nearClipPlane = other.nearClipPlane;
+    farClipPlane = other.farClipPlane;
+    targetTexture = other.targetTexture;
+    depthTextureMode = other.depthTextureMode;
+}
+
 void Camera::DrawScene(RenderTexture* target) {
     RenderState& state = RenderState::Get();
     BindTarget(target);

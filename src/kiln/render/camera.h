@@ -30,8 +30,9 @@ struct DepthTextureMode {
 
 /// A component on a camera's object that processes the drawn picture: it gets what the camera drew
 /// and writes its result to `destination` (the next effect's source, the camera's target, or the screen
-/// when null), usually by Graphics::Blit. Effects run in the order of the object's components.
-class ImageEffect : public Behaviour {
+/// when null), usually by Graphics::Blit. Effects run in the order of the object's components. An effect
+/// may run routines, to wait for the end of the frame after drawing or to check its switches each frame.
+class ImageEffect : public ScriptComponent {
 public:
     virtual void OnRenderImage(RenderTexture& source, RenderTexture* destination) = 0;
 };
@@ -85,6 +86,8 @@ public:
 
     /// Draws what this camera sees into its target now.
     void Render();
+    /// Takes every setting of `other` (the fields above, the target included); not its pose.
+    void CopyFrom(const Camera& other);
 
 private:
     friend class Graphics;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
@@ -112,6 +113,16 @@ void Graphics::Open(DeviceMode mode, int width, int height, const std::string& t
     int major = 0, minor = 0;
     state.computeShaders = std::sscanf(text(GL_VERSION).c_str(), "OpenGL ES %d.%d", &major, &minor) == 2 &&
                            (major > 3 || (major == 3 && minor >= 1));
+    // OpenGL ES 3 samples half floats but draws into them only with one of these extensions.
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    state.halfFloatTargets = false;
+    for (GLint i = 0; i < extensions; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        const std::string_view extension = name ? name : "";
+        if (extension == "GL_EXT_color_buffer_half_float" || extension == "GL_EXT_color_buffer_float")
+            state.halfFloatTargets = true;
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
@@ -130,6 +141,7 @@ void Graphics::Close() {
     state->window = nullptr;
     state->open = false;
     state->computeShaders = false;
+    state->halfFloatTargets = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SystemInfo::SetGraphicsDeviceName("");
 }
@@ -142,6 +154,12 @@ bool Graphics::Available() {
 bool Graphics::SupportsComputeShaders() {
     const RenderState* state = RenderState::Peek();
     return state && state->open && state->computeShaders;
+}
+
+bool Graphics::SupportsRenderTextureFormat(RenderTextureFormat format) {
+    const RenderState* state = RenderState::Peek();
+    if (!state || !state->open) return false;
+    return format != RenderTextureFormat::ARGBHalf || state->halfFloatTargets;
 }
 
 std::uint32_t Graphics::DeviceGeneration() {

@@ -29,6 +29,7 @@ class MaterialPropertyBlock;
 class RenderTexture;
 class Texture;
 class Texture2D;
+enum class RenderTextureFormat : std::int32_t;
 
 enum class DeviceMode {
     Window,    ///< A window on the display.
@@ -55,6 +56,8 @@ public:
     static DeviceMode Mode();
     /// Whether the device runs compute shaders (an OpenGL ES 3.1 context or later); false without one.
     static bool SupportsComputeShaders();
+    /// Whether render textures of `format` can be drawn into; false without a device.
+    static bool SupportsRenderTextureFormat(RenderTextureFormat format);
     /// Grows each time a device is opened: GPU objects made under an older value are gone.
     static std::uint32_t DeviceGeneration();
 

@@ -349,12 +349,17 @@ std::uint32_t RenderDepthTexture::NativeHandle() {
     return glTexture;
 }
 
-RenderTexture::RenderTexture(int width, int height, int depth, bool sampledDepth) : depthBits(depth) {
+RenderTexture::RenderTexture(int width, int height, int depth, bool sampledDepth, RenderTextureFormat format)
+    : depthBits(depth), colorFormat(format) {
     if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
         throw TextureError("a render texture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels cannot be made");
     if (depth != 0 && depth != 16 && depth != 24 && depth != 32)
         throw TextureError("a render texture's depth is 0, 16 or 24 bits, not " + std::to_string(depth));
+    if (format != RenderTextureFormat::ARGB32 && format != RenderTextureFormat::RGB565 &&
+        format != RenderTextureFormat::ARGBHalf)
+        throw TextureError("a render texture's format " + std::to_string(static_cast<int>(format)) +
+                           " is not known");
     widthValue = width;
     heightValue = height;
     filter = FilterMode::Bilinear;
@@ -411,7 +416,19 @@ std::uint32_t RenderTexture::Framebuffer() {
     if (framebuffer) return framebuffer;
     glGenTextures(1, &glTexture);
     ApplySampling();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, widthValue, heightValue, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    switch (colorFormat) {
+    case RenderTextureFormat::RGB565:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, widthValue, heightValue, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                     nullptr);
+        break;
+    case RenderTextureFormat::ARGBHalf:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, widthValue, heightValue, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+        break;
+    case RenderTextureFormat::ARGB32:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, widthValue, heightValue, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        break;
+    }
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture, 0);
@@ -463,18 +480,19 @@ namespace {
 constexpr std::int64_t poolFrames = 3;  ///< Frames a free temporary is kept.
 }
 
-RenderTexture* RenderTexture::GetTemporary(int width, int height, int depth, bool sampledDepth) {
+RenderTexture* RenderTexture::GetTemporary(int width, int height, int depth, bool sampledDepth,
+                                           RenderTextureFormat format) {
     RenderState& state = RenderState::Get();
     sampledDepth = sampledDepth && depth;
     for (RenderState::Temporary& entry : state.pool)
         if (!entry.inUse && entry.texture && entry.texture->width() == width &&
             entry.texture->height() == height && entry.texture->depth() == depth &&
-            entry.texture->sampledDepth() == sampledDepth) {
+            entry.texture->sampledDepth() == sampledDepth && entry.texture->format() == format) {
             entry.inUse = true;
             entry.lastUsed = Time::frameCount();
             return entry.texture.Get();
         }
-    Ref<RenderTexture> made = New<RenderTexture>(width, height, depth, sampledDepth);
+    Ref<RenderTexture> made = New<RenderTexture>(width, height, depth, sampledDepth, format);
     made->SetName("temporary");
     state.pool.push_back({made, true, Time::frameCount()});
     return made.Get();

@@ -19,6 +19,9 @@ class TypeBuilder;
 
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2 };
+/// The colour buffer of a render texture. RGB565 halves the memory of ARGB32 where alpha is not needed;
+/// ARGBHalf (16-bit floats) is drawable only where Graphics::SupportsRenderTextureFormat says so.
+enum class RenderTextureFormat : std::int32_t { ARGB32 = 0, RGB565 = 1, ARGBHalf = 2 };
 
 /// A picture that cannot be decoded, or an unusable texture; the text names the file.
 class TextureError : public std::runtime_error {
@@ -135,10 +138,12 @@ public:
     /// `depth` is 0 (no depth buffer), 16 or 24 bits; a depth buffer of 24 bits that is not sampled has an
     /// 8-bit stencil buffer too. With `sampledDepth` (and a depth buffer) the depth buffer is a texture
     /// that shaders can read (depthTexture()).
-    RenderTexture(int width, int height, int depth, bool sampledDepth = false);
+    RenderTexture(int width, int height, int depth, bool sampledDepth = false,
+                  RenderTextureFormat format = RenderTextureFormat::ARGB32);
     ~RenderTexture() override;
 
     int depth() const { return depthBits; }
+    RenderTextureFormat format() const { return colorFormat; }
     bool sampledDepth() const { return static_cast<bool>(depthView); }
     /// The depth buffer as a texture; null unless made with sampled depth.
     Texture* depthTexture() const { return depthView.Raw(); }
@@ -147,8 +152,10 @@ public:
     void Release();
     bool IsCreated() const { return framebuffer != 0; }
 
-    /// A render texture from the pool: one released earlier with the same size and depth, or a new one.
-    static RenderTexture* GetTemporary(int width, int height, int depth = 0, bool sampledDepth = false);
+    /// A render texture from the pool: one released earlier with the same size, depth and format, or a
+    /// new one.
+    static RenderTexture* GetTemporary(int width, int height, int depth = 0, bool sampledDepth = false,
+                                       RenderTextureFormat format = RenderTextureFormat::ARGB32);
     /// Gives a temporary back to the pool; it is deleted when unused for a few frames.
     static void ReleaseTemporary(RenderTexture* texture);
     /// Drops temporaries unused for some frames (the frame loop's end of frame).
@@ -167,6 +174,7 @@ public:
 
 private:
     int depthBits = 24;
+    RenderTextureFormat colorFormat = RenderTextureFormat::ARGB32;
     std::uint32_t framebuffer = 0;
     std::uint32_t depthBuffer = 0;
     Ref<RenderDepthTexture> depthView;

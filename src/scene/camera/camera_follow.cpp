@@ -10,6 +10,7 @@
 #include "kiln/core/sceno.h"
 #include "kiln/core/time.h"
 #include "res/res_mgr.h"
+#include "scene/camera/camera_capture_ctrl.h"
 #include "scene/effects/material_effect_mgr.h"
 #include "services/events/event_center.h"
 #include "services/log.h"
@@ -84,6 +85,9 @@ void CameraFollow::Start() {
     if (kiln::Transform* blt = transform().Find("Blt Camera"); blt && blt->Owner()->activeSelf())
         bltCameraCmp = kiln::Ref<kiln::Camera>(blt->Owner()->GetComponent<kiln::Camera>());
     if (!cameraPivot) SetEnabled(false);
+    // One blur camera serves every follow camera: a live one from an earlier scene is kept.
+    CameraCaptureCtrl* blur = CameraCaptureCtrl::Instance ? CameraCaptureCtrl::Instance : CameraCaptureCtrl::Create();
+    blurCam = kiln::Ref<kiln::Sceno>(&blur->sceno());
 }
 
 void CameraFollow::OnEnable() {
@@ -92,6 +96,7 @@ void CameraFollow::OnEnable() {
 
 void CameraFollow::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    ReleaseCaptures();
     if (zonesSubscribed) {
         CameraFollowTrigger::EnterEvent.Unsubscribe(this);
         CameraFollowTrigger::ExitEvent.Unsubscribe(this);
@@ -649,6 +654,7 @@ void RegisterCameraTypes() {
     Types::Register<CharacterControllerSensor, ScriptComponent>();
     Types::Register<CharacterControllerSensorProxy, ScriptComponent>();
     Types::Register<CameraFollowTrigger, CharacterControllerSensor>();
+    Types::Register<CameraCaptureCtrl, kiln::ImageEffect>();
 }
 
 }  // namespace hbr

@@ -22,6 +22,7 @@
 #include "kiln/core/component.h"
 #include "kiln/core/type.h"
 #include "kiln/render/camera.h"
+#include "kiln/render/texture.h"
 #include "scene/camera/camera_follow_trigger.h"
 #include "ui/follow/ui_follow_mgr.h"
 
@@ -175,6 +176,39 @@ public:
     /// Whether the camera rides a player or a rig.
     bool IsMounted() const { return static_cast<bool>(mount); }
 
+    // ---- frame capture ----
+    // Two screen-sized textures, made on first use and kept: the scene (`capRt`, 16-bit colour but on
+    // "pc") and the UI (`uiRt`), which is what pictures are saved and shared from. Each capture posts
+    // "CaptureDone" on the camera queue.
+    kiln::Ref<kiln::RenderTexture> capRt;
+    kiln::Ref<kiln::RenderTexture> uiRt;
+    kiln::Ref<kiln::Sceno> captureCam;  ///< "capture_cam", inactive between captures.
+    kiln::Ref<kiln::Sceno> blurCam;     ///< "blur_cam", the blurred capture's camera.
+
+    /// Renders the scene through "capture_cam", posed and set as this camera, into `capRt`.
+    void CaptureFrame();
+    /// Renders this camera itself into `capRt`.
+    void CaptureFrameMain();
+    /// Renders the UI camera into `uiRt`.
+    void CaptureFrameUI();
+    /// Gives `capRt` as "_CamCapture" to the shared material of every active renderer in `go`'s tree.
+    void ApplyCapturedFrame(kiln::Sceno* go);
+    /// Shows `capRt` on `go`'s raw image, or else through its image's material; false without `capRt`.
+    bool ApplyCapturedFrameToUi(kiln::Sceno* go);
+    /// The same with `uiRt`.
+    bool ApplyCapturedFrameUIToUi(kiln::Sceno* go);
+    /// Writes all of `uiRt` as JPEG at GetPath(shortPath) and hands it to the gallery; false without
+    /// `uiRt`. Throws when the file cannot be written.
+    bool SaveCapturedFrame(const std::string& shortPath);
+    /// Writes the rectangle (x, y, w, h) of `uiRt` (pixels from its bottom-left corner; all of it when
+    /// w or h is 0) as JPEG at GetPath(shortPath), and with a `thumb` path a copy scaled by
+    /// `thumbScale` there too. Returns the path, or "path;thumbnail path"; empty without `uiRt`. A
+    /// rectangle outside the capture or a thumbnail of no size throws before anything is written.
+    std::string ShareCapturedFrame(const std::string& shortPath, const std::string& thumb, float thumbScale,
+                                   float x, float y, std::int32_t w, std::int32_t h);
+    /// The persistent data folder joined with `shortPath`.
+    static std::string GetPath(const std::string& shortPath);
+
     void Awake() override;
     void Start() override;
     void OnEnable() override;
@@ -195,6 +229,14 @@ private:
     void SetFarClip(float value);
     void SetNearClip(float value);
     kiln::Transform* PivotEffectsOwner() const;
+
+    kiln::Camera& FollowCamera();
+    /// "capture_cam", made on first use, with this camera's settings and pose, active.
+    kiln::Camera& PoseCaptureCamera();
+    /// Makes the texture on first use; a made one is reused (every capture draws all of it).
+    static kiln::RenderTexture& ScreenTexture(kiln::Ref<kiln::RenderTexture>& texture,
+                                              kiln::RenderTextureFormat format);
+    void ReleaseCaptures();
 
     void Mount(kiln::Transform* parent);
     void Unmount() { mount = nullptr; }
