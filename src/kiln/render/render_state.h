@@ -41,7 +41,7 @@ struct RenderState {
     void* context = nullptr;
     int width = 0;
     int height = 0;
-    bool computeShaders = false;  ///< The context is OpenGL ES 3.1 or later.
+    bool computeShaders = false;    ///< The context is OpenGL ES 3.1 or later.
     bool halfFloatTargets = false;  ///< Half-float colour buffers can be drawn into.
     bool installed = false;
     std::map<int, std::function<void(const SDL_Event&)>> eventHandlers;

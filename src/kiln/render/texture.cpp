@@ -417,17 +417,18 @@ std::uint32_t RenderTexture::Framebuffer() {
     glGenTextures(1, &glTexture);
     ApplySampling();
     switch (colorFormat) {
-    case RenderTextureFormat::RGB565:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, widthValue, heightValue, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
-                     nullptr);
-        break;
-    case RenderTextureFormat::ARGBHalf:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, widthValue, heightValue, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-        break;
-    case RenderTextureFormat::ARGB32:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, widthValue, heightValue, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        break;
+        case RenderTextureFormat::RGB565:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, widthValue, heightValue, 0, GL_RGB,
+                         GL_UNSIGNED_SHORT_5_6_5, nullptr);
+            break;
+        case RenderTextureFormat::ARGBHalf:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, widthValue, heightValue, 0, GL_RGBA, GL_HALF_FLOAT,
+                         nullptr);
+            break;
+        case RenderTextureFormat::ARGB32:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, widthValue, heightValue, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+            break;
     }
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

@@ -32,8 +32,8 @@ public:
     /// Makes "blur_cam" with a camera and this component, held across scene loads; it puts itself away.
     static CameraCaptureCtrl* Create();
 
-    bool blurNotSupport = false;  ///< The blur shader cannot run on this device.
-    std::int32_t doBlur = 0;      ///< Blurred renders still to do.
+    bool blurNotSupport = false;                   ///< The blur shader cannot run on this device.
+    std::int32_t doBlur = 0;                       ///< Blurred renders still to do.
     kiln::Ref<kiln::RenderTexture> captureTarget;  ///< The blurred result, or the warm-up texture.
     std::int32_t DownSampleNum = 1;                ///< Down-sampling as a power of two.
     float BlurSpreadSize = 1.5f;                   ///< In texels of the full-size picture.

@@ -86,7 +86,8 @@ void CameraFollow::Start() {
         bltCameraCmp = kiln::Ref<kiln::Camera>(blt->Owner()->GetComponent<kiln::Camera>());
     if (!cameraPivot) SetEnabled(false);
     // One blur camera serves every follow camera: a live one from an earlier scene is kept.
-    CameraCaptureCtrl* blur = CameraCaptureCtrl::Instance ? CameraCaptureCtrl::Instance : CameraCaptureCtrl::Create();
+    CameraCaptureCtrl* blur =
+        CameraCaptureCtrl::Instance ? CameraCaptureCtrl::Instance : CameraCaptureCtrl::Create();
     blurCam = kiln::Ref<kiln::Sceno>(&blur->sceno());
 }
 

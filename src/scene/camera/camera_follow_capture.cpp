@@ -51,8 +51,8 @@ kiln::Ref<kiln::Texture2D> ReadRect(kiln::RenderTexture& texture, const kiln::Re
         throw kiln::GraphicsUnavailable("no graphics context to read the capture from (--no-draw)");
     kiln::RenderTexture* previous = kiln::RenderTexture::active();
     kiln::RenderTexture::SetActive(&texture);
-    kiln::Ref<kiln::Texture2D> picture = kiln::New<kiln::Texture2D>(static_cast<int>(rect.width),
-                                                                     static_cast<int>(rect.height));
+    kiln::Ref<kiln::Texture2D> picture =
+        kiln::New<kiln::Texture2D>(static_cast<int>(rect.width), static_cast<int>(rect.height));
     picture->ReadPixels(rect, 0, 0);
     kiln::RenderTexture::SetActive(previous);
     return picture;
@@ -73,8 +73,9 @@ kiln::RenderTexture& CameraFollow::ScreenTexture(kiln::Ref<kiln::RenderTexture>&
                                                  kiln::RenderTextureFormat format) {
     if (!texture) {
         // Made once at the screen's size; a later change of the screen's size keeps it as it is.
-        texture = kiln::New<kiln::RenderTexture>(std::max(kiln::Graphics::ScreenWidth(), 1),
-                                                 std::max(kiln::Graphics::ScreenHeight(), 1), 24, false, format);
+        texture =
+            kiln::New<kiln::RenderTexture>(std::max(kiln::Graphics::ScreenWidth(), 1),
+                                           std::max(kiln::Graphics::ScreenHeight(), 1), 24, false, format);
         texture->SetName("capture");
     }
     return *texture;
@@ -166,16 +167,16 @@ std::string CameraFollow::ShareCapturedFrame(const std::string& shortPath, const
     // Everything is checked before the first file is written, so a bad call leaves no half of a share.
     if (!(x >= 0 && y >= 0 && w > 0 && h > 0 && x + static_cast<float>(w) <= static_cast<float>(width) &&
           y + static_cast<float>(h) <= static_cast<float>(height)))
-        throw std::invalid_argument(fmt::format("the rectangle ({}, {}, {}, {}) is not inside the {} x {} capture",
-                                                x, y, w, h, width, height));
+        throw std::invalid_argument(fmt::format(
+            "the rectangle ({}, {}, {}, {}) is not inside the {} x {} capture", x, y, w, h, width, height));
     int thumbWidth = 0, thumbHeight = 0;
     if (!thumb.empty()) {
         // Halves round to even, as the current rounding mode does by default.
         const float tw = std::nearbyint(static_cast<float>(w) * thumbScale);
         const float th = std::nearbyint(static_cast<float>(h) * thumbScale);
         if (!(tw >= 1 && th >= 1 && tw <= maxThumbnailSide && th <= maxThumbnailSide))
-            throw std::invalid_argument(
-                fmt::format("a thumbnail at scale {} of a {} x {} picture has no usable size", thumbScale, w, h));
+            throw std::invalid_argument(fmt::format(
+                "a thumbnail at scale {} of a {} x {} picture has no usable size", thumbScale, w, h));
         thumbWidth = static_cast<int>(tw);
         thumbHeight = static_cast<int>(th);
     }
