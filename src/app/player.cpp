@@ -181,6 +181,7 @@ void SetUpScripts(const SettingsFile& settings) {
                                   &bindings::BindScrollers,
                                   &bindings::Lua_hbr_ui_RectTransformHelper::reg,
                                   &bindings::BindStateHolders,
+                                  &bindings::Lua_hbr_CameraCaptureCtrl::reg,
                                   &bindings::Lua_AnimationCollector::reg,
                                   &bindings::Lua_BlendLightmap::reg,
                                   &bindings::Lua_hbr_LightmapUtils::reg,

@@ -8,6 +8,7 @@
 #include "bindings/scene/registrations.h"
 #include "kiln/anim/animation.h"
 #include "kiln/anim/clip.h"
+#include "kiln/core/application.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/time.h"
 #include "kiln/physics/physics.h"
@@ -36,6 +37,7 @@ protected:
         res::ResMgr::Init();
         bindings::BindKiln(L);
         bindings::Lua_hbr_CameraFollow::reg(L);
+        bindings::Lua_hbr_CameraCaptureCtrl::reg(L);
         kiln::Time::SetFixedFrameTime(0.1f);
         EventCenter::Clear();
     }
@@ -90,6 +92,31 @@ TEST_F(CameraFollowBindings, AScriptZoomsReadsThreeNumbersAndHearsTheEndOfACutSc
     EXPECT_EQ(Run("hbr.CameraFollow.Instance:StopAnim() return hbr.CameraFollow.Instance.isRecord"), "false");
     EXPECT_EQ(Run("return hbr.CameraFollow()"), "nil");
     EXPECT_GE(Logged("Can't new this object"), 1);
+}
+
+TEST_F(CameraFollowBindings, CaptureMembersReachTheFollowCameraAndTheBlurCamera) {
+    EXPECT_EQ(Run("return hbr.CameraCaptureCtrl.Instance, KilnEngine.Camera.scene_capture"), "nil nil");
+    auto* object = new kiln::Sceno("Main Camera");
+    object->AddComponent<kiln::Camera>();
+    object->AddComponent<CameraFollow>();
+    kiln::Application::SetPersistentDataPath("/data/game");
+    Frames(1);
+    // The follow camera made the blur camera when it started.
+    EXPECT_EQ(Run("local c = hbr.CameraCaptureCtrl.Instance "
+                  "return c == KilnEngine.Camera.scene_capture, c.DownSampleNum, c.BlurSpreadSize, "
+                  "c.BlurIterations, c.doBlur, c.blurNotSupport, c.captureTarget"),
+              "true 1 1.5 1 0 false nil");
+    EXPECT_EQ(Run("local c = hbr.CameraCaptureCtrl.Instance c.DownSampleNum = 2 c.BlurIterations = 0 "
+                  "return c.DownSampleNum, c.BlurIterations"),
+              "2 0");
+    // Nothing captured yet: no textures, nothing saved or shared.
+    EXPECT_EQ(
+        Run("local cf = hbr.CameraFollow.Instance "
+            "return cf.capRt, cf.uiRt, cf.captureCam, cf:GetPath('shots/a.jpg'), "
+            "cf:SaveCapturedFrame('a.jpg'), cf:ShareCapturedFrame('a.jpg', 't.jpg', 0.5, 0, 0, 0, 0) == ''"),
+        "nil nil nil /data/game/shots/a.jpg false true");
+    // Without the blur material the blur says no.
+    EXPECT_EQ(Run("return hbr.CameraCaptureCtrl.Instance:TriggerLoadMtl()"), "false");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "kiln/render/shader.h"
 #include "kiln/render/texture.h"
 #include "res/res_mgr.h"
+#include "scene/camera/camera_capture_ctrl.h"
 #include "scene/camera/camera_follow.h"
 
 namespace hbr::bindings {
@@ -38,6 +39,15 @@ int CaptureCamera(lua_State* L) {
         CameraFollow* follow = CameraFollow::Instance;
         kiln::Camera* camera = follow ? follow->GetComponent<kiln::Camera>() : nullptr;
         return camera ? Push(L, camera) : 0;
+    });
+}
+
+/// Camera.scene_capture: the blurred capture's component; nil without one.
+int SceneCapture(lua_State* L) {
+    return Guarded(L, [&] {
+        if (CameraCaptureCtrl* capture = CameraCaptureCtrl::Instance) return Push(L, capture);
+        lua_pushnil(L);
+        return 1;
     });
 }
 
@@ -271,6 +281,7 @@ void BindRender(lua_State* L) {
         .StaticProperty<&Camera::main>("main")
         .RawProperty("ui", &UiCamera, nullptr, false)
         .RawProperty("capture", &CaptureCamera, nullptr, false)
+        .RawProperty("scene_capture", &SceneCapture, nullptr, false)
         .StaticProperty<&AllCameras>("allCameras")
         .StaticProperty<&Camera::allCamerasCount>("allCamerasCount")
         .Property<&Camera::depth>("depth")

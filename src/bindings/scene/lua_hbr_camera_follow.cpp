@@ -1,6 +1,8 @@
 // The follow camera for the scripts: orbit, zoom and field of view, resets around map changes, camera
-// zones and cut-scenes, on hbr.CameraFollow.Instance. GetCameraInfo and GetDistanceRange answer in three
-// plain numbers.
+// zones, cut-scenes and frame capture, on hbr.CameraFollow.Instance. GetCameraInfo and GetDistanceRange
+// answer in three plain numbers.
+
+#include <string>
 
 #include "bindings/core/type.h"
 #include "bindings/scene/registrations.h"
@@ -50,6 +52,9 @@ UIFollowMgr* UiFollow(CameraFollow& camera) {
 void SetUiFollow(CameraFollow& camera, UIFollowMgr* ui) {
     camera.uiFollow = kiln::Ref<UIFollowMgr>(ui);
 }
+std::string GetPath(CameraFollow& /*camera*/, const std::string& shortPath) {
+    return CameraFollow::GetPath(shortPath);
+}
 
 }  // namespace
 
@@ -69,10 +74,19 @@ void Lua_hbr_CameraFollow::reg(lua_State* L) {
         .Method<&C::PlayAnimWithPos>("PlayAnimWithPos")
         .Method<&C::RestoreCamInfo>("RestoreCamInfo")
         .Method<&C::StopAnim>("StopAnim")
+        .Method<&C::CaptureFrame>("CaptureFrame")
+        .Method<&C::CaptureFrameMain>("CaptureFrameMain")
+        .Method<&C::CaptureFrameUI>("CaptureFrameUI")
+        .Method<&C::ApplyCapturedFrame>("ApplyCapturedFrame")
+        .Method<&C::ApplyCapturedFrameUIToUi>("ApplyCapturedFrameUIToUi")
+        .Method<&C::ApplyCapturedFrameToUi>("ApplyCapturedFrameToUi")
+        .Method<&C::SaveCapturedFrame>("SaveCapturedFrame")
+        .Method<&C::ShareCapturedFrame>("ShareCapturedFrame")
         .Method<&C::OnSceneReady>("OnSceneReady")
         .Method<&C::OnLeaveCave>("OnLeaveCave")
         .Method<&C::PushCamera>("PushCamera")
         .Method<&C::SetCameraInfo>("SetCameraInfo")
+        .Method<&GetPath>("GetPath")
         .Method<&C::ChangeFollowParams>("ChangeFollowParams")
         .Method<&C::OnExitFollowInfoTrigger>("OnExitFollowInfoTrigger")
         .Raw("GetCameraInfo", &GetCameraInfo)
@@ -96,6 +110,9 @@ void Lua_hbr_CameraFollow::reg(lua_State* L) {
         .Property<&UiFollow, &SetUiFollow>("uiFollow")
         .Property<&C::isRecord>("isRecord")
         .Property<&C::switchBokeh>("switchBokeh")
+        .Property<&C::capRt>("capRt")
+        .Property<&C::uiRt>("uiRt")
+        .Property<&C::captureCam>("captureCam")
         .Property<&C::beforeFov>("beforeFov")
         .StaticProperty<&Current>("Instance")
         .Finish<kiln::Behaviour>();

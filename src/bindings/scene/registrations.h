@@ -40,6 +40,12 @@ struct Lua_hbr_CameraFollow {
     static void reg(lua_State* L);
 };
 
+/// "hbr.CameraCaptureCtrl": the blurred capture of the main view. Among the system's own types, after the
+/// state-holding widgets.
+struct Lua_hbr_CameraCaptureCtrl {
+    static void reg(lua_State* L);
+};
+
 /// "hbr.SkeltaUtils": skeletal-animation UI objects, animation durations and releasing skeleton data.
 struct Lua_hbr_SkeltaUtils {
     static void reg(lua_State* L);
