@@ -256,18 +256,18 @@ bool DepthOfFieldRenderer::DrawSprites(kiln::RenderTexture& points, kiln::Render
 bool DepthOfFieldRenderer::Render(kiln::RenderTexture& source, kiln::RenderTexture* destination,
                                   const DepthOfFieldSettings& settings) {
     drewSprites = false;
-    if (!material) {
+    if (!material && !settings.material) {
         kiln::Shader* shader = kiln::Shader::Find("Hidden/DepthOfField");
         if (shader && shader->IsSupported()) {
             material = kiln::New<kiln::Material>(shader);
             material->SetName("depth of field");
         }
     }
-    if (!material) {
+    if (!material && !settings.material) {
         kiln::Graphics::Blit(&source, destination);
         return false;
     }
-    kiln::Material& m = *material;
+    kiln::Material& m = settings.material ? *settings.material : *material;
     const int width = source.width(), height = source.height();
     // Settings that are not numbers, or out of their range, come back within it.
     const float maxRadius =

@@ -40,6 +40,9 @@ struct DepthOfFieldSettings {
     float bokehScale = 1.2f;              ///< Sprite radius over the point's blur radius.
     float bokehIntensity = 2.5f;          ///< Sprite brightness: a tenth of the point's, times this.
     kiln::Texture* bokehTexture = nullptr;
+    /// The passes' material, of a shader with the passes of "Hidden/DepthOfField"; none: the pipeline's
+    /// own.
+    kiln::Material* material = nullptr;
 };
 
 class DepthOfFieldRenderer {

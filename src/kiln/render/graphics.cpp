@@ -270,6 +270,11 @@ void Graphics::DrawMeshNow(Mesh& mesh, int subMesh, Material& material, const Ma
     DrawWithMaterial(material, -1, context, block, nullptr, subMesh, &mesh);
 }
 
+void Graphics::SetRenderTarget(RenderTexture* target) {
+    RenderTexture::SetActive(target);
+    if (Available()) BindTarget(target);
+}
+
 int Graphics::drawCalls() {
     const RenderState* state = RenderState::Peek();
     return state ? state->drawCalls : 0;

@@ -82,6 +82,9 @@ public:
     static void DrawMeshNow(Mesh& mesh, int subMesh, Material& material, const Matrix4x4& model,
                             const Matrix4x4& view, const Matrix4x4& projection,
                             const MaterialPropertyBlock* block = nullptr);
+    /// Makes `target` (the screen when null) RenderTexture::active() and binds it, over all of it, for the
+    /// draws that follow (DrawMeshNow).
+    static void SetRenderTarget(RenderTexture* target);
     /// Limits drawing into the bound target to `pixels` (from its bottom-left corner) until ClearScissor,
     /// which turns the limit off. Nothing happens without a device.
     static void SetScissor(const Rect& pixels);

@@ -94,7 +94,8 @@ bool CameraCaptureCtrl::DoCaptureAndBlur() {
 
 void CameraCaptureCtrl::BeginCapture(kiln::RenderTexture* rt, kiln::Camera* cam) {
     if (cam) cam->targetTexture = kiln::Ref<kiln::RenderTexture>(rt);
-    StartRoutine(PutAwayAtEndOfFrame(kiln::Ref<CameraCaptureCtrl>(this)));
+    // Routines run only on an active object; this call does not wake the blur object.
+    if (sceno().activeInHierarchy()) StartRoutine(PutAwayAtEndOfFrame(kiln::Ref<CameraCaptureCtrl>(this)));
 }
 
 kiln::Routine CameraCaptureCtrl::PutAwayAtEndOfFrame(kiln::Ref<CameraCaptureCtrl> self) {

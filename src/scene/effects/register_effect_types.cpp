@@ -2,6 +2,7 @@
 
 #include "kiln/core/type.h"
 #include "scene/effects/art_effects.h"
+#include "scene/effects/depth_of_field.h"
 #include "scene/effects/effect_proxy.h"
 #include "scene/effects/flash_effects.h"
 #include "scene/effects/img_effect.h"
@@ -28,6 +29,7 @@ void RegisterEffectTypes() {
     Types::Register<ParticleScaler, ScriptComponent>();
     Types::Register<ParticleScalerAjust, ScriptComponent>();
     Types::Register<ParticleScalingBug, ScriptComponent>();
+    QuinodeTA::RegisterImageEffectTypes();
 }
 
 }  // namespace hbr
