@@ -192,6 +192,16 @@ TEST_F(CaptureTest, AWarmUpRendersOnceIntoAOnePixelTargetThatStaysUntilReleased)
     ASSERT_TRUE(blur->DoCaptureAndBlur());
     Frames(1);
     EXPECT_EQ(blur->captureTarget->width(), 1);
+    // Begun on the put-away object, a capture keeps its target: the routine that clears it runs only
+    // while the object is active.
+    kiln::Camera* other = MakeCamera();
+    kiln::Ref<kiln::RenderTexture> own = kiln::New<kiln::RenderTexture>(8, 8, 0);
+    blur->BeginCapture(own.Raw(), other);
+    EXPECT_EQ(other->targetTexture.Raw(), own.Raw());
+    Frames(1);
+    EXPECT_EQ(other->targetTexture.Raw(), own.Raw());
+    EXPECT_FALSE(blur->sceno().activeSelf());
+    other->SetEnabled(false);
     blur->ReleaseCapturedTex();
     EXPECT_FALSE(blur->captureTarget);
     ASSERT_TRUE(blur->DoCaptureAndBlur());
