@@ -82,16 +82,6 @@ Jpeg ReadJpeg(const std::string& path) {
     return picture;
 }
 
-/// Pixels of one row of `picture` that are neither background nor subject: the width of an edge.
-int EdgeWidth(const kiln::Texture2D& picture, int row) {
-    int soft = 0;
-    for (int x = 0; x < picture.width(); ++x) {
-        const float r = picture.GetPixel(x, row).r;
-        if (r > 0.08f && r < 0.92f) ++soft;
-    }
-    return soft;
-}
-
 /// The main camera over a blue background, a white block on the left half of the view.
 class CaptureTest : public EffectsTest {
 protected:

@@ -73,9 +73,7 @@ DepthOfFieldSettings BokehEffect::SettingsFor(const kiln::Camera& camera) const 
     settings.highResolution = highResolution;
     settings.nearBlur = nearBlur;
     settings.foregroundOverlap = foregroundOverlap;
-    settings.sampleCount = blurSampleCount == BlurSampleCount::Low      ? 12
-                           : blurSampleCount == BlurSampleCount::Medium ? 24
-                                                                        : 48;
+    settings.sampleCount = DiscBlurTaps(static_cast<int>(blurSampleCount));
     settings.visualizeFocus = visualizeFocus;
     settings.bokehSprites = blurType == BlurType::BokehSprites;
     settings.bokehThreshold = bokehThreshold;

@@ -45,6 +45,11 @@ struct DepthOfFieldSettings {
     kiln::Material* material = nullptr;
 };
 
+/// Taps of the disc blur at a sample-count level: 0 low, 1 medium, 2 high.
+inline int DiscBlurTaps(int level) {
+    return level <= 0 ? 12 : level == 1 ? 24 : 48;
+}
+
 class DepthOfFieldRenderer {
 public:
     DepthOfFieldRenderer() = default;

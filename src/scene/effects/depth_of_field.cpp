@@ -83,9 +83,7 @@ void DepthOfField::OnRenderImage(kiln::RenderTexture& source, kiln::RenderTextur
     settings.highResolution = highResolution;
     settings.nearBlur = nearBlur;
     settings.foregroundOverlap = foregroundOverlap;
-    settings.sampleCount = blurSampleCount == BlurSampleCount::Low      ? 12
-                           : blurSampleCount == BlurSampleCount::Medium ? 24
-                                                                        : 48;
+    settings.sampleCount = addons::DiscBlurTaps(static_cast<int>(blurSampleCount));
     settings.visualizeFocus = visualizeFocus;
     settings.bokehSprites = blurType == BlurType::DX11;
     settings.bokehThreshold = dx11BokehThreshold;

@@ -92,6 +92,17 @@ protected:
 
     static kiln::Color Centre() { return Pixel(width / 2, height / 2); }
 
+    /// Pixels of one row of `picture` whose red is neither that of the background nor that of a white
+    /// subject: how wide the edges crossing the row are drawn.
+    static int EdgeWidth(const kiln::Texture2D& picture, int row) {
+        int soft = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            const float r = picture.GetPixel(x, row).r;
+            if (r > 0.08f && r < 0.92f) ++soft;
+        }
+        return soft;
+    }
+
     hbr::test::LogCapture log;
     kiln::Camera* camera = nullptr;
 };

@@ -15,16 +15,6 @@ namespace {
 using hbr::QuinodeTA::DepthOfField;
 using hbr::QuinodeTA::ImageEffectBase;
 
-/// Pixels of one row that are neither background nor subject.
-int EdgeWidth(const kiln::Texture2D& picture, int row) {
-    int soft = 0;
-    for (int x = 0; x < picture.width(); ++x) {
-        const float r = picture.GetPixel(x, row).r;
-        if (r > 0.08f && r < 0.92f) ++soft;
-    }
-    return soft;
-}
-
 /// An effect that only needs the checks of the base, and a depth texture.
 class DepthHungryEffect : public ImageEffectBase {
 public:
