@@ -375,7 +375,7 @@ TEST_F(FollowCaptureTest, SceneCapturesShowOnRenderersAndUiElements) {
     EXPECT_FALSE(camera->targetTexture);
 }
 
-TEST_F(FollowCaptureTest, OnPcTheSceneCaptureKeepsFullColour) {
+TEST_F(FollowCaptureTest, OnPcTheSceneCaptureKeepsFullColourAndALaterFollowCameraKeepsTheCameras) {
     hbr::HbrGlobal::State().Platform = "pc";
     follow->CaptureFrameMain();
     EXPECT_EQ(follow->capRt->format(), kiln::RenderTextureFormat::ARGB32);
@@ -383,6 +383,17 @@ TEST_F(FollowCaptureTest, OnPcTheSceneCaptureKeepsFullColour) {
     ASSERT_TRUE(CameraCaptureCtrl::Instance);
     EXPECT_EQ(follow->blurCam.Raw(), &CameraCaptureCtrl::Instance->sceno());
     EXPECT_EQ(follow->blurCam->Name(), "blur_cam");
+
+    // The follow camera of a later scene takes over both held objects rather than making more.
+    follow->CaptureFrame();
+    const kiln::Ref<kiln::Sceno> captureCam = follow->captureCam;
+    const kiln::Ref<kiln::Sceno> blurCam = follow->blurCam;
+    kiln::DestroyImmediate(follow);
+    auto* next = camera->sceno().AddComponent<CameraFollow>();
+    Frames(1);
+    next->CaptureFrame();
+    EXPECT_EQ(next->captureCam.Raw(), captureCam.Raw());
+    EXPECT_EQ(next->blurCam.Raw(), blurCam.Raw());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "kiln/core/application.h"
+#include "kiln/core/process_state.h"
 #include "kiln/core/sceno.h"
 #include "kiln/io/file_writer.h"
 #include "kiln/render/graphics.h"
@@ -27,6 +28,12 @@ namespace hbr {
 namespace {
 
 constexpr int maxThumbnailSide = 16384;
+
+/// The capture camera outlives scene loads, so the follow camera of a later scene takes the one that an
+/// earlier one made instead of piling up another.
+struct CaptureCamState {
+    kiln::Ref<kiln::Sceno> camera;
+};
 
 /// A raw image gets the texture itself; an image loses its sprite and shows the texture through its
 /// material's "_MainTex".
@@ -82,12 +89,14 @@ kiln::RenderTexture& CameraFollow::ScreenTexture(kiln::Ref<kiln::RenderTexture>&
 }
 
 kiln::Camera& CameraFollow::PoseCaptureCamera() {
-    if (!captureCam) {
+    kiln::Ref<kiln::Sceno>& shared = kiln::ProcessState<CaptureCamState>::Get().camera;
+    if (!captureCam) captureCam = shared;
+    if (!captureCam || !captureCam->GetComponent<kiln::Camera>()) {
         auto* object = new kiln::Sceno("capture_cam");
         object->AddComponent<kiln::Camera>();
         object->SetActive(false);
         res::ResMgr::DontDestroyOnLoad(*object);
-        captureCam = kiln::Ref<kiln::Sceno>(object);
+        captureCam = shared = kiln::Ref<kiln::Sceno>(object);
     }
     kiln::Camera& camera = *kiln::Ref<kiln::Camera>(captureCam->GetComponent<kiln::Camera>());
     camera.CopyFrom(FollowCamera());
