@@ -107,12 +107,13 @@ void FollowerFrames(Stopwatch& watch) {
 }  // namespace
 
 void AddFollowBenchmarks(Harness& harness) {
-    harness.Add({.name = "UI follower frame over 1,000 followers",
-                 .limit = 3,
-                 .reference = BareLoop,
-                 .subject = FollowerFrames,
-                 .operations = static_cast<double>(followerCount) * frames,
-                 .operation = "a follower"});
+    harness.Add(
+        {.name = "UI follower frame over 1,000 followers against a bare loop that projects and places them",
+         .limit = 3,
+         .reference = BareLoop,
+         .subject = FollowerFrames,
+         .operations = static_cast<double>(followerCount) * frames,
+         .operation = "a follower"});
 }
 
 }  // namespace hbr::bench

@@ -69,8 +69,8 @@ void EngineFrames(Stopwatch& watch, bool withIdle) {
 void AddFrameBenchmarks(Harness& harness) {
     harness.Add({"frame: 10,000 updating components against bare virtual calls", 3, BareLoop,
                  [](Stopwatch& watch) { EngineFrames(watch, false); }});
-    harness.Add({"frame: the same with 10,000 idle components beside them", 3, BareLoop,
-                 [](Stopwatch& watch) { EngineFrames(watch, true); }});
+    harness.Add({"frame: the same with 10,000 idle components beside them against bare virtual calls", 3,
+                 BareLoop, [](Stopwatch& watch) { EngineFrames(watch, true); }});
 }
 
 }  // namespace hbr::bench

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace hbr::bench {
 
@@ -13,8 +14,25 @@ void Harness::Add(Measurement measurement) {
     measurements.push_back(std::move(measurement));
 }
 
+namespace {
+
+/// A time as the table shows it: per operation when the measurement counts them, else the whole round.
+std::string Time(double seconds, const Measurement& measurement) {
+    char text[64];
+    if (measurement.operations > 0)
+        std::snprintf(text, sizeof text, "%.1f ns %s", seconds / measurement.operations * 1e9,
+                      measurement.operation.c_str());
+    else
+        std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+    return text;
+}
+
+}  // namespace
+
 int Harness::Run(const std::string& filter) {
     int broken = 0;
+    std::printf("| case | reference | its time | the case's time | ratio | target | |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
     for (const Measurement& measurement : measurements) {
         if (!filter.empty() && measurement.name.find(filter) == std::string::npos) continue;
         double reference = std::numeric_limits<double>::infinity();
@@ -32,14 +50,21 @@ int Harness::Run(const std::string& filter) {
         const bool withinMemory = measurement.memoryLimit == 0 || peak <= measurement.memoryLimit;
         const bool passed = ratio <= measurement.limit && withinMemory;
         if (!passed) ++broken;
-        std::printf("%s: %.2f x (limit %g x)", measurement.name.c_str(), ratio, measurement.limit);
-        if (measurement.operations > 0)
-            std::printf(", %.1f against %.1f ns %s", subject / measurement.operations * 1e9,
-                        reference / measurement.operations * 1e9, measurement.operation.c_str());
-        if (measurement.memoryLimit > 0)
-            std::printf(", peak %.1f MB (limit %.0f MB)", static_cast<double>(peak) / (1 << 20),
-                        static_cast<double>(measurement.memoryLimit) / (1 << 20));
-        std::printf("%s\n", passed ? "" : "  BROKEN");
+        // "what against what": the case, then its reference.
+        const std::size_t against = measurement.name.find(" against ");
+        const std::string what = measurement.name.substr(0, against);
+        const std::string versus = against == std::string::npos ? "" : measurement.name.substr(against + 9);
+        std::string target = "at most " + std::to_string(measurement.limit).erase(4) + " x";
+        if (measurement.memoryLimit > 0) {
+            char memory[96];
+            std::snprintf(memory, sizeof memory, "; peak %.1f MB, at most %.0f MB",
+                          static_cast<double>(peak) / (1 << 20),
+                          static_cast<double>(measurement.memoryLimit) / (1 << 20));
+            target += memory;
+        }
+        std::printf("| %s | %s | %s | %s | %.2f x | %s | %s |\n", what.c_str(), versus.c_str(),
+                    Time(reference, measurement).c_str(), Time(subject, measurement).c_str(), ratio,
+                    target.c_str(), passed ? "met" : "MISSED");
         std::fflush(stdout);
     }
     return broken;

@@ -45,9 +45,10 @@ struct Measurement {
 class Harness {
 public:
     void Add(Measurement measurement);
-    /// Runs the measurements whose names contain `filter` (all when empty) and prints one line each,
-    /// "name: ratio x (limit N x)", with the times of one operation after it when the measurement
-    /// counts them; returns the number of broken limits.
+    /// Runs the measurements whose names contain `filter` (all when empty) and prints one table: a row
+    /// each, with the case and its reference (the name split at " against "), the time of each (of one
+    /// operation when the measurement counts them), the ratio and the target; returns the number of
+    /// targets missed.
     int Run(const std::string& filter);
 
 private:

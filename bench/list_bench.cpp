@@ -61,7 +61,7 @@ void PageTurns(Stopwatch& watch, int values) {
 }  // namespace
 
 void AddListBenchmarks(Harness& harness) {
-    harness.Add({.name = "pageable list page turn over 100,000 values",
+    harness.Add({.name = "pageable list page turn over 100,000 values against one over 100",
                  .limit = 1.5,
                  .reference = [](Stopwatch& watch) { PageTurns(watch, 100); },
                  .subject = [](Stopwatch& watch) { PageTurns(watch, 100'000); },

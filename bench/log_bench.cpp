@@ -58,12 +58,13 @@ void LogLines(Stopwatch& watch) {
 }  // namespace
 
 void AddLogBenchmarks(Harness& harness) {
-    harness.Add({.name = "log: a million 80-byte lines, until all are in the file",
-                 .limit = 4,
-                 .reference = WriteLoop,
-                 .subject = LogLines,
-                 .operations = lineCount,
-                 .operation = "a line"});
+    harness.Add(
+        {.name = "log: a million 80-byte lines, until all are in the file, against plain writes to a file",
+         .limit = 4,
+         .reference = WriteLoop,
+         .subject = LogLines,
+         .operations = lineCount,
+         .operation = "a line"});
 }
 
 }  // namespace hbr::bench

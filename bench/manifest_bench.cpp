@@ -130,7 +130,8 @@ void ReadAndIndex(Stopwatch& watch) {
 }  // namespace
 
 void AddManifestBenchmarks(Harness& harness) {
-    harness.Add({.name = "manifest: 5,000 bundles and 100,000 assets read and indexed",
+    harness.Add({.name = "manifest: 5,000 bundles and 100,000 assets read and indexed against a bare pass "
+                         "over the document",
                  .limit = 3,
                  .reference = BarePass,
                  .subject = ReadAndIndex,

@@ -233,13 +233,13 @@ void Trips(Stopwatch& watch) {
 }  // namespace
 
 void AddPathFindingBenchmarks(Harness& harness) {
-    harness.Add({.name = "shortest path on 2,000 waypoints and 6,000 edges",
+    harness.Add({.name = "shortest path on 2,000 waypoints and 6,000 edges against a textbook Dijkstra",
                  .limit = 1.25,
                  .reference = TextbookSearches,
                  .subject = GraphSearches,
                  .operations = searches,
                  .operation = "a search"});
-    harness.Add({.name = "a whole trip on a map of 2,000 waypoints, against the graph search alone",
+    harness.Add({.name = "a whole trip on a map of 2,000 waypoints against the graph search alone",
                  .limit = 10,
                  .reference = TextbookSearches,
                  .subject = Trips,

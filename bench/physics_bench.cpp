@@ -83,7 +83,7 @@ void EngineCasts(Stopwatch& watch) {
 }  // namespace
 
 void AddPhysicsBenchmarks(Harness& harness) {
-    harness.Add({.name = "ray cast among 10,000 still boxes",
+    harness.Add({.name = "ray cast among 10,000 still boxes against the same cast on a bare Bullet world",
                  .limit = 2,
                  .reference = BulletCasts,
                  .subject = EngineCasts,

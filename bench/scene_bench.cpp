@@ -70,12 +70,13 @@ void MoverSteps(Stopwatch& watch) {
 }  // namespace
 
 void AddSceneBenchmarks(Harness& harness) {
-    harness.Add({.name = "object mover step over 10,000 moving objects",
-                 .limit = 3,
-                 .reference = BareLoop,
-                 .subject = MoverSteps,
-                 .operations = static_cast<double>(objectCount) * steps,
-                 .operation = "an object"});
+    harness.Add(
+        {.name = "object mover step over 10,000 moving objects against a bare loop that sets their positions",
+         .limit = 3,
+         .reference = BareLoop,
+         .subject = MoverSteps,
+         .operations = static_cast<double>(objectCount) * steps,
+         .operation = "an object"});
 }
 
 }  // namespace hbr::bench

@@ -130,13 +130,15 @@ public:
 }  // namespace
 
 void AddWidgetBenchmarks(Harness& harness) {
-    harness.Add({.name = "widget drain: 1,000 clicks and 1,000 slider values into a reused table",
+    harness.Add({.name = "widget drain: 1,000 clicks and 1,000 slider values into a reused table against raw "
+                         "sets of the same values",
                  .limit = 1.5,
                  .reference = [](Stopwatch& watch) { DrainVm().Frames(watch, "raw", false); },
                  .subject = [](Stopwatch& watch) { DrainVm().Frames(watch, "drain", true); },
                  .operations = frames * 3.0 * records,
                  .operation = "a slot"});
-    harness.Add({.name = "widget state change: a press and release through 10 state holders",
+    harness.Add({.name = "widget state change: a press and release through 10 state holders against "
+                         "switching the state children directly",
                  .limit = 4,
                  .reference =
                      [](Stopwatch& watch) {
