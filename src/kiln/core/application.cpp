@@ -107,7 +107,9 @@ struct Prefs {
             else
                 document[key] = std::get<std::string>(value);
         }
-        WriteFileAtomically(file, document.dump(2));
+        // A text that is not UTF-8 is kept with its bad bytes replaced; as they are, no JSON could hold
+        // them, and every other preference would go unsaved with it.
+        WriteFileAtomically(file, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
         dirty = false;
     }
 };
