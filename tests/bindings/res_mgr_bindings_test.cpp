@@ -162,6 +162,18 @@ TEST_F(ResMgrBinding, PathListsTakeTheirCountOrTheirLengthAndReportBadEntries) {
     EXPECT_EQ(Logged("error:1"), 1);
 }
 
+TEST_F(ResMgrBinding, ACountBeyondTheListIsReportedOnceAndReadAsItsLength) {
+    // Entry by entry, math.maxinteger missing entries would be reported for ever.
+    auto loader = UseChunkLoader();
+    Run("R.OnPreloadDone({'x', 'y'}, math.maxinteger) R.PreloadAssetsAsync(7, {'a'}, 1e300, false)"
+        " R.OnPreloadDone(nil, 5)");
+    EXPECT_EQ(loader->chunks, std::vector<int>{2});
+    EXPECT_EQ(loader->preloaded, std::vector<std::string>{"a"});
+    const std::string log = capture.Text();
+    EXPECT_NE(log.find("beyond the list's 2 entries"), std::string::npos) << log;
+    EXPECT_NE(log.find("the count 5 is beyond the list's 0 entries"), std::string::npos) << log;
+}
+
 TEST_F(ResMgrBinding, UnloadAssetsTakesTheWholeListOrItsCountWithItsForce) {
     UseChunkLoader();
     const auto inUse = [&] { return Run("return R.IsResInUse('a'), R.IsResInUse('b'), R.IsResInUse('c')"); };

@@ -7,6 +7,7 @@
 // missing or empty entry is reported as "error:" and its 0-based position, and is handed on as none.
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -51,10 +52,21 @@ Buffers& Shared() {
 }
 
 /// n from a count argument: 0 (absent, not a number, or 0) means the raw length of the table at `table`.
+/// A count beyond the table's length is reported once and read as that length: entry by entry, a count
+/// such as math.maxinteger would report missing entries for ever.
 lua_Integer CountOf(lua_State* L, int table, int count) {
     lua_Integer n = lua_isinteger(L, count) ? lua_tointeger(L, count) : 0;
-    if (n == 0 && lua_type(L, count) == LUA_TNUMBER) n = static_cast<lua_Integer>(lua_tonumber(L, count));
-    if (n == 0 && lua_type(L, table) == LUA_TTABLE) n = static_cast<lua_Integer>(lua_rawlen(L, table));
+    if (n == 0 && lua_type(L, count) == LUA_TNUMBER) {
+        const lua_Number number = lua_tonumber(L, count);
+        if (std::isfinite(number) && std::abs(number) < 9.2e18) n = static_cast<lua_Integer>(number);
+    }
+    const lua_Integer length =
+        lua_type(L, table) == LUA_TTABLE ? static_cast<lua_Integer>(lua_rawlen(L, table)) : 0;
+    if (n == 0) n = length;
+    if (n > length) {
+        LuaAux::pluaL_error(L, "error:the count {} is beyond the list's {} entries", n, length);
+        n = length;
+    }
     return std::max<lua_Integer>(n, 0);
 }
 
