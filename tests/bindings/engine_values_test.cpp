@@ -206,6 +206,10 @@ TEST_F(EngineValuesTest, EnumerationsAndStaticEngineValuesAreReadable) {
     EXPECT_EQ(Run("return KilnEngine.Mathf.Clamp01(2), KilnEngine.Mathf.RoundToInt(2.5), "
                   "KilnEngine.Layers.NameToLayer('nothing')"),
               "1.0 2 -1");
+    // Rounding ends at int's range, and not a number rounds to 0.
+    EXPECT_EQ(
+        Run("local R = KilnEngine.Mathf.RoundToInt return R(1e300), R(-1e300), R(0 / 0), R(math.maxinteger)"),
+        "2147483647 -2147483648 0 2147483647");
     EXPECT_EQ(Run("return KilnEngine.Application()"), "nil");
     EXPECT_EQ(Logged("Can't new this object"), 1);
 }

@@ -177,7 +177,12 @@ Color Lerp(const Color& a, const Color& b, float t) {
 }
 
 int RoundToInt(float value) {
-    return static_cast<int>(std::nearbyint(value));
+    // Beyond int's range the nearest int is its end; not a number rounds to 0.
+    const float rounded = std::nearbyint(value);
+    if (!(rounded == rounded)) return 0;
+    if (rounded >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (rounded < -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(rounded);
 }
 
 bool Approximately(float a, float b) {
