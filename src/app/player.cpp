@@ -6,25 +6,11 @@
 #include <filesystem>
 
 #include "addons/gesture/gesture.h"
-#include "addons/register_types.h"
 #include "addons/touch/touch_control.h"
+#include "app/script_bindings.h"
 #include "app/settings.h"
-#include "bindings/addons/registrations.h"
-#include "bindings/core/lua_object.h"
-#include "bindings/engine/registrations.h"
-#include "bindings/host/lua_hbr_error_handler.h"
-#include "bindings/host/lua_luasvr.h"
-#include "bindings/input/registrations.h"
-#include "bindings/platform/registrations.h"
-#include "bindings/res/registrations.h"
-#include "bindings/scene/registrations.h"
-#include "bindings/services/registrations.h"
-#include "bindings/ui/registrations.h"
-#include "boot/register_types.h"
 #include "host/error_handler.h"
 #include "host/lua_svr.h"
-#include "host/register_types.h"
-#include "input/register_types.h"
 #include "kiln/anim/animation.h"
 #include "kiln/anim/clip.h"
 #include "kiln/assets/asset_bundle.h"
@@ -34,7 +20,6 @@
 #include "kiln/core/engine.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/core/process_state.h"
-#include "kiln/core/register_types.h"
 #include "kiln/core/scene.h"
 #include "kiln/input/input.h"
 #include "kiln/input/replay.h"
@@ -46,18 +31,12 @@
 #include "kiln/render/graphics.h"
 #include "kiln/render/texture.h"
 #include "kiln/text/font.h"
-#include "kiln/ui/register_types.h"
 #include "native/kiln_vq.h"
 #include "native/obb_downloader/obb_downloader.h"
 #include "platform/crash_reporter.h"
-#include "platform/register_types.h"
-#include "res/register_types.h"
-#include "scene/register_types.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
 #include "services/log.h"
-#include "services/register_types.h"
-#include "ui/register_types.h"
 
 namespace hbr::app {
 namespace {
@@ -120,76 +99,7 @@ void SetUpScripts(const SettingsFile& settings) {
         if (!vq::UseGameLibrary(*library, &failure))
             Log::KilnError("the game's native library " + *library + " cannot be used: " + failure);
     }
-    scripts.registrations.init = {&bindings::LuaObject::init};
-    // The hand-written bindings in their fixed order; the camera shake sits between the event queues and
-    // the global settings.
-    scripts.registrations.manually = {&bindings::BindEngineObjects,
-                                      &bindings::Lua_hbr_EventCenter::reg,
-                                      &bindings::BindCameraShake,
-                                      &bindings::Lua_hbr_Global::reg,
-                                      &bindings::Lua_ObjMoveMgr::reg,
-                                      &bindings::lua_joystick::reg,
-                                      &bindings::Lua_hbr_Service_HttpSrv::reg,
-                                      &bindings::Lua_Tarn_LuaSvr::reg,
-                                      &bindings::Lua_hbr_Utils::reg,
-                                      &bindings::Lua_hbr_Misc_P9PathFinder::reg,
-                                      &bindings::Lua_QNText_Tokenizer::reg,
-                                      &bindings::Lua_SpriteAtlasProxy::reg};
-    // The system's own types follow the engine's; the state-machine package's come later among them.
-    scripts.registrations.kiln = {&bindings::BindKiln,
-                                  &bindings::Lua_hbr_res_ResMgr::reg,
-                                  &bindings::Lua_AnimCurveHolder::reg,
-                                  &bindings::Lua_Underline::reg,
-                                  &bindings::Lua_hbr_Misc_TweenWrapper::reg,
-                                  &bindings::Lua_hbr_ErrorHandler::reg,
-                                  &bindings::Lua_hbr_KilnEventListener::reg,
-                                  &bindings::Lua_hbr_AnimEventReceiver::reg,
-                                  &bindings::Lua_hbr_InputMgr::reg,
-                                  &bindings::Lua_hbr_CameraFollow::reg,
-                                  &bindings::Lua_hbr_EffectProxy::reg,
-                                  &bindings::Lua_hbr_GameStat::reg,
-                                  &bindings::Lua_hbr_ui_SpriteAtlas::reg,
-                                  &bindings::BindGestures,
-                                  &bindings::Lua_hbr_R5MaterialEffectMgr::reg,
-                                  &bindings::Lua_hbr_UIFollowMgr::reg,
-                                  &bindings::Lua_hbr_R5BaTiEffect::reg,
-                                  &bindings::Lua_hbr_R5HitEffect::reg,
-                                  &bindings::Lua_hbr_KilnLib::reg,
-                                  &bindings::Lua_RotateWeapon::reg,
-                                  &bindings::Lua_DragEventR5_DragEvent::reg,
-                                  &bindings::Lua_LongTap::reg,
-                                  &bindings::Lua_ChatBtnPos::reg,
-                                  &bindings::Lua_AllowScroll::reg,
-                                  &bindings::Lua_hbr_ui_CalTextWidth::reg,
-                                  &bindings::Lua_hbr_ui_VerScrollCtrl::reg,
-                                  &bindings::Lua_hbr_ui_HorScrollCtrl::reg,
-                                  &bindings::Lua_hbr_ui_CollectClk::reg,
-                                  &bindings::Lua_hbr_ui_AggregateClk::reg,
-                                  &bindings::Lua_hbr_ui_ImageLoader2::reg,
-                                  &bindings::BindSkillAiming,
-                                  &bindings::Lua_hbr_SkeltaUtils::reg,
-                                  &bindings::BindSkelta,
-                                  &bindings::Lua_QNLabel::reg,
-                                  &bindings::Lua_hbr_res_ResProgress::reg,
-                                  &bindings::Lua_ClipMask::reg,
-                                  &bindings::BindAddons,
-                                  &bindings::Lua_hbr_ui_VoiceChat::reg,
-                                  &bindings::Lua_hbr_VoiceWrapper::reg,
-                                  &bindings::BindWidgets,
-                                  &bindings::BindLists,
-                                  &bindings::BindWidgetControls,
-                                  &bindings::BindScrollers,
-                                  &bindings::Lua_hbr_ui_RectTransformHelper::reg,
-                                  &bindings::BindStateHolders,
-                                  &bindings::Lua_hbr_CameraCaptureCtrl::reg,
-                                  &bindings::Lua_AnimationCollector::reg,
-                                  &bindings::Lua_BlendLightmap::reg,
-                                  &bindings::Lua_hbr_LightmapUtils::reg,
-                                  &bindings::Lua_DefaultLightmapPath::reg,
-                                  &bindings::Lua_CameraPlugin::reg,
-                                  &bindings::Lua_hbr_ZoneMgr::reg};
-    // After every other: the input field's own registration.
-    scripts.registrations.manuallyLater = {&bindings::Lua_Game_UI_UIComponent_KInputField::reg};
+    scripts.registrations = ScriptBindings();
 }
 
 }  // namespace
@@ -259,23 +169,7 @@ void Player::Start() {
         [](std::string_view report) { ErrorHandler::SetErrorMsg(std::string(report)); });
     kiln::debug::SetEcho(true);
 
-    kiln::RegisterCoreTypes();
-    kiln::RegisterRenderTypes();
-    kiln::RegisterTextTypes();
-    kiln::ui::RegisterUiTypes();
-    RegisterServicesTypes();
-    kiln::RegisterPhysicsTypes();
-    kiln::RegisterAnimationTypes();
-    kiln::RegisterAudioTypes();
-    kiln::RegisterAssetTypes();
-    addons::RegisterTypes();
-    RegisterSceneTypes();
-    RegisterResTypes();
-    RegisterHostTypes();
-    RegisterPlatformTypes();
-    RegisterUiTypes();
-    RegisterInputTypes();
-    RegisterBootTypes();
+    RegisterAllTypes();
     PlatformUtil::CrashReporter::SetAppIds(settings.Get("crashIds.hk").value_or(""),
                                            settings.Get("crashIds.tw").value_or(""));
     SetUpScripts(settings);

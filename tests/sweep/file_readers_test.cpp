@@ -20,6 +20,7 @@
 
 #include "addons/register_types.h"
 #include "addons/skelta/skeleton_data.h"
+#include "app/script_bindings.h"
 #include "app/settings.h"
 #include "boot/check_res2.h"
 #include "boot/init_cfg.h"
@@ -156,21 +157,7 @@ class FileReaders : public ::test::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        kiln::RegisterRenderTypes();
-        kiln::RegisterTextTypes();
-        kiln::ui::RegisterUiTypes();
-        RegisterServicesTypes();
-        kiln::RegisterPhysicsTypes();
-        kiln::RegisterAnimationTypes();
-        kiln::RegisterAudioTypes();
-        addons::RegisterTypes();
-        RegisterSceneTypes();
-        RegisterResTypes();
-        RegisterHostTypes();
-        RegisterPlatformTypes();
-        RegisterUiTypes();
-        RegisterInputTypes();
-        RegisterBootTypes();
+        app::RegisterAllTypes();
         // The sample's package is the app's, with a picture for the skeleton atlas beside it.
         pack::FileSet files;
         for (const std::string& path : Get().PackageFiles("")) files[path] = Get().Package(path);
