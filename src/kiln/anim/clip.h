@@ -38,6 +38,9 @@
 #include "kiln/core/object.h"
 
 namespace kiln {
+namespace io {
+class GltfDocument;
+}
 
 class TypeInfo;
 
@@ -89,6 +92,8 @@ public:
     using FileReader = std::function<std::optional<std::string>(std::string_view path)>;
     static std::vector<Ref<AnimationClip>> FromGltf(std::string_view data, std::string_view file,
                                                     const FileReader& readFile = {});
+    /// The same from a document already read (a model whose meshes are read from it too).
+    static std::vector<Ref<AnimationClip>> FromGltf(const io::GltfDocument& document);
 
     /// Seconds.
     float length() const { return lengthValue; }

@@ -7,90 +7,13 @@
 #include <tiny_gltf.h>
 
 #include "kiln/anim/clip.h"
-#include "kiln/io/package.h"
+#include "kiln/io/gltf.h"
 
 namespace kiln {
 namespace {
 
 [[noreturn]] void Fail(std::string_view file, const std::string& what) {
     throw ClipFormatError(std::string(file) + ": " + what);
-}
-
-/// Files named by the document come only through the reader, by package path; nothing else is touched.
-struct Files {
-    const AnimationClip::FileReader* read;
-};
-
-bool FileExists(const std::string& path, void* user) {
-    const auto* files = static_cast<Files*>(user);
-    try {
-        return *files->read && (*files->read)(io::NormalPackagePath(path)).has_value();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-std::string ExpandFilePath(const std::string& path, void*) {
-    return path;
-}
-bool ReadWholeFile(std::vector<unsigned char>* out, std::string* error, const std::string& path, void* user) {
-    const auto* files = static_cast<Files*>(user);
-    try {
-        std::optional<std::string> data =
-            *files->read ? (*files->read)(io::NormalPackagePath(path)) : std::nullopt;
-        if (!data) {
-            if (error) *error += "no file " + path + "\n";
-            return false;
-        }
-        out->assign(data->begin(), data->end());
-        return true;
-    } catch (const std::exception& failure) {
-        if (error) *error += path + ": " + failure.what() + "\n";
-        return false;
-    }
-}
-bool WriteWholeFile(std::string* error, const std::string&, const std::vector<unsigned char>&, void*) {
-    if (error) *error += "writing is not allowed\n";
-    return false;
-}
-/// Pictures are no part of a clip: they are left undecoded.
-bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
-               void*) {
-    return true;
-}
-
-/// The floats of an accessor, `width` to an element; checked against its buffer.
-std::vector<float> ReadFloats(const tinygltf::Model& model, int index, int width, std::string_view file) {
-    if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size())
-        Fail(file, "an accessor is missing");
-    const tinygltf::Accessor& accessor = model.accessors[static_cast<std::size_t>(index)];
-    const int components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type));
-    if (components != width) Fail(file, "accessor " + std::to_string(index) + " has the wrong element type");
-    if (accessor.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT)
-        Fail(file, "accessor " + std::to_string(index) + " is not of floats");
-    if (accessor.sparse.isSparse) Fail(file, "sparse accessors are not read");
-    if (accessor.bufferView < 0 || static_cast<std::size_t>(accessor.bufferView) >= model.bufferViews.size())
-        Fail(file, "accessor " + std::to_string(index) + " has no buffer view");
-    const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(accessor.bufferView)];
-    if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= model.buffers.size())
-        Fail(file, "a buffer view has no buffer");
-    const std::vector<unsigned char>& buffer = model.buffers[static_cast<std::size_t>(view.buffer)].data;
-    const std::size_t element = sizeof(float) * static_cast<std::size_t>(width);
-    const std::size_t stride = view.byteStride ? view.byteStride : element;
-    const std::size_t count = accessor.count;
-    const std::size_t start = view.byteOffset + accessor.byteOffset;
-    if (stride < element || view.byteOffset > buffer.size() ||
-        view.byteLength > buffer.size() - view.byteOffset || accessor.byteOffset > view.byteLength ||
-        (count > 0 && (count - 1 > (view.byteLength - accessor.byteOffset - element) / stride ||
-                       view.byteLength - accessor.byteOffset < element)))
-        Fail(file, "accessor " + std::to_string(index) + " reaches past its buffer");
-    std::vector<float> values(count * static_cast<std::size_t>(width));
-    for (std::size_t i = 0; i < count; ++i)
-        std::memcpy(&values[i * static_cast<std::size_t>(width)], buffer.data() + start + i * stride,
-                    element);
-    for (float value : values)
-        if (!std::isfinite(value))
-            Fail(file, "accessor " + std::to_string(index) + " holds a number that is not finite");
-    return values;
 }
 
 /// Names from a root node down to `node`, joined by "/", below the scene's root: the animated object
@@ -105,47 +28,13 @@ std::string NodePath(const tinygltf::Model& model, const std::vector<int>& paren
     return path;
 }
 
-}  // namespace
-
-std::vector<Ref<AnimationClip>> AnimationClip::FromGltf(std::string_view data, std::string_view file,
-                                                        const FileReader& readFile) {
-    tinygltf::TinyGLTF loader;
-    Files files{&readFile};
-    loader.SetFsCallbacks({&FileExists, &ExpandFilePath, &ReadWholeFile, &WriteWholeFile, &files});
-    loader.SetImageLoader(&SkipImage, nullptr);
-    tinygltf::Model model;
-    std::string error, warning;
-    const std::string fileName(file);
-    const std::string folder =
-        fileName.find('/') == std::string::npos ? "" : fileName.substr(0, fileName.rfind('/'));
-    const bool binary = data.size() >= 4 && data.substr(0, 4) == "glTF";
-    const bool read = binary
-                          ? loader.LoadBinaryFromMemory(&model, &error, &warning,
-                                                        reinterpret_cast<const unsigned char*>(data.data()),
-                                                        static_cast<unsigned int>(data.size()), folder)
-                          : loader.LoadASCIIFromString(&model, &error, &warning, data.data(),
-                                                       static_cast<unsigned int>(data.size()), folder);
-    if (!read) Fail(file, "not a glTF file: " + (error.empty() ? std::string("unreadable") : error));
-
-    // Each node's parent, for the paths; a node with two parents or a cycle is refused.
-    std::vector<int> parents(model.nodes.size(), -1);
-    for (std::size_t i = 0; i < model.nodes.size(); ++i)
-        for (int child : model.nodes[i].children) {
-            if (child < 0 || static_cast<std::size_t>(child) >= model.nodes.size() ||
-                parents[static_cast<std::size_t>(child)] != -1 || static_cast<std::size_t>(child) == i)
-                Fail(file, "node " + std::to_string(i) + " has a bad child");
-            parents[static_cast<std::size_t>(child)] = static_cast<int>(i);
-        }
-    for (std::size_t i = 0; i < parents.size(); ++i) {
-        std::size_t steps = 0;
-        for (int at = static_cast<int>(i); at >= 0; at = parents[static_cast<std::size_t>(at)])
-            if (++steps > parents.size()) Fail(file, "the nodes form a cycle");
-    }
-
-    std::vector<Ref<AnimationClip>> clips;
+void ClipsOf(const io::GltfDocument& document, std::vector<Ref<AnimationClip>>& clips) {
+    const tinygltf::Model& model = document.Model();
+    const std::vector<int>& parents = document.Parents();
+    const std::string& file = document.File();
     for (std::size_t a = 0; a < model.animations.size(); ++a) {
         const tinygltf::Animation& animation = model.animations[a];
-        Ref<AnimationClip> clip = New<AnimationClip>();
+        Ref<AnimationClip> clip = clips.emplace_back(New<AnimationClip>());
         clip->SetName(animation.name.empty() ? "animation" + std::to_string(a) : animation.name);
         for (const tinygltf::AnimationChannel& channel : animation.channels) {
             if (channel.target_node < 0 ||
@@ -165,8 +54,8 @@ std::vector<Ref<AnimationClip>> AnimationClip::FromGltf(std::string_view data, s
                 continue;  // Morph weights drive no transform.
             const tinygltf::AnimationSampler& sampler =
                 animation.samplers[static_cast<std::size_t>(channel.sampler)];
-            const std::vector<float> times = ReadFloats(model, sampler.input, 1, file);
-            const std::vector<float> values = ReadFloats(model, sampler.output, width, file);
+            const std::vector<float> times = document.Floats(sampler.input, 1);
+            const std::vector<float> values = document.Floats(sampler.output, width);
             const bool cubic = sampler.interpolation == "CUBICSPLINE";
             const bool step = sampler.interpolation == "STEP";
             const std::size_t per = cubic ? 3 : 1;  // In-tangent, value, out-tangent for each key.
@@ -210,9 +99,33 @@ std::vector<Ref<AnimationClip>> AnimationClip::FromGltf(std::string_view data, s
                                AnimationCurve(std::move(keys)));
             }
         }
-        clips.push_back(std::move(clip));
     }
-    return clips;
+}
+
+}  // namespace
+
+std::vector<Ref<AnimationClip>> AnimationClip::FromGltf(std::string_view data, std::string_view file,
+                                                        const FileReader& readFile) {
+    std::shared_ptr<const io::GltfDocument> document;
+    try {
+        document = io::GltfDocument::Read(data, file, readFile);
+    } catch (const io::GltfError& error) {
+        throw ClipFormatError(error.what());
+    }
+    return FromGltf(*document);
+}
+
+std::vector<Ref<AnimationClip>> AnimationClip::FromGltf(const io::GltfDocument& document) {
+    std::vector<Ref<AnimationClip>> clips;
+    try {
+        ClipsOf(document, clips);
+        return clips;
+    } catch (const std::exception& error) {
+        // The clips made before the fault go with it.
+        for (const Ref<AnimationClip>& clip : clips) DestroyImmediate(clip);
+        if (dynamic_cast<const io::GltfError*>(&error)) throw ClipFormatError(error.what());
+        throw;
+    }
 }
 
 }  // namespace kiln

@@ -222,7 +222,7 @@ Ref<Object> AssetBundle::LoadAsset(std::string_view name, const TypeInfo* type) 
     if (!entry || AssetDecoders::IsScene(entry->name) || !MayBe(AssetDecoders::For(entry->name), type))
         return nullptr;
     Ref<Object> asset = assets::LoadEntry(storeKey, *file, *entry);
-    return !type || type->IsInstance(asset.Raw()) ? asset : Ref<Object>();
+    return type ? assets::Pick(asset, {}, *type) : asset;
 }
 
 std::vector<Ref<Object>> AssetBundle::LoadAllAssets(const TypeInfo* type) {
@@ -295,7 +295,8 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAsync(std::vector<std::stri
                     if (failure.empty()) failure = error.what();
                     continue;
                 }
-                if (!type || type->IsInstance(asset.Raw())) made.push_back(std::move(asset));
+                if (type) asset = assets::Pick(asset, {}, *type);
+                if (asset) made.push_back(std::move(asset));
             }
             request->Finish(std::move(made), std::move(failure));
         });

@@ -1,6 +1,7 @@
 #include "kiln/assets/asset_decoders.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "kiln/anim/clip.h"
@@ -12,6 +13,8 @@
 #include "kiln/core/scene.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/type.h"
+#include "kiln/io/gltf.h"
+#include "kiln/render/mesh_gltf.h"
 #include "kiln/render/shader.h"
 #include "kiln/render/texture.h"
 #include "kiln/text/font.h"
@@ -58,17 +61,6 @@ struct MakeMaterial {
 struct MakeClip {
     static Ref<Object> From(const std::string& bytes, AssetContext& context) {
         return AnimationClip::FromJson(bytes, context.Name());
-    }
-};
-struct MakeGltfClips {
-    static Ref<Object> From(const std::string& bytes, AssetContext& context) {
-        // A bundled glTF carries its buffers inside (GLB, or data addresses): nothing outside is read.
-        std::vector<Ref<AnimationClip>> clips = AnimationClip::FromGltf(
-            bytes, context.Name(),
-            [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
-        if (clips.empty()) throw ClipFormatError(context.Name() + ": the file holds no animation");
-        for (std::size_t i = 1; i < clips.size(); ++i) context.Keep(clips[i]);
-        return clips.front();
     }
 };
 struct MakeFont {
@@ -120,6 +112,35 @@ private:
     std::shared_ptr<const ClipData> data;
 };
 
+/// glTF models: the document is read and its meshes decoded on the worker; the meshes and the clips
+/// are made on the main thread. The first clip is the asset, or the first mesh in a file without
+/// animations; the rest are made along with it, found by type and name (see asset_bundle.h).
+class PreparedModel : public PreparedAsset {
+public:
+    PreparedModel(std::shared_ptr<const io::GltfDocument> document, std::vector<MeshData> meshes)
+        : document(std::move(document)), meshes(std::move(meshes)) {}
+    Ref<Object> Make(AssetContext& context) override {
+        std::vector<Ref<Object>> made;
+        for (Ref<AnimationClip>& clip : AnimationClip::FromGltf(*document))
+            made.emplace_back(std::move(clip));
+        for (const MeshData& mesh : meshes) made.push_back(mesh.Make());
+        if (made.empty()) throw ClipFormatError(context.Name() + ": the file holds no mesh and no animation");
+        for (std::size_t i = 1; i < made.size(); ++i) context.Keep(made[i]);
+        return made.front();
+    }
+
+private:
+    std::shared_ptr<const io::GltfDocument> document;
+    std::vector<MeshData> meshes;
+};
+
+std::unique_ptr<PreparedAsset> PrepareModel(std::string bytes, const std::string& name) {
+    // A bundled glTF carries its buffers inside (GLB, or data addresses): nothing outside is read.
+    std::shared_ptr<const io::GltfDocument> document = io::GltfDocument::Read(bytes, name);
+    std::vector<MeshData> meshes = GltfMeshes::Read(*document);
+    return std::make_unique<PreparedModel>(std::move(document), std::move(meshes));
+}
+
 std::unique_ptr<PreparedAsset> PrepareSound(std::string bytes, const std::string& name) {
     return std::make_unique<PreparedSound>(AudioClip::DecodeData(bytes, name));
 }
@@ -130,7 +151,8 @@ struct DecoderTable {
         const AssetDecoder sound{&TypeOf<AudioClip>, &PrepareSound};
         const AssetDecoder font{&TypeOf<Font>, &Keep<MakeFont>};
         const AssetDecoder clip{&TypeOf<AnimationClip>, &Keep<MakeClip>};
-        const AssetDecoder gltf{&TypeOf<AnimationClip>, &Keep<MakeGltfClips>};
+        // Clips and meshes: the type filter lets either through.
+        const AssetDecoder gltf{&TypeOf<Object>, &PrepareModel};
         decoders = {{".png", picture},
                     {".jpg", picture},
                     {".jpeg", picture},

@@ -1,9 +1,9 @@
 #pragma once
 // How the bytes of an asset become an object, by the file's extension: ".png" and ".jpg" pictures,
-// ".shader", ".mat" materials, ".anim" and ".json" clips, ".gltf" and ".glb" clips, ".wav" and ".ogg"
-// sounds, ".ttf" and ".ttc" fonts, ".template" object trees, ".asset" described objects, and text
-// assets (".txt", ".bytes", ".lua", ".xml", ".csv", ".spb", and any extension without a decoder of its
-// own).
+// ".shader", ".mat" materials, ".anim" and ".anim.json" clips, ".gltf" and ".glb" models (meshes and clips),
+// ".wav" and ".ogg" sounds, ".ttf" and ".ttc" fonts, ".template" object trees, ".asset" described objects,
+// and text assets (".txt", ".bytes", ".lua", ".xml", ".csv", ".spb", and any extension without a decoder of
+// its own).
 //
 // A decoder works in two halves. Prepare runs on a worker thread with the inflated bytes and does
 // what needs no engine object (decoding pixels, samples, JSON); Make runs on the main thread and makes

@@ -213,12 +213,17 @@ Ref<Object> Make(std::uint32_t origin, const std::string& name, const std::strin
         std::string plain = name.substr(name.find_last_of('/') + 1);
         asset->SetName(plain.substr(0, plain.find_last_of('.')));
     }
-    for (Ref<Object>& part : context.parts)
-        if (part && part != asset) Add(origin, "", std::move(part));
+    std::vector<std::int32_t> parts;
+    for (Ref<Object>& part : context.parts) {
+        if (!part || part == asset) continue;
+        parts.push_back(part->GetInstanceID());
+        Add(origin, "", std::move(part));
+    }
     // A template's components may refer to the template itself; those Refs are no users. Only this
     // function's own Ref is held besides them now, and the store's takes its place.
     const std::uint32_t own = dynamic_cast<Sceno*>(asset.Raw()) ? asset->Holders() : 1;
     Add(origin, name, asset, own);
+    state.assets[asset->GetInstanceID()].parts = std::move(parts);
     return asset;
 }
 
@@ -228,16 +233,36 @@ Ref<Object> LoadEntry(std::uint32_t origin, const BundleFile& file, const Bundle
     return Make(origin, entry.name, file.Label(), *prepared);
 }
 
-Ref<Object> Resolve(std::uint32_t origin, std::string_view path, const TypeInfo& type) {
-    if (path.starts_with("builtin/")) return RenderAssets::Resolve(path, type);
+Ref<Object> Pick(const Ref<Object>& asset, std::string_view part, const TypeInfo& type) {
+    if (!asset) return nullptr;
+    const auto fits = [&](const Object* object) {
+        return object && !object->IsDestroying() && type.IsInstance(object) &&
+               (part.empty() || object->Name() == part);
+    };
+    if (fits(asset.Raw())) return asset;
+    State& state = Get();
+    const auto stored = state.assets.find(asset->GetInstanceID());
+    if (stored == state.assets.end()) return nullptr;
+    for (std::int32_t id : stored->second.parts)
+        if (auto made = state.assets.find(id); made != state.assets.end() && fits(made->second.object.Raw()))
+            return made->second.object;
+    return nullptr;
+}
+
+Ref<Object> Resolve(std::uint32_t origin, std::string_view reference, const TypeInfo& type) {
+    if (reference.starts_with("builtin/")) return RenderAssets::Resolve(reference, type);
+    // "models/hero.glb#Body": the object named Body among those made from the file.
+    const std::size_t hash = reference.find('#');
+    const std::string_view path = reference.substr(0, hash);
+    const std::string_view part =
+        hash == std::string_view::npos ? std::string_view() : reference.substr(hash + 1);
     std::string entry = Lower(path);
     if (!entry.starts_with("assets/")) entry = "assets/" + entry;
     State& state = Get();
     const auto fromBundle = [&](std::uint32_t bundleOrigin, const AssetBundle& bundle) -> Ref<Object> {
         const BundleEntry* found = bundle.File()->Find(entry);
         if (!found || AssetDecoders::IsScene(entry)) return nullptr;
-        Ref<Object> asset = LoadEntry(bundleOrigin, *bundle.File(), *found);
-        return type.IsInstance(asset.Raw()) ? asset : Ref<Object>();
+        return Pick(LoadEntry(bundleOrigin, *bundle.File(), *found), part, type);
     };
     // Its own bundle first, then the others in order of loading.
     for (const auto& [bundleOrigin, bundle] : state.bundles)
@@ -251,7 +276,7 @@ Ref<Object> Resolve(std::uint32_t origin, std::string_view path, const TypeInfo&
     }
     // Then the package: its resources folder, and the drawing assets beside it.
     const std::string inPackage = entry.substr(7);
-    if (inPackage.starts_with("resources/")) return LoadResourceFile(inPackage, type);
+    if (inPackage.starts_with("resources/")) return LoadResourceFile(inPackage, type, part);
     try {
         io::CurrentPackage();
     } catch (const std::logic_error&) {

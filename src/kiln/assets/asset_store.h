@@ -35,6 +35,8 @@ struct StoredAsset {
     std::uint32_t origin = 0;
     std::string name;              ///< Empty for objects made along with another.
     std::uint32_t ownHolders = 1;  ///< Refs that the asset holds to itself through its own parts.
+    /// Instance ids of the objects made along with it, in the order made (a model's meshes and clips).
+    std::vector<std::int32_t> parts;
 };
 
 /// A piece of work on the pool whose end is taken up on the main thread.
@@ -83,13 +85,17 @@ Ref<Object> Make(std::uint32_t origin, const std::string& name, const std::strin
 /// Loads one entry of a loaded bundle now, or gives the stored asset (main thread).
 Ref<Object> LoadEntry(std::uint32_t origin, const BundleFile& file, const BundleEntry& entry);
 
+/// `asset` when it is a `type` and no part is named; otherwise the first of the asset and the objects
+/// made along with it that is a `type` and, when `part` is given, has that name. Null for none.
+Ref<Object> Pick(const Ref<Object>& asset, std::string_view part, const TypeInfo& type);
+
 /// Resolves a reference made by an asset of `origin`: its own bundle, then the loaded bundles, then
 /// the resources folder for its own assets, then the built-in drawing assets.
 Ref<Object> Resolve(std::uint32_t origin, std::string_view path, const TypeInfo& type);
 
 /// The file of the resources folder at `path` (below assets/, any case), loaded now or taken from the
-/// store; null when there is none or it is not of `type`. Errors name the file.
-Ref<Object> LoadResourceFile(std::string_view path, const TypeInfo& type);
+/// store, or its object of `type` named `part` (see Pick); null when there is none. Errors name the file.
+Ref<Object> LoadResourceFile(std::string_view path, const TypeInfo& type, std::string_view part = {});
 
 /// Hands work to the pool; `finish` runs on the main thread once `work` has run.
 std::shared_ptr<Job> Start(std::function<void()> work, std::function<void()> finish);

@@ -92,12 +92,11 @@ std::vector<std::string> Candidates(std::string_view path, const TypeInfo* type)
 
 namespace assets {
 
-Ref<Object> LoadResourceFile(std::string_view path, const TypeInfo& type) {
+Ref<Object> LoadResourceFile(std::string_view path, const TypeInfo& type, std::string_view part) {
     const ResourceIndex& index = Index();
     auto found = index.byPath.find(Lower(path));
     if (found == index.byPath.end() || !MayBe(found->second, &type)) return nullptr;
-    Ref<Object> asset = LoadFile(found->second);
-    return type.IsInstance(asset.Raw()) ? asset : Ref<Object>();
+    return Pick(LoadFile(found->second), part, type);
 }
 
 }  // namespace assets
