@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kiln/core/type.h"
 #include "kiln/render/assets.h"
 #include "kiln/render/shader.h"
 #include "kiln/render/texture.h"
@@ -113,6 +114,14 @@ const AtlasRegion* SkeltaAtlas::FindRegion(std::string_view name) const {
 }
 
 kiln::Ref<SkeltaAtlas> SkeltaAtlas::Parse(std::string_view text, std::string_view file) {
+    return Parse(text, file, [](std::string_view path, const kiln::TypeInfo& type) {
+        kiln::Ref<kiln::Object> asset = kiln::RenderAssets::Load(path);
+        return type.IsInstance(asset.Raw()) ? asset : kiln::Ref<kiln::Object>();
+    });
+}
+
+kiln::Ref<SkeltaAtlas> SkeltaAtlas::Parse(std::string_view text, std::string_view file,
+                                          const AssetLookup& lookup) {
     const Reader in(file);
     const Json json = in.Parse(text);
     in.Object(json, "");
@@ -127,10 +136,10 @@ kiln::Ref<SkeltaAtlas> SkeltaAtlas::Parse(std::string_view text, std::string_vie
         const std::string texturePath = in.Text(entry, "texture", where);
         if (texturePath.empty()) in.Fail(where, "the page names no \"texture\"");
         Page page;
-        page.texture = kiln::RenderAssets::Load<kiln::Texture2D>(texturePath);
+        page.texture = lookup(texturePath, kiln::Types::Of<kiln::Texture2D>()).As<kiln::Texture2D>();
         if (!page.texture) in.Fail(where + ".texture", "no picture " + texturePath);
         if (const std::string materialPath = in.Text(entry, "material", where); !materialPath.empty()) {
-            page.material = kiln::RenderAssets::Load<kiln::Material>(materialPath);
+            page.material = lookup(materialPath, kiln::Types::Of<kiln::Material>()).As<kiln::Material>();
             if (!page.material) in.Fail(where + ".material", "no material " + materialPath);
         } else {
             kiln::Shader* shader = kiln::Shader::Find("Kiln/Sprite");

@@ -6,6 +6,7 @@
 // Units are those of the skeleton file (pixels of the art, as a rule); angles are degrees,
 // counter-clockwise; y is up.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,10 @@
 #include "kiln/math/math.h"
 #include "kiln/render/shader.h"
 #include "kiln/render/texture.h"
+
+namespace kiln {
+class TypeInfo;
+}
 
 namespace hbr::addons::skelta {
 
@@ -42,8 +47,14 @@ public:
         kiln::Ref<kiln::Material> material;  ///< The page's own, or one of "Kiln/Sprite" over its texture.
     };
 
+    /// Finds a texture or material by the path an atlas names, or null.
+    using AssetLookup =
+        std::function<kiln::Ref<kiln::Object>(std::string_view path, const kiln::TypeInfo& type)>;
     /// Reads an atlas file; textures and materials come by package path. Throws SkeltaError naming `file`.
     static kiln::Ref<SkeltaAtlas> Parse(std::string_view text, std::string_view file);
+    /// The same, with textures and materials from `lookup` (an asset bundle's references).
+    static kiln::Ref<SkeltaAtlas> Parse(std::string_view text, std::string_view file,
+                                        const AssetLookup& lookup);
     /// An atlas of given pages and regions (each region's page indexes `pages`).
     SkeltaAtlas(std::vector<Page> pages, std::vector<AtlasRegion> regions);
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kiln/assets/asset_decoders.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/time.h"
@@ -44,32 +45,39 @@ kiln::Ref<SkeltaDataAsset> SkeltaDataAsset::FromText(std::string text, std::stri
     return asset;
 }
 
+kiln::Ref<SkeltaDataAsset> SkeltaDataAsset::FromFile(std::string text, std::string file,
+                                                     const AtlasLookup& atlasFor) {
+    // The atlases are named in the skeleton file; the rest of it is read on first use.
+    std::vector<kiln::Ref<SkeltaAtlas>> atlases;
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) throw SkeltaError(file + ": not a JSON object");
+    if (auto list = json.find("atlases"); list != json.end()) {
+        if (!list->is_array()) throw SkeltaError(file + ": atlases: a list is expected");
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const nlohmann::json& name = (*list)[i];
+            const std::string where = file + ": atlases[" + std::to_string(i) + "]";
+            if (!name.is_string()) throw SkeltaError(where + ": a text is expected");
+            kiln::Ref<SkeltaAtlas> atlas = atlasFor(name.get<std::string>());
+            if (!atlas) throw SkeltaError(where + ": there is no atlas " + name.get<std::string>());
+            atlases.push_back(std::move(atlas));
+        }
+    }
+    return FromText(std::move(text), std::move(file), std::move(atlases));
+}
+
 kiln::Ref<SkeltaDataAsset> SkeltaDataAsset::Load(std::string_view path) {
     const kiln::io::Package& package = kiln::io::CurrentPackage();
     std::optional<std::string> text = package.Read(path);
     if (!text) return nullptr;
-    // The atlases are named in the skeleton file; the rest of it is read on first use.
-    std::vector<kiln::Ref<SkeltaAtlas>> atlases;
     try {
-        const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
-        if (json.is_discarded() || !json.is_object())
-            throw SkeltaError(std::string(path) + ": not a JSON object");
-        if (auto list = json.find("atlases"); list != json.end()) {
-            if (!list->is_array()) throw SkeltaError(std::string(path) + ": atlases: a list is expected");
-            for (std::size_t i = 0; i < list->size(); ++i) {
-                const nlohmann::json& name = (*list)[i];
-                const std::string where = std::string(path) + ": atlases[" + std::to_string(i) + "]";
-                if (!name.is_string()) throw SkeltaError(where + ": a text is expected");
-                std::optional<std::string> atlasText = package.Read(name.get<std::string>());
-                if (!atlasText) throw SkeltaError(where + ": there is no atlas " + name.get<std::string>());
-                atlases.push_back(SkeltaAtlas::Parse(*atlasText, name.get<std::string>()));
-            }
-        }
+        return FromFile(std::move(*text), std::string(path), [&package](std::string_view name) {
+            std::optional<std::string> atlasText = package.Read(name);
+            return atlasText ? SkeltaAtlas::Parse(*atlasText, name) : kiln::Ref<SkeltaAtlas>();
+        });
     } catch (const std::exception& error) {
         kiln::debug::Error(error.what());
         return nullptr;
     }
-    return FromText(std::move(*text), std::string(path), std::move(atlases));
 }
 
 std::shared_ptr<const SkeletonData> SkeltaDataAsset::GetSkeletonData() {
@@ -258,10 +266,58 @@ void SkeltaAnimation::UpdateMesh() {
         }
 }
 
+namespace {
+
+/// A skeleton file or an atlas in a bundle: its text is kept until the main thread makes the asset.
+template <class Made>
+class PreparedText : public kiln::PreparedAsset {
+public:
+    explicit PreparedText(std::string text) : text(std::move(text)) {}
+    kiln::Ref<kiln::Object> Make(kiln::AssetContext& context) override {
+        return Made::From(std::move(text), context);
+    }
+
+private:
+    std::string text;
+};
+
+template <class Made>
+std::unique_ptr<kiln::PreparedAsset> PrepareText(std::string bytes, const std::string&) {
+    return std::make_unique<PreparedText<Made>>(std::move(bytes));
+}
+
+struct MakeAtlas {
+    static kiln::Ref<kiln::Object> From(std::string text, kiln::AssetContext& context) {
+        return SkeltaAtlas::Parse(text, context.Name(),
+                                  [&context](std::string_view path, const kiln::TypeInfo& type) {
+                                      return context.Resolve(path, type);
+                                  });
+    }
+};
+
+struct MakeSkeleton {
+    static kiln::Ref<kiln::Object> From(std::string text, kiln::AssetContext& context) {
+        return SkeltaDataAsset::FromFile(std::move(text), context.Name(), [&context](std::string_view path) {
+            return context.Resolve(path, kiln::Types::Of<SkeltaAtlas>()).As<SkeltaAtlas>();
+        });
+    }
+};
+
+template <class T>
+const kiln::TypeInfo* TypeOf() {
+    return &kiln::Types::Of<T>();
+}
+
+}  // namespace
+
 void RegisterSkeltaTypes() {
     kiln::Types::Register<SkeltaAtlas, kiln::Object>("SkeltaAtlas");
     kiln::Types::Register<SkeltaDataAsset, kiln::Object>("SkeltaDataAsset");
     kiln::Types::Register<SkeltaAnimation, kiln::Behaviour>("SkeltaAnimation");
+    const kiln::AssetDecoder skeleton{&TypeOf<SkeltaDataAsset>, &PrepareText<MakeSkeleton>};
+    kiln::AssetDecoders::Register(".skelta", skeleton);
+    kiln::AssetDecoders::Register(".skelta.json", skeleton);
+    kiln::AssetDecoders::Register(".atlas", {&TypeOf<SkeltaAtlas>, &PrepareText<MakeAtlas>});
 }
 
 }  // namespace hbr::addons::skelta

@@ -8,6 +8,7 @@
 // `zSpacing` further along z than the one before; attachments of one atlas page in a row share a
 // sub-mesh, drawn with the page's material. A pose that did not change writes nothing.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,12 @@ public:
     /// An asset of a skeleton file's text; `file` names it in errors.
     static kiln::Ref<SkeltaDataAsset> FromText(std::string text, std::string file,
                                                std::vector<kiln::Ref<SkeltaAtlas>> atlases);
+    /// Finds an atlas by the path a skeleton file names, or null.
+    using AtlasLookup = std::function<kiln::Ref<SkeltaAtlas>(std::string_view path)>;
+    /// An asset of a skeleton file's text with the atlases it names, found by `atlasFor`. Throws
+    /// SkeltaError naming `file` for a file that is not JSON or names an atlas that cannot be found.
+    static kiln::Ref<SkeltaDataAsset> FromFile(std::string text, std::string file,
+                                               const AtlasLookup& atlasFor);
 
     std::string skeletonText;
     std::string file;
@@ -99,6 +106,8 @@ private:
     std::vector<int> pageEnds;  ///< Quads at the end of each run of one page.
 };
 
+/// Registers the Skelta types, and the bundle kinds of skeleton files (".skelta", ".skelta.json") and
+/// atlases (".atlas"), whose atlases, textures and materials are found through the bundle's references.
 void RegisterSkeltaTypes();
 
 }  // namespace hbr::addons::skelta

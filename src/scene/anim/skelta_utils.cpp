@@ -1,5 +1,6 @@
 #include "scene/anim/skelta_utils.h"
 
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "kiln/core/log_stream.h"
 #include "kiln/render/mesh.h"
 #include "kiln/render/renderer.h"
+#include "res/res_mgr.h"
 
 namespace hbr::SkeltaUtils {
 namespace {
@@ -40,9 +42,18 @@ kiln::Sceno* NewSkeletonObject(SkeltaDataAsset& asset) {
     const Skin* skin = data->DefaultSkin();
     if (!skin && !data->skins.empty()) skin = &data->skins.front();
 
+    // Bundled assets are named in lower case, so the mark is found in any case.
     std::string name = asset.Name();
-    for (auto at = name.find("_SkeletonData"); at != std::string::npos; at = name.find("_SkeletonData"))
-        name.erase(at, std::string_view("_SkeletonData").size());
+    constexpr std::string_view mark = "_skeletondata";
+    for (std::size_t at = 0; at + mark.size() <= name.size();) {
+        bool found = true;
+        for (std::size_t i = 0; i < mark.size() && found; ++i)
+            found = std::tolower(static_cast<unsigned char>(name[at + i])) == mark[i];
+        if (found)
+            name.erase(at, mark.size());
+        else
+            ++at;
+    }
     // UI objects are laid out by their rectangles.
     auto* object = new kiln::Sceno(fmt::format("Skelta Sceno ({})", name), true);
     object->AddComponent<kiln::MeshFilter>();
@@ -69,7 +80,7 @@ kiln::Sceno* NewSkeletonObject(SkeltaDataAsset& asset) {
 }  // namespace
 
 kiln::Sceno* LoadSkelta(std::string_view path, kiln::Sceno* parent) {
-    kiln::Ref<SkeltaDataAsset> asset = SkeltaDataAsset::Load(path);
+    kiln::Ref<SkeltaDataAsset> asset = res::ResMgr::GetCommonAsset(std::string(path)).As<SkeltaDataAsset>();
     kiln::Sceno* object = asset ? NewSkeletonObject(*asset) : nullptr;
     if (!object) return nullptr;
     object->SetLayer(kiln::Layers::NameToLayer("UI"));

@@ -9,9 +9,10 @@
 
 namespace hbr::SkeltaUtils {
 
-/// A new object on the "UI" layer with a rect transform, showing the skeleton of the asset at `path`
-/// posed one second in; a child of `parent` (keeping its local placement) when one is given. Null for a
-/// path that holds no valid skeleton data. Failures while initialising reach the caller.
+/// A new object on the "UI" layer with a rect transform, showing the skeleton of the resource manager's
+/// skeleton data asset of key `path` (ResMgr::GetCommonAsset: loaded before) posed one second in; a child of
+/// `parent` (keeping its local placement) when one is given. Null for a path that holds no valid skeleton
+/// data. Failures while initialising reach the caller.
 kiln::Sceno* LoadSkelta(std::string_view path, kiln::Sceno* parent);
 /// Drops the skeleton data that the object's skeletal animation read; the object stays.
 void DestroySkelta(kiln::Sceno* object);
