@@ -9,6 +9,7 @@
 #include "kiln/assets/bundle_file.h"
 #include "native/kiln_vq.h"
 #include "tools/pack/built.h"
+#include "tools/pack/gltf.h"
 #include "tools/pack/references.h"
 
 namespace hbr::pack {
@@ -116,17 +117,46 @@ Built Build(const PackOptions& options) {
                              [&](const auto& file) { return Selects(selector, file.first); }))
                 throw PackError("bundle " + bundle.name + " names " + selector + ", which the content lacks");
 
+    // glTF files carry the buffers and pictures they name, which then are no assets of their own.
+    const TreeLookup lookup = [&](const std::string& treePath, std::string& found) -> const std::string* {
+        auto at = byLower.find(Lower(treePath));
+        if (at == byLower.end()) return nullptr;
+        found = at->second;
+        return &content.tree.at(at->second);
+    };
+    std::set<std::string> takenIn;
+    for (const auto& [path, bytes] : content.tree) {
+        const bool packed =
+            bundleOf.contains(path) || std::any_of(plan.package.begin(), plan.package.end(),
+                                                   [&](const auto& s) { return Selects(s, path); });
+        if (!packed || !IsGltf(path)) continue;
+        PackedGltf gltf = PackGltf(path, bytes, lookup);
+        if (bundleOf.contains(path)) takenIn.insert(gltf.files.begin(), gltf.files.end());
+        built.packedGltf[path] = std::move(gltf.bytes);
+    }
+    for (const std::string& path : takenIn)
+        if (!IsGltf(path)) bundleOf.erase(path);
+
     // References: each must name something the content has; those into other bundles make the
-    // bundles' dependencies.
+    // bundles' dependencies. A reference into a glTF file may name one of its meshes or clips.
     std::map<std::string, std::vector<std::string>> references;  ///< Asset → tree paths it names.
     for (const auto& [path, b] : bundleOf) {
         for (std::string named : FindReferences(path, content.tree.at(path))) {
             if (named.starts_with("builtin/")) continue;
-            std::string lower = Lower(named);
+            const std::size_t hash = named.find('#');
+            std::string lower = Lower(named.substr(0, hash));
             if (lower.starts_with("assets/")) lower.erase(0, 7);
             auto target = byLower.find(lower);
             if (target == byLower.end())
                 throw PackError(path + " names " + named + ", which the content does not have");
+            if (hash != std::string::npos) {
+                const std::string part = named.substr(hash + 1);
+                const std::vector<std::string> parts =
+                    IsGltf(target->second) ? GltfPartNames(target->second, content.tree.at(target->second))
+                                           : std::vector<std::string>{};
+                if (std::find(parts.begin(), parts.end(), part) == parts.end())
+                    throw PackError(path + " names " + named + ", which the content does not have");
+            }
             references[path].push_back(target->second);
         }
     }
@@ -193,7 +223,7 @@ Built Build(const PackOptions& options) {
     for (int b = 0; b < count; ++b) {
         kiln::BundleWriter writer(options.compressionLevel);
         for (const auto& [path, holder] : bundleOf)
-            if (holder == b) writer.Add("assets/" + path, content.tree.at(path));
+            if (holder == b) writer.Add("assets/" + path, built.Packed(path));
         built.bundleBytes[b] = writer.Finish();
         SerNode node;
         node.name = plan.bundles[b].name;
@@ -241,6 +271,11 @@ std::string ScriptPackage(const Built& built, std::uint32_t from, const vq::gnb:
     } catch (const std::invalid_argument& error) {
         throw PackError(std::string("the script package: ") + error.what());
     }
+}
+
+const std::string& Built::Packed(const std::string& path) const {
+    const auto gltf = packedGltf.find(path);
+    return gltf != packedGltf.end() ? gltf->second : content.tree.at(path);
 }
 
 std::optional<std::size_t> Built::Find(const std::string& name) const {

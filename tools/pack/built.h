@@ -22,6 +22,11 @@ struct Built {
     std::vector<std::string> bundleBytes;  ///< In plan order.
     SerBundles manifest;                   ///< Every bundle of the plan, the on-demand ones listed again.
     vq::gnb::ScriptFiles scripts;
+    /// glTF files of the bundles and the package as they are packed, with the files they name inside.
+    FileSet packedGltf;
+
+    /// The bytes a tree path is packed as: its file, or its packed glTF.
+    const std::string& Packed(const std::string& path) const;
 
     /// The index of the bundle named `name` in plan (and manifest) order, or none.
     std::optional<std::size_t> Find(const std::string& name) const;

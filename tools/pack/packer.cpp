@@ -187,7 +187,7 @@ FileSet BuildPackage(const PackOptions& options) {
     FileSet package;
     for (const auto& [path, bytes] : content.tree)
         for (const std::string& selector : content.plan.package)
-            if (Selects(selector, path)) package[path] = bytes;
+            if (Selects(selector, path)) package[path] = built.Packed(path);
     for (std::size_t b = 0; b < built.bundleBytes.size(); ++b)
         if (!built.TravelsApart(content.plan.bundles[b].name))
             package["bundles/" + content.plan.bundles[b].name] = built.bundleBytes[b];

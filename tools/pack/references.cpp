@@ -30,12 +30,25 @@ void Walk(const Json& value, std::vector<std::string>& found, int depth) {
 std::vector<std::string> FindReferences(const std::string& path, const std::string& bytes) {
     const bool tree = path.ends_with(".template") || path.ends_with(".scene") || path.ends_with(".asset");
     const bool material = path.ends_with(".mat");
+    const bool skeleton = path.ends_with(".skelta") || path.ends_with(".skelta.json");
+    const bool atlas = path.ends_with(".atlas");
     std::vector<std::string> found;
-    if (!tree && !material) return found;
+    if (!tree && !material && !skeleton && !atlas) return found;
     try {
         const Json json = Json::parse(bytes);
         if (tree) {
             Walk(json, found, 0);
+        } else if (skeleton) {
+            if (auto atlases = json.find("atlases");
+                json.is_object() && atlases != json.end() && atlases->is_array())
+                for (const Json& name : *atlases)
+                    if (name.is_string()) found.push_back(name.get<std::string>());
+        } else if (atlas) {
+            if (auto pages = json.find("pages"); json.is_object() && pages != json.end() && pages->is_array())
+                for (const Json& page : *pages)
+                    for (const char* key : {"texture", "material"})
+                        if (page.is_object() && page.contains(key) && page[key].is_string())
+                            found.push_back(page[key].get<std::string>());
         } else if (json.is_object()) {
             if (auto shader = json.find("shader"); shader != json.end() && shader->is_string() &&
                                                    shader->get<std::string>().ends_with(".shader"))

@@ -1,6 +1,7 @@
 #pragma once
 // The assets that an asset names: { "asset": path } and "template" keys in templates, scenes and
-// described objects; the shader path and the textures of a material. Paths come back as written
+// described objects; the shader path and the textures of a material; the atlases of a Skelta skeleton,
+// and the pictures and materials of its atlases. Paths come back as written
 // (below assets/), "template" keys as the template's tree path.
 
 #include <string>
