@@ -197,7 +197,10 @@ void AddPrimitive(const io::GltfDocument& document, const tinygltf::Primitive& p
     std::vector<int>& triangles = data.subMeshes.emplace_back();
     const std::vector<std::uint32_t> order = Triangles(document, primitive, count, which);
     triangles.reserve(order.size());
-    for (std::uint32_t index : order) triangles.push_back(static_cast<int>(first + index));
+    // Mirroring turns every triangle round; swapping two corners turns it back, so it keeps its face.
+    for (std::size_t t = 0; t + 2 < order.size(); t += 3)
+        for (std::size_t corner : {t, t + 2, t + 1})
+            triangles.push_back(static_cast<int>(first + order[corner]));
 }
 
 }  // namespace
