@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "gltf_builder.h"
 #include "host/lua_state.h"
 #include "kiln/assets/asset_bundle.h"
 #include "kiln/assets/asset_decoders.h"
@@ -350,6 +351,69 @@ TEST_F(PackerTest, WritingAFolderReplacesItWhole) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         siblings += entry.path().filename() != "out";
     EXPECT_EQ(siblings, 0u);  // No staging folder is left behind.
+}
+
+TEST_F(PackerTest, AGltfWithFilesBesideItIsPackedAsOneFileThatLoadsOnItsOwn) {
+    Write("models.json", R"({ "tree": [ { "from": "game", "to": "" } ],
+        "bundles": [ { "name": "models.j", "assets": [ "resources/models/" ] },
+                     { "name": "ui.j", "assets": [ "resources/ui/" ] } ] })");
+    // A quad whose buffer lies beside it, and a picture one folder over.
+    hbr::test::GltfBuilder gltf;
+    const int corners = gltf.Positions({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    gltf.Mesh("Body",
+              {{{"attributes", {{"POSITION", corners}}}, {"indices", gltf.Indices({0, 1, 2, 0, 2, 3})}}});
+    gltf.json["images"] = {{{"uri", "../art/skin%20tone.png"}}};
+    const auto writeModel = [&](const std::string& binUri) {
+        Write("game/resources/models/Hero.gltf", gltf.Gltf(binUri));
+    };
+    writeModel("hero%20data.bin");
+    Write("game/resources/models/hero data.bin", gltf.bin);
+    Write("game/resources/art/skin tone.png", Png(2));
+    Write("game/resources/ui/hero.template", R"({ "name": "Hero", "components": [
+        { "type": "MeshFilter", "mesh": { "asset": "resources/models/hero.gltf#Body" } } ] })");
+
+    const FileSet package = BuildPackage(Options("models.json"));
+    EXPECT_EQ(BuildPackage(Options("models.json")), package);  // The same input gives the same bytes.
+    WriteFolder(package, folder / "package", "assets");
+    kiln::Ref<kiln::AssetBundle> models =
+        kiln::AssetBundle::LoadFromFile((folder / "package/assets/bundles/models.j").string());
+    EXPECT_EQ(models->GetAllAssetNames(), std::vector<std::string>{"assets/resources/models/hero.gltf"})
+        << "the buffer travels inside the model";
+    const SerBundles manifest = SerBundles::FromJson(package.at("res_cfg.json"), "res_cfg.json");
+    EXPECT_EQ(manifest.nodes[1].depends, std::vector<std::int32_t>{0}) << "ui needs the model's bundle";
+    kiln::AssetBundle::LoadFromFile((folder / "package/assets/bundles/ui.j").string());
+    kiln::Ref<kiln::Sceno> hero =
+        kiln::AssetBundles::Resolve("resources/ui/hero.template", kiln::Types::Of<kiln::Sceno>())
+            .As<kiln::Sceno>();
+    ASSERT_TRUE(hero);
+    kiln::Mesh* mesh = hero->GetComponent<kiln::MeshFilter>()->sharedMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->Name(), "Body");
+    EXPECT_EQ(mesh->vertexCount(), 4);
+    EXPECT_EQ(mesh->vertices()[1], kiln::Vector3(-1, 0, 0));
+    kiln::AssetBundle::UnloadAllAssetBundles(true);
+
+    // What the model names must be there, inside the content; what a reference names in it too.
+    const struct {
+        const char* binUri;
+        const char* reference;
+        const char* says;
+    } cases[] = {
+        {"lost.bin", "Body", "resources/models/Hero.gltf names lost.bin, which the content does not have"},
+        {"../../../../outside.bin", "Body", "lies outside the content"},
+        {"/etc/hosts", "Body", "is not a file beside it"},
+        {"hero%20data.bin", "Nobody", "resources/ui/hero.template names resources/models/hero.gltf#Nobody"},
+    };
+    for (const auto& c : cases) {
+        writeModel(c.binUri);
+        Write(
+            "game/resources/ui/hero.template",
+            std::string(
+                R"({ "name": "Hero", "components": [ { "type": "MeshFilter", "mesh": { "asset": "resources/models/hero.gltf#)") +
+                c.reference + R"(" } } ] })");
+        const std::string failure = Failure(Options("models.json"));
+        EXPECT_NE(failure.find(c.says), std::string::npos) << c.binUri << ": " << failure;
+    }
 }
 
 }  // namespace
