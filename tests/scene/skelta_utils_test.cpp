@@ -1,5 +1,6 @@
-// The skeletal-animation helpers: a posed skeleton made as a UI object from a package file, the
-// duration of its animations, and releasing the data that its asset read.
+// The skeletal-animation helpers: a posed skeleton made as a UI object from a skeleton data asset of the
+// resource manager (the resources folder, or a bundle), the duration of its animations, and releasing
+// the data that its asset read.
 
 #include "scene/anim/skelta_utils.h"
 
@@ -13,8 +14,12 @@
 #include "kiln/io/paths.h"
 #include "kiln/render/assets.h"
 #include "kiln/render/texture.h"
+#include "res/loaders/bundle_loader.h"
 #include "scene_fixture.h"
+#include "services/global/hbr_global.h"
+#include "services/manifest/bundle_manifest.h"
 #include "temp_folder.h"
+#include "tools/pack/packer.h"
 
 namespace hbr::test {
 namespace {
@@ -22,10 +27,10 @@ namespace {
 using addons::skelta::SkeltaAnimation;
 
 constexpr const char* atlasFile =
-    R"({"pages": [{"texture": "skelta/owl.png", "regions": {"body": [0, 0, 2, 2], "wing": [2, 0, 2, 2]}}]})";
+    R"({"pages": [{"texture": "resources/skelta/owl.png", "regions": {"body": [0, 0, 2, 2], "wing": [2, 0, 2, 2]}}]})";
 // The wing's bone turns over a second in "flap", from 0 to 90 degrees; "hop" lasts 2.5 s.
 constexpr const char* owlFile = R"({
-  "atlases": ["skelta/owl.atlas"],
+  "atlases": ["resources/skelta/owl.atlas"],
   "bones": [{"name": "root"}, {"name": "wing", "parent": "root"}],
   "slots": [{"name": "body", "bone": "root", "attachment": "body"},
             {"name": "wing", "bone": "wing", "attachment": "wing"}],
@@ -41,27 +46,36 @@ protected:
         SceneTest::SetUp();
         kiln::RegisterRenderTypes();
         addons::RegisterTypes();
-        kiln::Ref<kiln::Texture2D> picture = kiln::New<kiln::Texture2D>(4, 2);
-        Put("skelta/owl.png", picture->EncodeToPNG());
-        Put("skelta/owl.atlas", atlasFile);
-        Put("skelta/owl_SkeletonData.json", owlFile);
-        Put("skelta/broken_SkeletonData.json", R"({"atlases": ["skelta/owl.atlas"], "bones": 5})");
+        std::filesystem::create_directories(package.Path() / "assets");
         std::filesystem::copy(std::filesystem::path(HBR_CONTENT_DIR) / "shaders",
-                              folder.Path() / "assets/shaders");
-        kiln::io::SetPackage(folder.Path());
+                              package.Path() / "assets/shaders");
     }
-    void Put(const std::string& path, const std::string& bytes) {
-        const auto file = folder.Path() / "assets" / path;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
+    static std::string Picture() {
+        kiln::Ref<kiln::Texture2D> picture = kiln::New<kiln::Texture2D>(4, 2);
+        std::string png = picture->EncodeToPNG();
+        kiln::DestroyImmediate(picture);
+        return png;
     }
-    TempFolder folder;
+    /// The development start: the resource manager over the resources folder, the owl loaded.
+    void UseOwl() {
+        UseResources(
+            {{"skelta/owl.png", Picture()},
+             {"skelta/owl.atlas", atlasFile},
+             {"skelta/owl_SkeletonData.skelta", owlFile},
+             {"skelta/broken_SkeletonData.skelta",
+              R"({"atlases": ["resources/skelta/owl.atlas"], "bones": 5})"},
+             {"skelta/lost_SkeletonData.skelta", R"({"atlases": ["resources/skelta/none.atlas"]})"}});
+        for (const char* key :
+             {"skelta/owl_skeletondata", "skelta/broken_skeletondata", "skelta/lost_skeletondata"})
+            res::ResMgr::LoadSync(key);
+    }
 };
 
 TEST_F(SkeltaUtilsTest, ALoadedSkeletonIsAPosedUiObjectWithItsOnlySkin) {
+    UseOwl();
     auto* panel = new kiln::Sceno("Panel", true);
     panel->transform().SetPosition({100, 0, 0});
-    kiln::Sceno* owl = SkeltaUtils::LoadSkelta("skelta/owl_SkeletonData.json", panel);
+    kiln::Sceno* owl = SkeltaUtils::LoadSkelta("skelta/owl_SkeletonData", panel);
     ASSERT_NE(owl, nullptr);
     EXPECT_EQ(owl->Name(), "Skelta Sceno (owl)");
     EXPECT_EQ(owl->layer(), kiln::Layers::NameToLayer("UI"));
@@ -92,11 +106,67 @@ TEST_F(SkeltaUtilsTest, ALoadedSkeletonIsAPosedUiObjectWithItsOnlySkin) {
 }
 
 TEST_F(SkeltaUtilsTest, APathWithoutValidSkeletonDataGivesNone) {
-    EXPECT_EQ(SkeltaUtils::LoadSkelta("skelta/none.json", nullptr), nullptr);
-    EXPECT_EQ(SkeltaUtils::LoadSkelta("skelta/broken_SkeletonData.json", nullptr), nullptr);
-    kiln::Sceno* root = SkeltaUtils::LoadSkelta("skelta/owl_SkeletonData.json", nullptr);
+    UseOwl();
+    for (const char* key :
+         {"skelta/none", "skelta/broken_skeletondata", "skelta/lost_skeletondata", "skelta/owl"})
+        EXPECT_EQ(SkeltaUtils::LoadSkelta(key, nullptr), nullptr) << key;
+    kiln::Sceno* root = SkeltaUtils::LoadSkelta("skelta/owl_skeletondata", nullptr);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->transform().parent(), nullptr);
+}
+
+TEST_F(SkeltaUtilsTest, ASkeletonPackedIntoABundleComesThroughTheBundleLoader) {
+    // The skeleton in one bundle, its atlas and picture in another that it needs.
+    TempFolder content, data;
+    const auto write = [&](const std::string& path, const std::string& bytes) {
+        const auto file = content.Path() / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    };
+    write("pack.json",
+          R"({ "tree": [ { "from": "game", "to": "" } ], "package": [ "settings.json", "shaders/" ],
+        "bundles": [ { "name": "shader.j", "assets": [ "rawdata/shaders/" ] },
+                     { "name": "font.j", "assets": [ "resources/guidesc/font/" ] },
+                     { "name": "owl.j", "assets": [ "resources/skelta/owl_SkeletonData.skelta" ] },
+                     { "name": "owlart.j", "assets": [ "resources/skelta/owl.atlas", "resources/skelta/owl_page.png" ] } ] })");
+    write("game/settings.json", R"({ "platform": "pc", "appVersion": "1.0.0" })");
+    write("game/resources/guidesc/font/readme.txt", "the common font's bundle");
+    // Keys have no extension: the picture needs a name of its own beside its atlas.
+    std::string atlas = atlasFile;
+    atlas.replace(atlas.find("owl.png"), 7, "owl_page.png");
+    write("game/resources/skelta/owl_page.png", Picture());
+    write("game/resources/skelta/owl.atlas", atlas);
+    write("game/resources/skelta/owl_SkeletonData.skelta", owlFile);
+    pack::PackOptions options;
+    options.content = content.Path();
+    options.compressionLevel = 3;
+    const std::filesystem::path sprite = std::filesystem::path(HBR_CONTENT_DIR) / "shaders/Sprite.shader";
+    options.extra = {{"rawdata/shaders/Sprite.shader", sprite}, {"shaders/Sprite.shader", sprite}};
+    pack::WriteFolder(pack::BuildPackage(options), package.Path(), "assets");
+    kiln::io::SetPackage(package.Path());
+    kiln::io::SetDataFolder(data.Path());
+    std::filesystem::create_directories(data / "patches");
+    std::filesystem::copy_file(package / "assets/bundles/shader.j", data / "patches/shader.j");
+    HbrGlobal::State().bundleCfg =
+        std::make_shared<SerBundles>(SerBundles::Load(package / "assets/res_cfg.json"));
+    kiln::RegisterTextTypes();
+    kiln::RegisterAudioTypes();
+    kiln::RegisterAssetTypes();
+    RegisterResTypes();
+    res::ResMgr::Init();
+    const auto* loader = dynamic_cast<res::BundleLoader*>(res::ResMgr::GetLoader().get());
+    ASSERT_NE(loader, nullptr);
+    for (int frame = 0; frame < 100 && loader->LoadedBundles().size() < 2; ++frame) Frames(1);
+
+    res::ResMgr::LoadSync("skelta/owl_skeletondata");
+    kiln::Sceno* owl = SkeltaUtils::LoadSkelta("skelta/owl_SkeletonData", nullptr);
+    ASSERT_NE(owl, nullptr);
+    EXPECT_EQ(owl->Name(), "Skelta Sceno (owl)") << "the mark goes in any case";
+    auto* animation = owl->GetComponent<SkeltaAnimation>();
+    ASSERT_NE(animation->mesh(), nullptr);
+    EXPECT_EQ(animation->mesh()->vertexCount(), 8) << "the atlas came from the bundle it needs";
+    EXPECT_TRUE(res::ResMgr::IsResInUse("skelta/owl_skeletondata"));
+    EXPECT_FLOAT_EQ(SkeltaUtils::GetDuration(owl, "hop"), 2.5f);
 }
 
 }  // namespace
