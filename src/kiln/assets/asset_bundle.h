@@ -8,7 +8,8 @@
 // lives. An asset that names another by path ({ "asset": "resources/ui/icons.png" } in a template or
 // a material) finds it in its own bundle first, then in the other loaded bundles; a reference to a
 // bundle that is not loaded stays empty. A path in a reference is the entry's name without its leading
-// "assets/".
+// "assets/". A file that makes several objects (a glTF model: clips and meshes) gives the first of the
+// type asked for, and after "#" the one of that name: "resources/models/hero.glb#Body".
 //
 // Bundles that hold scenes (entries "*.scene") serve them to the scene loader by name (see
 // AssetBundles::ReadScene) while they are loaded.
@@ -100,8 +101,8 @@ public:
     /// Whether the bundle holds scenes.
     bool isStreamedSceneAssetBundle() const;
 
-    /// The asset of that entry name, loaded now (or the one already loaded). Null when there is no such
-    /// entry, or its asset is not a `type` (null: any type). Throws BundleError naming the file and the
+    /// The asset of that entry name, loaded now (or the one already loaded), or with a `type` the first
+    /// object of that type made from the entry. Null when there is no such entry, or no such object. Throws BundleError naming the file and the
     /// entry when the entry is damaged or cannot be decoded, and when the bundle has been unloaded.
     Ref<Object> LoadAsset(std::string_view name, const TypeInfo* type = nullptr);
     template <class T>
