@@ -27,13 +27,13 @@ void PutWord(std::string& out, std::uint32_t value) {
 }
 
 /// A glTF file's JSON and, for a GLB, its binary chunk.
-struct Parts {
+struct Document {
     Json json;
     std::optional<std::string> binary;
 };
 
-Parts Split(const std::string& path, const std::string& bytes) {
-    Parts parts;
+Document Split(const std::string& path, const std::string& bytes) {
+    Document document;
     std::string text = bytes;
     if (bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0) {
         if (bytes.size() < 20 || Word(bytes, 8) != bytes.size() || Word(bytes, 16) != kJsonChunk ||
@@ -45,12 +45,12 @@ Parts Split(const std::string& path, const std::string& bytes) {
         if (bytes.size() - next >= 8 && Word(bytes, next + 4) == kBinChunk) {
             if (Word(bytes, next) > bytes.size() - next - 8)
                 throw PackError(path + ": the GLB container is damaged");
-            parts.binary = bytes.substr(next + 8, Word(bytes, next));
+            document.binary = bytes.substr(next + 8, Word(bytes, next));
         }
     }
-    parts.json = Json::parse(text, nullptr, false);
-    if (parts.json.is_discarded() || !parts.json.is_object()) throw PackError(path + ": not a glTF file");
-    return parts;
+    document.json = Json::parse(text, nullptr, false);
+    if (document.json.is_discarded() || !document.json.is_object()) throw PackError(path + ": not a glTF file");
+    return document;
 }
 
 std::optional<std::string> Base64(std::string_view text) {
@@ -143,8 +143,8 @@ bool IsGltf(const std::string& path) {
 
 PackedGltf PackGltf(const std::string& path, const std::string& bytes, const TreeLookup& lookup) {
     PackedGltf packed{bytes, {}};
-    Parts parts = Split(path, bytes);
-    Json& json = parts.json;
+    Document document = Split(path, bytes);
+    Json& json = document.json;
     const auto list = [&](const char* key) -> Json& {
         if (!json.contains(key)) json[key] = Json::array();
         if (!json[key].is_array()) throw PackError(path + ": \"" + std::string(key) + "\" is not a list");
@@ -180,9 +180,9 @@ PackedGltf PackGltf(const std::string& path, const std::string& bytes, const Tre
             throw PackError(path + ": buffer " + std::to_string(b) + " is not an object");
         std::string data;
         if (!buffer.contains("uri")) {
-            if (b != 0 || !parts.binary)
+            if (b != 0 || !document.binary)
                 throw PackError(path + ": buffer " + std::to_string(b) + " has no data");
-            data = *parts.binary;
+            data = *document.binary;
         } else if (!buffer["uri"].is_string()) {
             throw PackError(path + ": buffer " + std::to_string(b) + " has a bad uri");
         } else if (const std::string uri = buffer["uri"].get<std::string>(); uri.starts_with("data:")) {
