@@ -2,6 +2,7 @@
 // Small glTF 2.0 files written by the tests themselves: accessors over one buffer, then the document as
 // GLB, or as JSON text whose buffer lies in a file beside it.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -72,6 +73,21 @@ public:
         nlohmann::json document = json;
         document["buffers"] = {{{"byteLength", bin.size()}, {"uri", binUri}}};
         return document.dump(1);
+    }
+
+    /// The document as JSON text carrying its buffer in a data address.
+    std::string GltfWithData() const {
+        static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string text;
+        for (std::size_t i = 0; i < bin.size(); i += 3) {
+            std::uint32_t bits = static_cast<unsigned char>(bin[i]) << 16;
+            if (i + 1 < bin.size()) bits |= static_cast<unsigned char>(bin[i + 1]) << 8;
+            if (i + 2 < bin.size()) bits |= static_cast<unsigned char>(bin[i + 2]);
+            const std::size_t bytes = std::min<std::size_t>(3, bin.size() - i);
+            for (std::size_t k = 0; k < 4; ++k)
+                text += k <= bytes ? digits[(bits >> (18 - 6 * k)) & 63] : '=';
+        }
+        return Gltf("data:application/octet-stream;base64," + text);
     }
 
     nlohmann::json json;

@@ -28,6 +28,7 @@
 #include "boot/register_types.h"
 #include "boot/unpack_patches.h"
 #include "core_fixture.h"
+#include "gltf_builder.h"
 #include "host/lua_state.h"
 #include "host/register_types.h"
 #include "input/pathfind/dijkstra_data.h"
@@ -479,6 +480,42 @@ TEST_F(FileReaders, SkeletonsWaypointsAndInputReplays) {
          "2 touch down 0 32 24\n30 touch move 0 62 46\n40 key down a\n62 touch up 0 62 46\n70 pause\n",
          [](const std::string& copy) { kiln::InputReplay::Parse(copy, "replay"); }},
     });
+}
+
+TEST_F(FileReaders, ModelsOfMeshesSkinsAndClips) {
+    // A skinned quad with texture coordinates, colours and a clip, as GLB and as text with its buffer
+    // inside.
+    hbr::test::GltfBuilder gltf;
+    const int corners = gltf.Positions({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    const int uv = gltf.Accessor(std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1}, "VEC2", 2);
+    const int colours = gltf.Accessor(std::vector<std::uint8_t>(16, 200), "VEC4", 4,
+                                      hbr::test::GltfBuilder::UnsignedByte, true);
+    const int joints =
+        gltf.Accessor(std::vector<std::uint8_t>{0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4,
+                      hbr::test::GltfBuilder::UnsignedByte);
+    const int weights =
+        gltf.Accessor(std::vector<float>{1, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);
+    gltf.Mesh("Quad", {{{"attributes",
+                         {{"POSITION", corners},
+                          {"TEXCOORD_0", uv},
+                          {"COLOR_0", colours},
+                          {"JOINTS_0", joints},
+                          {"WEIGHTS_0", weights}}},
+                        {"indices", gltf.Indices({0, 2, 1, 0, 3, 2})}}});
+    std::vector<float> inverse(32, 0);
+    for (std::size_t d = 0; d < 4; ++d) inverse[d * 5] = inverse[16 + d * 5] = 1;
+    gltf.json["skins"] = {{{"joints", {1, 2}}, {"inverseBindMatrices", gltf.Accessor(inverse, "MAT4", 16)}}};
+    gltf.json["nodes"] = {
+        {{"mesh", 0}, {"skin", 0}}, {{"name", "Hip"}, {"children", {2}}}, {{"name", "Leg"}}};
+    nlohmann::json sampler = {{"input", gltf.Accessor(std::vector<float>{0, 1}, "SCALAR", 1)},
+                              {"output", gltf.Accessor(std::vector<float>{0, 0, 0, 1, 0, 0}, "VEC3", 3)}};
+    nlohmann::json channel = {{"sampler", 0}, {"target", {{"node", 2}, {"path", "translation"}}}};
+    gltf.json["animations"] = nlohmann::json::array(
+        {{{"samplers", nlohmann::json::array({sampler})}, {"channels", nlohmann::json::array({channel})}}});
+    SweepAll({{"model.glb", gltf.Glb(),
+               [](const std::string& copy) { Decode("assets/resources/model.glb", copy); }},
+              {"model.gltf", gltf.GltfWithData(),
+               [](const std::string& copy) { Decode("assets/resources/model.gltf", copy); }}});
 }
 
 }  // namespace
