@@ -111,7 +111,8 @@ Ref<Object> Resources::Load(std::string_view path, const TypeInfo* type) {
     for (const std::string& file : Candidates(path, type)) {
         try {
             Ref<Object> asset = LoadFile(file);
-            if (!type || type->IsInstance(asset.Raw())) return asset;
+            if (!type) return asset;
+            if (Ref<Object> picked = assets::Pick(asset, {}, *type)) return picked;
         } catch (const std::exception& error) {
             debug::Error(error.what());
             return nullptr;
@@ -129,10 +130,8 @@ std::shared_ptr<ResourceRequest> Resources::LoadAsync(std::string_view path, con
     }
     const std::string file = files.front();
     if (Ref<Object> found = assets::Find(assets::kResourcesOrigin, file)) {
-        assets::Start([] {},
-                      [request, found, type] {
-                          request->Finish(!type || type->IsInstance(found.Raw()) ? found : Ref<Object>());
-                      });
+        assets::Start([] {}, [request, found,
+                              type] { request->Finish(type ? assets::Pick(found, {}, *type) : found); });
         return request;
     }
     struct Outcome {
@@ -161,7 +160,7 @@ std::shared_ptr<ResourceRequest> Resources::LoadAsync(std::string_view path, con
                 debug::Error(error.what());
                 asset = nullptr;
             }
-            request->Finish(!type || type->IsInstance(asset.Raw()) ? asset : Ref<Object>());
+            request->Finish(type ? assets::Pick(asset, {}, *type) : asset);
         });
     return request;
 }

@@ -32,8 +32,9 @@ private:
 
 class Resources {
 public:
-    /// The asset at `path` (no extension), loaded once and kept while it lives; null when the folder
-    /// has no such file of `type` (null: any type). A broken file is logged as an error naming it, and
+    /// The asset at `path` (no extension), loaded once and kept while it lives, or with a `type` the
+    /// first object of that type made from the file (a glTF model's mesh); null when the folder has no
+    /// such file of `type` (null: any type). A broken file is logged as an error naming it, and
     /// null is returned. When several files share the path, the first of `type` in name order is taken.
     static Ref<Object> Load(std::string_view path, const TypeInfo* type = nullptr);
     template <class T>
