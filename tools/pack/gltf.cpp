@@ -49,7 +49,8 @@ Document Split(const std::string& path, const std::string& bytes) {
         }
     }
     document.json = Json::parse(text, nullptr, false);
-    if (document.json.is_discarded() || !document.json.is_object()) throw PackError(path + ": not a glTF file");
+    if (document.json.is_discarded() || !document.json.is_object())
+        throw PackError(path + ": not a glTF file");
     return document;
 }
 

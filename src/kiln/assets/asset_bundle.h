@@ -102,8 +102,9 @@ public:
     bool isStreamedSceneAssetBundle() const;
 
     /// The asset of that entry name, loaded now (or the one already loaded), or with a `type` the first
-    /// object of that type made from the entry. Null when there is no such entry, or no such object. Throws BundleError naming the file and the
-    /// entry when the entry is damaged or cannot be decoded, and when the bundle has been unloaded.
+    /// object of that type made from the entry. Null when there is no such entry, or no such object. Throws
+    /// BundleError naming the file and the entry when the entry is damaged or cannot be decoded, and when the
+    /// bundle has been unloaded.
     Ref<Object> LoadAsset(std::string_view name, const TypeInfo* type = nullptr);
     template <class T>
     Ref<T> LoadAsset(std::string_view name);

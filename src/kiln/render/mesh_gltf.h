@@ -6,10 +6,10 @@
 // materials line up with them. Positions, normals, the first two texture coordinate sets, the first
 // colour set, and the first four bone influences (JOINTS_0, WEIGHTS_0) are read; morph targets and
 // tangents are not. Space becomes left-handed by mirroring x, as clips from the same file do, with each
-// triangle's corners reordered so that it keeps facing out; texture coordinates start at the bottom left. A mesh that a node draws with a skin takes that skin's
-// inverse bind matrices as its bind poses (the first such node's skin, when several are), and its joint
-// indices are checked against the skin's joints. A mesh with a primitive without normals gets smooth
-// normals made from its triangles.
+// triangle's corners reordered so that it keeps facing out; texture coordinates start at the bottom left. A
+// mesh that a node draws with a skin takes that skin's inverse bind matrices as its bind poses (the first
+// such node's skin, when several are), and its joint indices are checked against the skin's joints. A mesh
+// with a primitive without normals gets smooth normals made from its triangles.
 
 #include <memory>
 #include <string>
