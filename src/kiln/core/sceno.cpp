@@ -162,8 +162,24 @@ void Sceno::RefreshActivity() {
     const Transform* parent = transformComponent ? transformComponent->parent() : nullptr;
     const bool now = active && (!parent || parent->Owner()->activeInTree);
     if (now == activeInTree || IsDestroying()) return;
+    // The whole subtree changes before any callback runs, so that a component woken or switched off
+    // here sees its children as they now are: a slider drawing its fill finds its fill active.
+    MarkActivity(now);
+    NotifyActivity(now);
+}
+
+void Sceno::MarkActivity(bool now) {
     activeInTree = now;
-    // Callbacks may add or remove components and children; work on copies and skip what went.
+    if (!transformComponent) return;
+    for (Transform* child : transformComponent->Children()) {
+        Sceno* owner = child->Owner();
+        if (owner->active && owner->activeInTree != now && !owner->IsDestroying()) owner->MarkActivity(now);
+    }
+}
+
+void Sceno::NotifyActivity(bool now) {
+    // Callbacks may add or remove components and children, or change activity again (which brings
+    // that subtree in step at once); work on copies, and skip what went or no longer changed.
     const WalkLevel level;
     std::vector<Ref<Component>>& current = (*level).components;
     current.assign(components.begin(), components.end());
@@ -178,7 +194,7 @@ void Sceno::RefreshActivity() {
     std::vector<Ref<Sceno>>& children = (*level).children;
     for (Transform* child : transformComponent->Children()) children.emplace_back(child->Owner());
     for (const Ref<Sceno>& child : children)
-        if (child) child->RefreshActivity();
+        if (child && child->active && child->activeInTree == now) child->NotifyActivity(now);
 }
 
 void Sceno::RemoveComponent(Component& component) {

@@ -135,6 +135,10 @@ private:
     void RemoveComponent(Component& component);
     /// Brings activeInHierarchy of this subtree in step after a change of activity above or here.
     void RefreshActivity();
+    /// Sets activeInHierarchy of this object and of its active children, with no callbacks.
+    void MarkActivity(bool now);
+    /// The activation or deactivation callbacks of this subtree, parents first.
+    void NotifyActivity(bool now);
     void Attach(Component* component);
 
     std::string tagValue = "Untagged";

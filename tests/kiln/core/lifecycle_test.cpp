@@ -33,6 +33,23 @@ public:
 
 class Quiet : public kiln::ScriptComponent {};
 
+/// Notes what its callbacks see of a child, and may switch that child off while it wakes.
+class ChildWatcher : public kiln::ScriptComponent {
+public:
+    void Awake() override {
+        Note("Awake");
+        if (hideChild) child->SetActive(false);
+    }
+    void OnEnable() override { Note("OnEnable"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void Note(const char* callback) {
+        Calls().push_back(std::string(callback) +
+                          (child->activeInHierarchy() ? " sees it active" : " sees it inactive"));
+    }
+    kiln::Sceno* child = nullptr;
+    bool hideChild = false;
+};
+
 class Thrower : public kiln::ScriptComponent {
 public:
     void Update() override {
@@ -59,6 +76,7 @@ protected:
         CoreTest::SetUp();
         kiln::Types::Register<Recorder, kiln::ScriptComponent>();
         kiln::Types::Register<Quiet, kiln::ScriptComponent>();
+        kiln::Types::Register<ChildWatcher, kiln::ScriptComponent>();
         kiln::Types::Register<Thrower, kiln::ScriptComponent>();
         kiln::Types::Register<Receiver, kiln::ScriptComponent>();
         Calls().clear();
@@ -106,6 +124,36 @@ TEST_F(LifecycleTest, InactiveObjectsWakeWhenActivatedAndDeactivationStopsUpdate
     Frames();
     EXPECT_TRUE(Calls().empty());
     EXPECT_FALSE(r->IsActiveAndEnabled());
+}
+
+TEST_F(LifecycleTest, ASubtreeSwitchedOnOrOffIsSeenWholeByEveryCallbackInIt) {
+    auto* parent = new kiln::Sceno("parent");
+    parent->SetActive(false);
+    auto* child = new kiln::Sceno("child");
+    child->transform().SetParent(&parent->transform(), false);
+    auto* watcher = parent->AddComponent<ChildWatcher>();
+    watcher->child = child;
+    Add(*child, "c");
+    parent->SetActive(true);
+    parent->SetActive(false);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Awake sees it active", "OnEnable sees it active", "c.Awake",
+                                                 "c.OnEnable", "OnDisable sees it inactive", "c.OnDisable"}));
+
+    // A child switched off while its parent wakes never wakes itself.
+    Calls().clear();
+    auto* other = new kiln::Sceno("other");
+    other->SetActive(false);
+    auto* hidden = new kiln::Sceno("hidden");
+    hidden->transform().SetParent(&other->transform(), false);
+    auto* hider = other->AddComponent<ChildWatcher>();
+    hider->child = hidden;
+    hider->hideChild = true;
+    Recorder* never = Add(*hidden, "h");
+    other->SetActive(true);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Awake sees it active", "OnEnable sees it inactive"}));
+    EXPECT_FALSE(never->IsActiveAndEnabled());
+    hidden->SetActive(true);
+    EXPECT_EQ(Calls().back(), "h.OnEnable");
 }
 
 TEST_F(LifecycleTest, ComponentsWithoutCallbacksLeaveTheUpdateList) {
