@@ -4,6 +4,8 @@ local Sceno = KilnEngine.Sceno
 local EventCenter = hbr.EventCenter
 local HttpSrv = hbr.Service.HttpSrv
 local TextShowcase = require('text_showcase')
+local WidgetShowcase = require('widget_showcase')
+local UiEvents = require('ui_events')
 
 local frames = 0
 local walker
@@ -20,6 +22,7 @@ function hbr_lua_init(context, fromHost)
     -- The package's own settings, read through the same service that talks to the game's servers.
     settingsRequest = HttpSrv.Get(KilnEngine.Application.streamingAssetsPath .. '/settings.json')
     TextShowcase.Load()
+    WidgetShowcase.Load()
 end
 
 local function DrainHttp()
@@ -49,7 +52,9 @@ function hbr_lua_update(deltaTime)
     end
     EventCenter.GetEventFlag()
     DrainHttp()
+    UiEvents.Drain()
     TextShowcase.Update()
+    WidgetShowcase.Update()
     if frames % 30 == 0 then
         local x, y, z = walker:GetPos()
         log('sample frame', frames, string.format('%.2f %.2f', x, z))
