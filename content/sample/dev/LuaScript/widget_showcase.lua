@@ -30,9 +30,10 @@ local function TextOf(object, path)
     return found:GetComponent('Text')
 end
 
-local function Report(what)
+-- Shows the event in the status line, and logs it unless it is one of a stream (a view's movements).
+local function Report(what, quiet)
     status.text = 'Last event 最近事件: ' .. what
-    log('widgets', what)
+    if not quiet then log('widgets', what) end
 end
 
 -- A widget of `kind` at `path` below the screen.
@@ -161,13 +162,23 @@ local function Log()
     list:SetDirection(1, 1)
     list:CreateItems(#LOG, 0)
     Refreshing(list, Labelled(function(i) return string.format('%d. %s', i + 1, LOG[i + 1]) end))
-    local moves = 0
+    -- Every movement is an event; the last edge reached stays in the line while the view moves on.
+    local moves, edge = 0, ''
+    local function Moved()
+        Report(string.format('Scroll view 滚动视图: %smoved 移动 ×%d', edge, moves), true)
+    end
     UiEvents.On(view:AddPositionChangeListener(), function()
         moves = moves + 1
-        Report('Scroll view 滚动视图: moved 移动 ×' .. moves)
+        Moved()
     end)
-    UiEvents.On(view:AddScrollToEndListener(), function() Report('Scroll view 滚动视图: the end 到底了') end)
-    UiEvents.On(view:AddScrollToTopListener(), function() Report('Scroll view 滚动视图: the top 到顶了') end)
+    UiEvents.On(view:AddScrollToEndListener(), function()
+        edge = 'the end 到底了, '
+        Report('Scroll view 滚动视图: the end 到底了')
+    end)
+    UiEvents.On(view:AddScrollToTopListener(), function()
+        edge = 'the top 到顶了, '
+        Report('Scroll view 滚动视图: the top 到顶了')
+    end)
 end
 
 function WidgetShowcase.Build()
