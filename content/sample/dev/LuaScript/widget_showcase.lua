@@ -11,6 +11,7 @@ local hud, screen, world
 local built = false
 local status
 local progress, progressText
+local sparks, sparking
 local frames = 0
 
 local BAG = { 'Sword\n剑', 'Shield\n盾', 'Potion\n药水', 'Bow\n弓', 'Gem\n宝石', 'Scroll\n卷轴', 'Ring\n戒指', 'Key\n钥匙' }
@@ -50,6 +51,9 @@ local function Open()
 end
 
 local function Close()
+    -- The effect's routine ends with its world; it starts afresh at the next play.
+    sparks:Stop()
+    sparking = false
     screen:SetActive(false)
     world:SetActive(false)
     hud:SetActive(true)
@@ -101,10 +105,11 @@ local function SliderAndField()
     progress = Widget('Controls/Progress_download', 'KProgressBar')
     progressText = TextOf(screen, 'Controls/Label_download/Value')
 
-    local sparks = world:FindChild('Particle_burst'):GetComponent('KParticle')
+    sparks = world:FindChild('Particle_burst'):GetComponent('KParticle')
     local burst = Widget('World_window/Button_burst', 'KButton')
     UiEvents.On(burst:AddClickListener(), function()
         sparks:Play(false, true)
+        sparking = true
         Report('Sparks 粒子: play 播放')
     end)
 end
@@ -212,6 +217,11 @@ function WidgetShowcase.Update()
     local phase = (frames % 150) / 120
     progress.Value = math.min(phase, 1)
     progressText.text = progress.Percent .. '%'
+    -- A play that does not loop switches the effect's object off once it has run its lifetime.
+    if sparking and not sparks.sceno.activeSelf then
+        sparking = false
+        Report('Sparks 粒子: done 结束')
+    end
 end
 
 return WidgetShowcase
