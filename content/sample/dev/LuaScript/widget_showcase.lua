@@ -16,7 +16,7 @@ local frames = 0
 
 local BAG = { 'Sword\n剑', 'Shield\n盾', 'Potion\n药水', 'Bow\n弓', 'Gem\n宝石', 'Scroll\n卷轴', 'Ring\n戒指', 'Key\n钥匙' }
 local QUEST_COUNT = 20
-local QUESTS_A_PAGE = 6
+local QUESTS_A_PAGE = 6   -- the pageable list's grid: three a row, two rows a page
 local LOG = { 'Arrived at the harbour 到达港口', 'Met the smith 遇见铁匠', 'Bought a map 买了地图',
               'Crossed the bridge 走过桥', 'Found a chest 找到宝箱', 'Fought a wolf 打败狼',
               'Rested at the inn 在客栈休息', 'Climbed the tower 登上塔顶', 'Read the runes 读懂符文',
@@ -42,23 +42,6 @@ local function Widget(path, kind)
     return screen:FindChild(path):GetComponent(kind)
 end
 
-local function Open()
-    hud:SetActive(false)
-    world:SetActive(true)
-    screen:SetActive(true)
-    if not built then WidgetShowcase.Build() end
-    Report('opened 打开')
-end
-
-local function Close()
-    -- The effect's routine ends with its world; it starts afresh at the next play.
-    sparks:Stop()
-    sparking = false
-    screen:SetActive(false)
-    world:SetActive(false)
-    hud:SetActive(true)
-end
-
 local function Buttons()
     local press = Widget('Controls/Button_press', 'KButton')
     UiEvents.On(press:AddClickBeginListener(), function() Report('Press 按下: down 按住') end)
@@ -70,8 +53,6 @@ local function Buttons()
     UiEvents.On(shrink:AddClickListener(), function() Report('Shrink 缩放: click 点击') end)
     local hitArea = Widget('Controls/Button_hitArea', 'KButton')
     UiEvents.On(hitArea:AddClickListener(), function() Report('Hit area 热区: click 点击') end)
-    local close = Widget('Button_close', 'KShrinkableButton')
-    UiEvents.On(close:AddClickListener(), Close)
 end
 
 local function Toggles()
@@ -186,7 +167,7 @@ local function Log()
     end)
 end
 
-function WidgetShowcase.Build()
+local function Build()
     built = true
     status = TextOf(screen, 'Status/Text')
     Buttons()
@@ -198,6 +179,23 @@ function WidgetShowcase.Build()
     screen:FindChild('Texts/Text_underline'):GetComponent('Underline'):SetHexColor('#ffd040')
 end
 
+local function Open()
+    hud:SetActive(false)
+    world:SetActive(true)
+    screen:SetActive(true)
+    if not built then Build() end
+    Report('opened 打开')
+end
+
+local function Close()
+    -- The effect's routine ends with its world; it starts afresh at the next play.
+    sparks:Stop()
+    sparking = false
+    screen:SetActive(false)
+    world:SetActive(false)
+    hud:SetActive(true)
+end
+
 local function Start()
     local root = Sceno.Find('Widgets')
     if not root then return false end
@@ -206,6 +204,8 @@ local function Start()
     world = root:FindChild('World')
     local open = hud:FindChild('Button_open'):GetComponent('KShrinkableButton')
     UiEvents.On(open:AddClickListener(), Open)
+    local close = screen:FindChild('Button_close'):GetComponent('KShrinkableButton')
+    UiEvents.On(close:AddClickListener(), Close)
     return true
 end
 
