@@ -59,7 +59,7 @@ public:
     /// `replay` (lines of the replay format), and waits for it to quit; the requests and events are
     /// those of this play only. A player that runs past `limit` is killed.
     Played Play(int frames, const std::vector<std::string>& replay,
-                std::chrono::seconds limit = std::chrono::seconds(300));
+                std::chrono::seconds limit = std::chrono::seconds(240));
 
     const std::filesystem::path& Data() const { return data; }
     const std::filesystem::path& Package() const { return package; }

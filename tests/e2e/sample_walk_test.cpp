@@ -1,5 +1,9 @@
 // The sample game played by the real player from a fresh install, as a newcomer sees it with ./run: the
 // logo, the update over HTTP, the game scene and its scripts. A later part of the walk is more stages.
+//
+// Frames: with the fixed step the boot's requests and its unpacking take whole frames, so the game
+// scene starts near frame 145 in every build, a little later on a busy machine. Input for the game's
+// own stages starts after frame 200, and the walk's frames leave the last stage some 60 frames more.
 
 #include <gtest/gtest.h>
 
