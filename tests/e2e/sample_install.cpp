@@ -1,5 +1,6 @@
 #include "sample_install.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "kiln/io/file_writer.h"
 #include "kiln/render/texture.h"
 #include "tools/pack/packer.h"
 
@@ -22,11 +24,9 @@ namespace hbr::test {
 
 namespace {
 
-std::string ReadWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+/// The file's bytes; none when it is not there.
+std::string ReadIfThere(const std::filesystem::path& path) {
+    return std::filesystem::exists(path) ? kiln::io::ReadFile(path) : std::string();
 }
 
 /// The files the build lays over the sample's tree ("TREE_PATH=FILE", joined by "|").
@@ -65,10 +65,7 @@ bool ParseStamp(std::string_view text, WallClock::time_point& time) {
 /// The log file's entries. An entry is "STAMP\tTYPE\tMESSAGE" and its further lines, each after "|\t".
 std::vector<LogEntry> ReadLog(const std::filesystem::path& path) {
     std::vector<LogEntry> entries;
-    std::istringstream lines(ReadWhole(path));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : Lines(ReadIfThere(path))) {
         WallClock::time_point time;
         if (ParseStamp(line, time) && line.size() > 24 && line[23] == '\t') {
             const std::size_t tab = line.find('\t', 24);
@@ -81,13 +78,6 @@ std::vector<LogEntry> ReadLog(const std::filesystem::path& path) {
     return entries;
 }
 
-std::vector<std::string> ReadLines(const std::filesystem::path& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 /// Runs `arguments` with `environment` added to this process's own, its output into `output`; -1 when
 /// it ran past `limit` (it is killed then) or did not exit by itself.
 int Run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
@@ -96,8 +86,16 @@ int Run(const std::vector<std::string>& arguments, const std::vector<std::string
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (char** variable = environ; *variable; ++variable) envp.push_back(*variable);
     for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view name =
+            std::string_view(*variable).substr(0, std::string_view(*variable).find('='));
+        const bool replaced =
+            std::any_of(environment.begin(), environment.end(), [&](const std::string& given) {
+                return given.starts_with(name) && given.size() > name.size() && given[name.size()] == '=';
+            });
+        if (!replaced) envp.push_back(*variable);
+    }
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -126,18 +124,15 @@ int Run(const std::vector<std::string>& arguments, const std::vector<std::string
 }  // namespace
 
 SampleInstall::SampleInstall() : package(folder / "package"), data(folder / "data") {
+    std::filesystem::create_directories(data);
     server.Routes().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string path = request.path.substr(1);
-        {
-            std::lock_guard lock(mutex);
-            requests.push_back({ToMilliseconds(WallClock::now()), path});
-        }
-        const auto found = tree.find(path);
-        if (found == tree.end()) {
+        std::lock_guard lock(mutex);
+        requests.push_back({ToMilliseconds(WallClock::now()), path});
+        if (const auto found = tree.find(path); found != tree.end())
+            response.set_content(found->second, "application/octet-stream");
+        else
             response.status = 404;
-            return;
-        }
-        response.set_content(found->second, "application/octet-stream");
     });
     server.Start();
 
@@ -146,8 +141,19 @@ SampleInstall::SampleInstall() : package(folder / "package"), data(folder / "dat
     pack::PackOptions later = earlier;
     later.plan = "pack-update.json";
     pack::WriteFolder(pack::BuildPackage(earlier), package, "assets");
-    tree = pack::BuildServerTree(later, earlier);
-    std::filesystem::create_directories(data);
+    pack::FileSet published = pack::BuildServerTree(later, earlier);
+    std::lock_guard lock(mutex);
+    tree = std::move(published);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
 }
 
 Played SampleInstall::Play(int frames, const std::vector<std::string>& replay, std::chrono::seconds limit) {
@@ -173,16 +179,16 @@ Played SampleInstall::Play(int frames, const std::vector<std::string>& replay, s
                          // The boot's developer server is this one too, so that nothing leaves loopback.
                          "--set", "developerServer=" + server.Url("")},
                         {"MVSDK_EVENT_FILE=" + events.string()}, output, limit);
-    played.output = ReadWhole(output);
+    played.output = ReadIfThere(output);
     played.log = ReadLog(data / "log.txt");
-    played.events = ReadLines(events);
+    played.events = Lines(ReadIfThere(events));
     {
         std::lock_guard lock(mutex);
         played.requests = requests;
     }
     if (std::filesystem::exists(screenshot)) {
         kiln::DecodedPicture picture =
-            kiln::Texture2D::DecodePixels(ReadWhole(screenshot), screenshot.string());
+            kiln::Texture2D::DecodePixels(kiln::io::ReadFile(screenshot), screenshot.string());
         played.screenshot = {picture.width, picture.height, std::move(picture.pixels)};
     }
     return played;

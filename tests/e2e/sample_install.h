@@ -50,6 +50,9 @@ struct Played {
     Picture screenshot;
 };
 
+/// The text's lines that are not empty, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
 class SampleInstall {
 public:
     /// Packs the sample and starts its server; the data folder is empty.

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <unordered_set>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "kiln/io/file_writer.h"
 #include "services/lua_utils.h"
 
 namespace hbr::test {
@@ -90,23 +89,6 @@ void ExpectPixels(const Walk& walk, const Picture& picture) {
         EXPECT_LE(off, 0.04f) << where;
         EXPECT_TRUE(sum >= wantSum / 3 && sum <= wantSum * 1.2f) << where << ": too dark or too bright";
     }
-}
-
-std::string ReadWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
 }
 
 /// The one document of the server tree whose path ends in `suffix`.
@@ -204,15 +186,15 @@ void ExpectPublishedFilesInstalled(const SampleInstall& install) {
     std::map<std::string, std::string> held;
     for (const auto& file : std::filesystem::directory_iterator(patches))
         if (file.is_regular_file()) held[file.path().filename().string()] = LuaUtils::GetFileMD5(file.path());
-    const std::vector<std::string> unpacked = Lines(ReadWhole(packConfig / "unpacked_md5.bytes"));
+    const std::vector<std::string> unpacked = Lines(kiln::io::ReadFile(packConfig / "unpacked_md5.bytes"));
     for (std::size_t i = 0; i + 1 < unpacked.size(); i += 2) {
         const std::filesystem::path where = patches / "unpack" / unpacked[i + 1];
         if (!std::filesystem::exists(where)) {
             ADD_FAILURE() << "the pack " << unpacked[i] << " is not unpacked";
             continue;
         }
-        const std::string bytes = ReadWhole(where);
-        const std::vector<std::string> files = Lines(ReadWhole(packConfig / unpacked[i]));
+        const std::string bytes = kiln::io::ReadFile(where);
+        const std::vector<std::string> files = Lines(kiln::io::ReadFile(packConfig / unpacked[i]));
         std::size_t offset = 0;
         for (std::size_t j = 0; j + 1 < files.size(); j += 2) {
             const std::size_t size = std::stoul(files[j + 1]);
@@ -240,7 +222,7 @@ void ExpectPublishedFilesInstalled(const SampleInstall& install) {
         expectHeld(asset["name"], asset["hash"]);
 
     // The md5 cache vouches only for what is on disk as it says, and for every bundle of the manifest.
-    const std::vector<std::string> cache = Lines(ReadWhole(patches / "patchCache.txt"));
+    const std::vector<std::string> cache = Lines(kiln::io::ReadFile(patches / "patchCache.txt"));
     std::set<std::string> vouched;
     for (std::size_t i = 0; i + 1 < cache.size(); i += 2) {
         const std::filesystem::path path = cache[i];
