@@ -35,10 +35,11 @@ std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
+/// Seconds and milliseconds of the minute: enough to tell a play's moments apart.
 std::string Stamp(WallClock::time_point time) {
     const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 100000;
-    return fmt::format("{:02}.{:03}", milliseconds / 1000 % 60, milliseconds % 1000);
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 60000;
+    return fmt::format("{:02}.{:03}", milliseconds / 1000, milliseconds % 1000);
 }
 
 /// The entries from `from` on, a line each, for a failure's message.
@@ -112,6 +113,14 @@ std::vector<std::string> Replay(const Walk& walk) {
 void ExpectWalk(const Walk& walk, const Played& played) {
     EXPECT_EQ(played.status, 0) << "the player did not quit in order:\n" << played.output;
     ASSERT_FALSE(played.log.empty()) << "the player wrote no log:\n" << played.output;
+    // First, as a fault often explains a stage that is missing.
+    for (const LogEntry& logged : played.log) {
+        if (!IsFault(logged)) continue;
+        const bool expected =
+            std::any_of(walk.expectedFaults.begin(), walk.expectedFaults.end(),
+                        [&](const std::string& fault) { return Matches(logged.text, fault); });
+        EXPECT_TRUE(expected) << "an unexpected " << logged.type << ": " << logged.text;
+    }
 
     std::size_t entry = 0;    // the next log entry to look at
     std::size_t request = 0;  // the next request to account for
@@ -145,8 +154,8 @@ void ExpectWalk(const Walk& walk, const Played& played) {
         std::sort(wanted.begin(), wanted.end());
         EXPECT_EQ(asked, wanted) << stage.name << ": the server was asked for\n"
                                  << Listing(played.requests, first, request);
-        // A request taken after the stage's end belongs to the next stage; one in the same millisecond may
-        // too.
+        // A request taken after the stage's end belongs to the next stage, and so may one of the same
+        // millisecond.
         for (; request < played.requests.size() && played.requests[request].time < stageEnd; ++request)
             ADD_FAILURE() << stage.name
                           << ": the server was asked for more: " << played.requests[request].path;
@@ -166,14 +175,6 @@ void ExpectWalk(const Walk& walk, const Played& played) {
     EXPECT_EQ(request, played.requests.size())
         << "the server was asked for more after the walk's last stage:\n"
         << Listing(played.requests, request, played.requests.size());
-
-    for (const LogEntry& logged : played.log) {
-        if (!IsFault(logged)) continue;
-        const bool expected =
-            std::any_of(walk.expectedFaults.begin(), walk.expectedFaults.end(),
-                        [&](const std::string& fault) { return Matches(logged.text, fault); });
-        EXPECT_TRUE(expected) << "an unexpected " << logged.type << ": " << logged.text;
-    }
     ExpectPixels(walk, played.screenshot);
 }
 
