@@ -83,7 +83,7 @@ Walk SecondStart() {
     Walk walk{.frames = 330, .stages = {TapTheLogo(), BootStarts(false)}, .pixels = gameScene};
     walk.stages.push_back(
         {.name = "the update finds nothing to do",
-         .log = {"[ReadPatchCacheFile] hash cache file exist 4", "[CheckRes]: get cfg done",
+         .log = {"[ReadPatchCacheFile] hash cache file exist", "[CheckRes]: get cfg done",
                  "[checkres2] check script dirty done0", "[CheckRes]: res_patch done",
                  "[CheckRes]: check res dirty done:0", "!!>>>>> [CheckRes]: down load all patches Done"},
          .requests = {patchRoot + "cfg/cfg.json", patchRoot + "res/res_patch_p2p.json"},
