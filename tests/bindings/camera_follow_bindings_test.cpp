@@ -2,9 +2,12 @@
 // numbers of GetCameraInfo, a cut-scene whose end a script drains from the animation-end queue, and the
 // cameras reached through KilnEngine.Camera.
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "addons/register_types.h"
+#include "bindings/core/type.h"
 #include "bindings/scene/registrations.h"
 #include "kiln/anim/animation.h"
 #include "kiln/anim/clip.h"
@@ -117,6 +120,35 @@ TEST_F(CameraFollowBindings, CaptureMembersReachTheFollowCameraAndTheBlurCamera)
         "nil nil nil /data/game/shots/a.jpg false true");
     // Without the blur material the blur says no.
     EXPECT_EQ(Run("return hbr.CameraCaptureCtrl.Instance:TriggerLoadMtl()"), "false");
+}
+
+TEST_F(CameraFollowBindings, AZoneEnteredFromAScriptFramesThePlayerAndANilZoneIsRefused) {
+    auto* player = new kiln::Sceno("player");
+    auto* object = new kiln::Sceno("Main Camera");
+    object->AddComponent<kiln::Camera>();
+    auto* follow = object->AddComponent<CameraFollow>();
+    follow->cameraPivot = kiln::Ref<kiln::Transform>(&player->transform());
+    Global("player", player);
+    Frames(1);
+    // No script table makes zone records; the zones hand theirs over. This one stands for such a hand-over.
+    bindings::Type<CameraFollowInfo>(L, "test.CameraFollowInfo").Finish();
+    auto zone = std::make_shared<CameraFollowInfo>();
+    zone->distance = 30;
+    zone->slantAngle = 60;
+    bindings::Value<std::shared_ptr<CameraFollowInfo>>::Push(L, zone);
+    lua_setglobal(L, "zone");
+
+    EXPECT_EQ(Run("local cf = hbr.CameraFollow.Instance cf:OnEnterFollowInfoTrigger(7, player, zone) "
+                  "return cf.desiredDistance, cf.desiredSlantAngle"),
+              "30.0 60.0");
+    EXPECT_TRUE(follow->isDistCtrlByTrigger);
+    EXPECT_TRUE(follow->isSlantCtrlByTrigger);
+
+    follow->desiredDistance = 20;
+    EXPECT_EQ(Run("local cf = hbr.CameraFollow.Instance cf:OnEnterFollowInfoTrigger(7, player, nil) "
+                  "return cf.desiredDistance"),
+              "20.0");
+    EXPECT_EQ(Logged("OnEnterFollowInfoTrigger needs the zone's CameraFollowInfo at 4"), 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // zones, cut-scenes and frame capture, on hbr.CameraFollow.Instance. GetCameraInfo and GetDistanceRange
 // answer in three plain numbers.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "bindings/core/type.h"
@@ -28,6 +30,13 @@ int GetCameraInfo(lua_State* L) {
 
 int GetDistanceRange(lua_State* L) {
     return Guarded(L, [&] { return PushThree(L, Self(L)->GetDistanceRange()); });
+}
+
+/// A zone's entry as the zone itself reports it; the zone's values come as a CameraFollowInfo handle.
+void OnEnterFollowInfoTrigger(CameraFollow& camera, std::int32_t triggerID, kiln::Sceno* host,
+                              std::shared_ptr<CameraFollowInfo> info) {
+    if (!info) throw kiln::NullReference("OnEnterFollowInfoTrigger needs the zone's CameraFollowInfo at 4");
+    camera.OnEnterFollowInfoTrigger(triggerID, host, *info);
 }
 
 CameraFollow* Current() {
@@ -88,6 +97,7 @@ void Lua_hbr_CameraFollow::reg(lua_State* L) {
         .Method<&C::SetCameraInfo>("SetCameraInfo")
         .Method<&GetPath>("GetPath")
         .Method<&C::ChangeFollowParams>("ChangeFollowParams")
+        .Method<&OnEnterFollowInfoTrigger>("OnEnterFollowInfoTrigger")
         .Method<&C::OnExitFollowInfoTrigger>("OnExitFollowInfoTrigger")
         .Raw("GetCameraInfo", &GetCameraInfo)
         .Raw("GetDistanceRange", &GetDistanceRange)
