@@ -44,11 +44,11 @@ kiln::Sceno* NewSkeletonObject(SkeltaDataAsset& asset) {
 
     // Bundled assets are named in lower case, so the mark is found in any case.
     std::string name = asset.Name();
-    constexpr std::string_view mark = "_skeletondata";
+    constexpr std::string_view mark = "_SkeletonData";
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
     for (std::size_t at = 0; at + mark.size() <= name.size();) {
         bool found = true;
-        for (std::size_t i = 0; i < mark.size() && found; ++i)
-            found = std::tolower(static_cast<unsigned char>(name[at + i])) == mark[i];
+        for (std::size_t i = 0; i < mark.size() && found; ++i) found = lower(name[at + i]) == lower(mark[i]);
         if (found)
             name.erase(at, mark.size());
         else
