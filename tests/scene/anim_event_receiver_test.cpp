@@ -166,6 +166,14 @@ TEST_F(AnimEventReceiverTest, APlayInReverseRunsBackFromTheEndWithoutAnEnd) {
     EXPECT_NEAR(root->transform().localPosition().x, 0, 1e-3f);
     EXPECT_TRUE(Events().animEndEvents.empty());
 
+    // At 120 frames a second the first step back from the end is inside the end margin.
+    kiln::Time::SetFixedFrameTime(1.0f / 120);
+    receiver.PlayAnim("walk", false, 0, 1);
+    receiver.PlayAnimReverse("walk", false, 1, 1);
+    Frames(3);
+    EXPECT_TRUE(Events().animEndEvents.empty());
+    EXPECT_EQ(receiver.curInfo.curState.Raw(), state) << "still playing backwards";
+
     LogCapture log;
     EXPECT_EQ(receiver.PlayAnimReverse("fly", false, 0, 1), nullptr);
     EXPECT_EQ(receiver.curInfo.curState.Raw(), state) << "a failed play changes nothing";

@@ -187,7 +187,10 @@ void AnimEventReceiver::PlayAnimOnce(std::string_view name) {
 
 void AnimEventReceiver::LateUpdate() {
     AnimationState* state = curInfo.curState.Raw();
-    if (!state || !(state->normalizedTime() > 0.99f) || !(state->length() - state->time() < 0.01f)) return;
+    // A clip played backwards moves away from its end: started at its end, it would otherwise count as
+    // ended after a first step shorter than the 0.01 s margin (120 frames a second, or a slow speed).
+    if (!state || state->speed < 0) return;
+    if (!(state->normalizedTime() > 0.99f) || !(state->length() - state->time() < 0.01f)) return;
     if (curInfo.autoStop) {
         if (animCmp) animCmp->Stop();
         curInfo.curState = nullptr;

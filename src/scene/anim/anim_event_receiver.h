@@ -6,7 +6,8 @@
 // End and destroy events are queued in EventCenter under `ownerID` (0 keeps the receiver silent). The end
 // of the current clip is looked for after the frame's animation step: once its normalised time passes
 // 0.99 with less than 0.01 s left, a play-once clip stops the player, a looping clip starts again, and
-// any other clip queues its end event and stops being current. Main thread only.
+// any other clip queues its end event and stops being current; a clip played backwards never ends so.
+// Main thread only.
 
 #include <cstdint>
 #include <string>
