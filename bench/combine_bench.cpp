@@ -145,13 +145,16 @@ void Combined(Stopwatch& watch) {
 }  // namespace
 
 void AddCombineBenchmarks(Harness& harness) {
-    harness.Add({.name = "a frame of 5,000 scenery meshes combined around the pivot",
-                 .limit = 0.5,
-                 .reference = AsTheyAre,
-                 .subject = Combined,
-                 .rounds = 3,
-                 .operations = static_cast<double>(frames),
-                 .operation = "a frame"});
+    harness.Add(
+        {.name = "a frame of 5,000 scenery meshes of 8 materials combined around the pivot (at least 20 x "
+                 "fewer draw calls, one combined mesh a frame, the same picture) against the same "
+                 "meshes drawn one by one",
+         .limit = 0.5,
+         .reference = AsTheyAre,
+         .subject = Combined,
+         .rounds = 3,
+         .operations = static_cast<double>(frames),
+         .operation = "a frame"});
 }
 
 }  // namespace hbr::bench
