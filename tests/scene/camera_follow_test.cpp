@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "addons/bokeh/bokeh_effect.h"
+#include "allocation_counter.h"
 #include "kiln/core/scene.h"
 #include "kiln/render/camera.h"
 #include "kiln/ui/register_types.h"
@@ -453,6 +454,28 @@ TEST_F(CutSceneTest, AClipPlaysOnTheRigAndItsEndReachesTheQueueOnce) {
     ExpectNear(target->transform().localPosition(), {2, 0, 3});
     follow->StopAnim();
     EXPECT_EQ(Events().animEndEvents.size(), 1u) << "a stopped play posts nothing";
+}
+
+TEST_F(CutSceneTest, TheGlideAndTheClipStepWithoutAllocating) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    auto* target = new kiln::Sceno("hero");
+    follow->PlayAnim(target, rig, "camera/pan", player, 1.5f, 0.5f);
+    Frames(1);
+    {
+        AllocationCounter counter;
+        Frames(2);  // gliding to CamIC, looking nowhere yet
+        EXPECT_EQ(counter.Count(), 0);
+    }
+    Frames(3);  // the clip starts: its state is made once
+    ASSERT_EQ(follow->camState, CameraFollow::CameraState::Animation);
+    {
+        AllocationCounter counter;
+        Frames(10);  // riding the rig, the actor on its marker, aimed at the look target
+        EXPECT_EQ(counter.Count(), 0);
+    }
+    EXPECT_EQ(follow->camState, CameraFollow::CameraState::Animation);
 }
 
 TEST_F(CutSceneTest, ASmoothStartGlidesToTheStartPoseThenPlaysToItsEnd) {
