@@ -34,9 +34,11 @@ protected:
         RegisterUiTypes();
         bindings::BindKiln(L);
         bindings::BindWidgets(L);
+        bindings::BindImageNoTex(L);
         bindings::BindLists(L);
-        bindings::BindWidgetControls(L);
+        bindings::BindSlider(L);
         bindings::BindScrollers(L);
+        bindings::BindProgressBarAndParticle(L);
         kiln::Time::SetFixedFrameTime(1.0f / 30);
         kiln::Input::Install();
         (new kiln::Sceno("EventSystem"))->AddComponent<kiln::ui::EventSystem>();

@@ -43,7 +43,9 @@ protected:
         bindings::Lua_hbr_ui_CollectClk::reg(L);
         bindings::Lua_hbr_ui_AggregateClk::reg(L);
         bindings::BindWidgets(L);
-        bindings::BindWidgetControls(L);
+        bindings::BindImageNoTex(L);
+        bindings::BindSlider(L);
+        bindings::BindProgressBarAndParticle(L);
         bindings::BindStateHolders(L);
         bindings::Lua_Game_UI_UIComponent_KInputField::reg(L);
         kiln::Time::SetFixedFrameTime(1.0f / 30);

@@ -121,8 +121,6 @@ constexpr Registration engineRegistrations[] = {
     &BindMeshEffects,
     // Audio.
     &BindAudio,
-    // Sprites and particles.
-    &BindRenderExtras,
     // The UI layer's graphics and masks, and static batching.
     &BindUiGraphics,
 };

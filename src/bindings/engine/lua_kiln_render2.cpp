@@ -88,7 +88,7 @@ void SetSortingLayerID(ParticleSystemRenderer& renderer, int value) {
 
 }  // namespace
 
-void BindRenderExtras(lua_State* L) {
+void BindParticles(lua_State* L) {
     Type<ParticleSystem>(L, "KilnEngine.ParticleSystem")
         .Method<&Play>("Play")
         .Method<&Stop>("Stop")

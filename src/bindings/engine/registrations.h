@@ -77,8 +77,9 @@ void BindUi(lua_State* L);
 /// The mesh-effect base of UI graphics; after BindEngineObjects.
 void BindMeshEffects(lua_State* L);
 
-/// ParticleSystem and ParticleSystemRenderer; after BindEngineObjects and the Component registration.
-void BindRenderExtras(lua_State* L);
+/// ParticleSystem and ParticleSystemRenderer: the engine types that the fixed order places among the
+/// system's own, after the skeletal animation component.
+void BindParticles(lua_State* L);
 
 /// Sprite, the UI graphics (Graphic, MaskableGraphic, Image with its enumerations, RawImage, Text), Mask
 /// and StaticBatchingUtility; after BindRenderAssets and BindText.

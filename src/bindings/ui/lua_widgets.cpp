@@ -247,14 +247,16 @@ void BindWidgets(lua_State* L) {
         .ReadOnly<&ImageWrapper::TexWidth>("TexWidth")
         .ReadOnly<&ImageWrapper::TexHeight>("TexHeight")
         .Finish<kiln::ui::Image>(Constructor::Default);
+}
 
+void BindImageNoTex(lua_State* L) {
     Type<ImageNoTex>(L, "Game.UI.ImageNoTex")
         .Method<&ImageNoTex::Initialize>("Initialize")
         .Property<&ImageNoTex::NeedColor, &ImageNoTex::SetNeedColor>("NeedColor")
         .Finish<ImageWrapper>(Constructor::Default);
 }
 
-void BindWidgetControls(lua_State* L) {
+void BindSlider(lua_State* L) {
     Type<KSlider>(L, "Game.UI.UIComponent.KSlider")
         .Method<&Handle<KSlider, &KSlider::OnPointerDown>>("OnPointerDown")
         .Method<&Handle<KSlider, &KSlider::OnPointerUp>>("OnPointerUp")
@@ -267,7 +269,9 @@ void BindWidgetControls(lua_State* L) {
         .Property<&VisibleOf<KSlider>, &SetVisibleOf<KSlider>>("Visible")
         .Property<&KSlider::SlicedFilled, &KSlider::SetSlicedFilled>("SlicedFilled")
         .Finish<kiln::ui::Slider>(Constructor::Default);
+}
 
+void BindProgressBarAndParticle(lua_State* L) {
     Type<KProgressBar>(L, "Game.UI.UIComponent.KProgressBar")
         .Property<&KProgressBar::Percent, &KProgressBar::SetPercent>("Percent")
         .Property<&KProgressBar::Value, &KProgressBar::SetValue>("Value")

@@ -82,19 +82,23 @@ struct Lua_hbr_ui_AggregateClk {
 };
 
 /// "Game.UI.UIComponent.KComponentUtility", "KButton", "KShrinkableButton", "KToggle", "KToggleGroup",
-/// "KContainer", then "Game.UI.TextWrapper", "Game.UI.ImageWrapper" and "Game.UI.ImageNoTex"; after
-/// "hbr.VoiceWrapper".
+/// "KContainer", then "Game.UI.TextWrapper" and "Game.UI.ImageWrapper"; after "hbr.VoiceWrapper".
 void BindWidgets(lua_State* L);
+
+/// "Game.UI.ImageNoTex"; after "UiMsgHelp".
+void BindImageNoTex(lua_State* L);
 
 /// "Game.UI.UIComponent.KList", "KListItemBase" and "KListItem"; after "Game.UI.ImageNoTex".
 void BindLists(lua_State* L);
 
-/// "Game.UI.UIComponent.KScrollView" and "KScrollPage"; after the widget controls. (Their place in the
-/// fixed order is after "KSlider", before "KProgressBar"; none of these is a parent of another.)
+/// "Game.UI.UIComponent.KSlider"; after the lists.
+void BindSlider(lua_State* L);
+
+/// "Game.UI.UIComponent.KScrollView" and "KScrollPage"; after "KSlider".
 void BindScrollers(lua_State* L);
 
-/// "Game.UI.UIComponent.KSlider", "KProgressBar" and "KParticle"; after the lists.
-void BindWidgetControls(lua_State* L);
+/// "Game.UI.UIComponent.KProgressBar" and "KParticle"; after the scrollers.
+void BindProgressBarAndParticle(lua_State* L);
 
 /// "Game.UI.UIComponent.StateChangeable" and "StateImage"; after "hbr.ui.RectTransformHelper", before
 /// "hbr.CameraCaptureCtrl".
