@@ -4,9 +4,14 @@
 #include <utility>
 #include <vector>
 
+#include "boot/check_res2.h"
 #include "kiln/core/log_stream.h"
 
 namespace hbr::CheckResUtil {
+
+std::string AppendRandomUrlSuffix(std::string_view url) {
+    return std::string(url) + CheckRes2::GenTimestampSuffix();
+}
 
 kiln::Routine Throwable(kiln::Routine routine, ExceptionHandler exceptionHandler) {
     std::vector<std::shared_ptr<kiln::Routine>> stack;

@@ -5,6 +5,8 @@
 
 #include <exception>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "kiln/core/component.h"
 #include "kiln/core/routine.h"
@@ -21,6 +23,10 @@ using ExceptionHandler = std::function<void(const std::exception& error)>;
 /// and ends the runner; the routines left on its stack are dropped without another step. The runner
 /// itself never throws.
 kiln::Routine Throwable(kiln::Routine routine, ExceptionHandler exceptionHandler);
+
+/// `url` followed by "?timestamp=" and the unix time in whole seconds, so that no cache on the way
+/// answers; appended as it is, also to a URL that has a query already.
+std::string AppendRandomUrlSuffix(std::string_view url);
 
 /// Starts Throwable(routine, exceptionHandler) as a routine of `host`.
 kiln::RoutineId StartThrowableYieldlet(kiln::ScriptComponent& host, kiln::Routine routine,
