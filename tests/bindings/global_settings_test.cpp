@@ -120,5 +120,22 @@ TEST_F(GlobalSettings, UiAdaptionListsReportBadItemsAndKeepThem) {
     EXPECT_GE(Logged("stack traceback"), 3);
 }
 
+TEST_F(GlobalSettings, PatchResourceRecordsAreReadByIndexUntilTheManifestEnds) {
+    EXPECT_EQ(Run("return select('#', hbr.Global.GetPatchResMsgByIdx(0))"), "0") << "no manifest yet";
+    auto manifest = std::make_shared<SerPatchBundles>();
+    for (const char* path : {"ui/main", "map/field", "role/hero"})
+        manifest->infos.push_back({path, 0, ".j", ""});
+    HbrGlobal::State().patchCfg = manifest;
+    EXPECT_EQ(Run("return hbr.Global.GetPatchResMsgByIdx(2)"), "role/hero .j");
+    EXPECT_EQ(Run("return select('#', hbr.Global.GetPatchResMsgByIdx(3))"), "0");
+    EXPECT_EQ(Run("return select('#', hbr.Global.GetPatchResMsgByIdx(-1))"), "0");
+    EXPECT_EQ(Logged("no patch resource record -1"), 1) << "a negative index is reported";
+}
+
+TEST_F(GlobalSettings, ABootstrapRefreshWithNoPublishedCopyFailsAtOnce) {
+    EXPECT_EQ(Run("return select('#', hbr.Global.UpdateBootstrap())"), "0");
+    EXPECT_EQ(Logged("Request Update Bootstrap"), 1);
+}
+
 }  // namespace
 }  // namespace hbr::test

@@ -3,12 +3,15 @@
 // manager's and the remote log the HTTP service's.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bindings/core/type.h"
 #include "bindings/services/registrations.h"
+#include "boot/check_res_routine.h"
 #include "host/stage_mgr.h"
 #include "input/input_mgr.h"
 #include "kiln/core/time.h"
@@ -156,6 +159,19 @@ int SetUiAdaptionInfo(lua_State* L) {
     });
 }
 
+/// The path and extension of resource record `index` of the patch manifest; nothing before the manifest
+/// is read or past its end. A negative index is a failure.
+int GetPatchResMsgByIdx(lua_State* L) {
+    return Guarded(L, [&] {
+        const int index = Value<int>::Read(L, 1);
+        const std::shared_ptr<const SerPatchBundles>& manifest = Global().patchCfg;
+        if (index < 0) throw std::out_of_range("no patch resource record " + std::to_string(index));
+        if (!manifest || static_cast<std::size_t>(index) >= manifest->infos.size()) return 0;
+        const SerResInfo& record = manifest->infos[static_cast<std::size_t>(index)];
+        return Push(L, record.path) + Push(L, record.ext);
+    });
+}
+
 /// Whether a text input of the running stage manager has the focus.
 bool ISInputFocus() {
     const auto* stage = dynamic_cast<const StageMgr*>(Global().stageMgr.Raw());
@@ -207,6 +223,8 @@ void Lua_hbr_Global::reg(lua_State* L) {
         .Static<&ClearDymMeshCombinerRoot>("ClearDymMeshCombinerRoot")
         .Static<&SetResLoaderTest>("SetResLoaderTest")
         .Raw("SetUiAdaptionInfo", &SetUiAdaptionInfo, false)
+        .Static<&HbrGlobal::UpdateBootstrap>("UpdateBootstrap")
+        .Raw("GetPatchResMsgByIdx", &GetPatchResMsgByIdx, false)
         .Static<&HbrGlobal::GetChannelType>("GetChannelType")
         .Static<&ISInputFocus>("ISInputFocus")
         .Static<&AnalogJoystick::ProcessInput>("ProcessAnalogJoystickInput")
