@@ -349,6 +349,12 @@ Ref<Shader> Shader::Parse(std::string_view text, std::string_view file) {
                 pass->cull = CullMode::Off;
             else
                 parser.Fail("cull is back, front or off");
+        } else if (first == "lod") {
+            need(2);
+            const float lod = parser.Number(words[1]);
+            if (!(lod >= 0 && lod <= 1e9f) || lod != static_cast<float>(static_cast<int>(lod)))
+                parser.Fail("lod is a whole number, 0 or more");
+            pass->lod = static_cast<int>(lod);
         } else if (first == "zwrite") {
             need(2);
             pass->zwrite = parser.OnOff(words[1]);
@@ -498,6 +504,20 @@ Vector4 Shader::GetGlobalVector(std::string_view name) {
 }
 const PropertySheet& Shader::Globals() {
     return RenderState::Get().globals;
+}
+
+void Shader::SetGlobalMaximumLOD(int lod) {
+    RenderState::Get().maximumLOD = lod < 0 ? -1 : lod;
+}
+
+int Shader::globalMaximumLOD() {
+    return RenderState::Get().maximumLOD;
+}
+
+bool Shader::PassWithinLOD(int pass) const {
+    const int maximum = RenderState::Get().maximumLOD;
+    return maximum < 0 || pass < 0 || pass >= passCount() ||
+           passes[static_cast<std::size_t>(pass)].lod <= maximum;
 }
 
 // ---- compiling ----
@@ -921,7 +941,7 @@ void DrawWithMaterial(Material& material, int pass, const DrawContext& context,
     const int first = pass < 0 ? 0 : pass;
     const int last = pass < 0 ? shader->passCount() : std::min(pass + 1, shader->passCount());
     for (int p = first; p < last; ++p) {
-        if (pass < 0 && !material.PassEnabled(p)) continue;
+        if (pass < 0 && (!material.PassEnabled(p) || !shader->PassWithinLOD(p))) continue;
         if (!ApplyPass(material, p, context, block, renderer)) continue;
         ++RenderState::Get().drawCalls;
         if (mesh)

@@ -12,6 +12,8 @@
 //   keywords FOG_ON SHADOWS_ON          keywords a material may enable; each enabled one is #defined
 //   tag RenderType Opaque               a tag a material can read (GetTag) and override
 //   pass                                starts a pass; its state lines follow; "pass NAME" names it
+//   lod 300                             the pass's level of detail (0 or more; 0 without the line): a
+//                                       material's draw leaves out the passes above the global maximum
 //   blend off | blend SrcAlpha OneMinusSrcAlpha   (factors: Zero One SrcColor OneMinusSrcColor SrcAlpha
 //                                                  OneMinusSrcAlpha DstColor OneMinusDstColor DstAlpha
 //                                                  OneMinusDstAlpha)
@@ -189,6 +191,7 @@ public:
         bool zwrite = true;
         CompareFunction ztest = CompareFunction::LessEqual;
         std::string name;  ///< Empty when the header gives none.
+        int lod = 0;       ///< Drawn only while the global maximum level of detail is at least this.
         Stencil stencil;
         StateValue colorMask{ColorWriteMask::All};
         std::string vertex;
@@ -231,6 +234,13 @@ public:
     static float GetGlobalFloat(std::string_view name);
     static Vector4 GetGlobalVector(std::string_view name);
     static const PropertySheet& Globals();
+
+    /// The highest level of detail of the passes that a material's draw runs; a negative value lifts the
+    /// limit, which is also where it starts. A pass asked for by its index is drawn whatever its level.
+    static void SetGlobalMaximumLOD(int lod);
+    static int globalMaximumLOD();
+    /// Whether pass `pass` is within the global maximum level of detail.
+    bool PassWithinLOD(int pass) const;
 
     /// The compiled program of a pass for a keyword set; 0 when it cannot be compiled or there is no
     /// device. Used by the drawing code.

@@ -104,6 +104,35 @@ TEST_F(RenderTest, PassesByNameCanBeSwitchedOffAndMadeCurrent) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+TEST_F(RenderTest, TheGlobalMaximumLevelOfDetailLeavesOutTheCostlierPasses) {
+    MakeCamera({0, 0, 0, 1});
+    kiln::MeshRenderer* cube = MakeCube({0, 0, 0}, {1, 1, 1, 1});
+    kiln::Ref<kiln::Shader> shader =
+        CubeShader("", {{"pass Base", "vec4(1.0, 0.0, 0.0, 1.0)"},
+                        {"pass Glow\nlod 300\nblend One One\nzwrite off", "vec4(0.0, 1.0, 0.0, 1.0)"}});
+    kiln::Material& material = *cube->sharedMaterial();
+    material.SetShader(shader.Get());
+    EXPECT_EQ(kiln::Shader::globalMaximumLOD(), -1) << "no limit at first";
+
+    const struct {
+        int maximum;
+        kiln::Color centre;
+    } cases[] = {{-1, {1, 1, 0}}, {300, {1, 1, 0}}, {299, {1, 0, 0}}, {0, {1, 0, 0}}, {-5, {1, 1, 0}}};
+    for (const auto& c : cases) {
+        kiln::Shader::SetGlobalMaximumLOD(c.maximum);
+        kiln::Graphics::DrawCameras();
+        ExpectColor(Pixel(width / 2, height / 2), c.centre);
+    }
+    kiln::Shader::SetGlobalMaximumLOD(100);
+    EXPECT_TRUE(material.SetPass(1)) << "a pass asked for by index is drawn whatever its level";
+
+    for (const char* bad : {"lod -1", "lod 2.5", "lod nan", "lod"}) {
+        const std::string text = std::string("shader \"A\"\npass\n") + bad + "\n";
+        EXPECT_THROW(kiln::Shader::Parse(text, "shaders/Lod.shader"), kiln::ShaderError) << bad;
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(RenderTest, ALerpBlendsColoursAndFloatsOfTwoMaterials) {
     kiln::Ref<kiln::Shader> shader = kiln::Shader::Parse(R"(shader "Test/Lerp"
 property _Color color 1 1 1 1
