@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kiln/core/time.h"
+#include "kiln/render/shader.h"
 #include "script_fixture.h"
 #include "services/global/hbr_global.h"
 
@@ -75,6 +76,9 @@ TEST_F(GlobalSettings, SettersStoreTheirValuesWithinTheirLimits) {
     EXPECT_EQ(Run("return hbr.Global.IsUseDymMeshCombiner()"), "true");
     Run("hbr.Global.ClearDymMeshCombinerRoot()");
     EXPECT_TRUE(global.DymRootName.empty());
+
+    Run("hbr.Global.SetShaderLod(200)");
+    EXPECT_EQ(kiln::Shader::globalMaximumLOD(), 200);
 }
 
 TEST_F(GlobalSettings, TheBootstrapRecordsItemsReachTheScriptsAsNewTables) {

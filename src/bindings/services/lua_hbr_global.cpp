@@ -211,6 +211,7 @@ void Lua_hbr_Global::reg(lua_State* L) {
         .Static<&HbrGlobal::GetIpAddress>("GetIpAddress")
         .Static<&HbrGlobal::GetServerListUrl>("GetServerListUrl")
         .Static<&HbrGlobal::IsReview>("IsReview")
+        .Static<&HbrGlobal::SetMaxShaderLod>("SetShaderLod")
         .Static<&SetScriptID>("SetScriptID")
         .Static<&RemoteLog>("RemoteLog")
         .Static<&HbrGlobal::GetPatchUrlCnt>("GetPatchUrlCnt")

@@ -13,6 +13,7 @@
 #include "kiln/core/application.h"
 #include "kiln/core/log_stream.h"
 #include "kiln/core/process_state.h"
+#include "kiln/render/shader.h"
 
 namespace hbr {
 namespace {
@@ -317,6 +318,10 @@ int DeviceScreenHeight() {
     GlobalState& state = State();
     if (state.originalScreenHeight < 1) state.originalScreenHeight = kiln::Screen::height();
     return state.originalScreenHeight;
+}
+
+void SetMaxShaderLod(int lod) {
+    kiln::Shader::SetGlobalMaximumLOD(lod);
 }
 
 void SetScrollSensitivity(float v) {

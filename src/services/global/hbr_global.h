@@ -201,6 +201,10 @@ void SetPlayerInfo(std::string uuid, std::string name);
 const std::string& GetPlayerName();
 const std::string& GetPlayerUUID();
 
+/// The engine's global maximum shader level of detail: passes above it are not drawn; a negative level
+/// lifts the limit.
+void SetMaxShaderLod(int lod);
+
 /// Keeps the device tags and the two black lists (in that order of arguments).
 void SetUiAdaptionInfo(std::vector<std::string> devices, std::vector<std::string> uiBlacks,
                        std::vector<std::string> uiInnerBlacks);
