@@ -13,6 +13,7 @@
 #include "bindings/core/type.h"
 #include "bindings/engine/components.h"
 #include "bindings/engine/registrations.h"
+#include "bindings/engine/sceno_ui_members.h"
 #include "host/lua_bind_utils.h"
 #include "kiln/core/process_state.h"
 #include "kiln/core/scene.h"
@@ -21,6 +22,9 @@
 #include "kiln/render/mesh.h"
 #include "kiln/render/renderer.h"
 #include "kiln/render/shader.h"
+#include "kiln/ui/canvas.h"
+#include "scene/effects/flash_effects.h"
+#include "scene/effects/material_effect_mgr.h"
 #include "services/lua_utils.h"
 
 namespace hbr::bindings {
@@ -207,11 +211,32 @@ kiln::Component* GetComponent(ScenoWrapper& self, std::string_view name) {
     return Live(component) ? component : nullptr;
 }
 
+/// The first texture coordinates, the normals and the tangents, which the game's UI shaders read.
+constexpr std::uint32_t uiShaderChannels = 25;
+
 kiln::Component* GetOrAddComponent(ScenoWrapper& self, std::string_view name) {
     if (kiln::Component* component = LookUp(self, name); Live(component)) return component;
     kiln::Component* added = GetOrAddComponentNamed(*self.go, name);
     if (added) self.com_dict.insert_or_assign(std::string(name), added);
+    if (auto* canvas = dynamic_cast<kiln::ui::Canvas*>(added))
+        canvas->SetAdditionalShaderChannels(uiShaderChannels);
     return added;
+}
+
+/// The component of type T through the handle's look-up under its script name, added when missing.
+template <class T>
+T* AddOrGet(ScenoWrapper& self, const char* name) {
+    if (auto* found = dynamic_cast<T*>(LookUp(self, name)); Live(found)) return found;
+    T* added = self.go->GetComponent<T>();
+    if (!Live(added)) added = self.go->AddComponent<T>();
+    self.com_dict.insert_or_assign(name, added);
+    return added;
+}
+R5MaterialEffectMgr* AddOrGetMaterialEffectMgr(ScenoWrapper& self) {
+    return AddOrGet<R5MaterialEffectMgr>(self, "hbr.R5MaterialEffectMgr");
+}
+R5HitEffect* AddOrGetHitEffectMgr(ScenoWrapper& self) {
+    return AddOrGet<R5HitEffect>(self, "hbr.R5HitEffect");
 }
 
 kiln::Component* GetChildComponent(Transform& self, std::string_view path, std::string_view name) {
@@ -818,6 +843,8 @@ void Lua_KilnEngine_Sceno::reg(lua_State* L) {
         .Property<&Sceno::tag, &SetTag>("tag")
         .Method<&GetComponent>("GetComponent")
         .Method<&GetOrAddComponent>("GetOrAddComponent")
+        .Method<&AddOrGetMaterialEffectMgr>("AddOrGetMaterialEffectMgr")
+        .Method<&AddOrGetHitEffectMgr>("AddOrGetHitEffectMgr")
         .Method<&GetChildComponent>("GetChildComponent")
         .Method<&ClearAllChild>("ClearAllChild")
         .Method<&SetChildActive>("SetChildActive")
@@ -836,6 +863,7 @@ void Lua_KilnEngine_Sceno::reg(lua_State* L) {
         .Method<&SetUIEffectLayer>("SetUIEffectLayer")
         .Method<&SetMaterialColor>("SetMaterialColor")
         .Method<&SetChildMaterialParam>("SetChildMaterialParam");
+    AddScenoUiMembers(type);
     // The transform group: the engine-style functions, the hand-written ones, then the properties.
     type.Method<&SetParent>("SetParent")
         .Method<&Translate, &TranslateIn, &TranslateRelative, &TranslateXYZ, &TranslateXYZIn,
