@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "bindings/core/type.h"
+#include "kiln/audio/audio.h"
+#include "kiln/core/memory.h"
 #include "kiln/io/paths.h"
 #include "kiln/math/math.h"
 #include "script_fixture.h"
@@ -114,6 +116,26 @@ TEST_F(UtilsBinding, TheIgnoredSettersAndTheCpuDescription) {
     }
     EXPECT_EQ(Run("local l = hbr.Utils.get_battery_level() return math.type(l), l >= 0 and l <= 100"),
               "integer true");
+}
+
+TEST_F(UtilsBinding, TheMasterVolumeAndTheMemoryProfile) {
+    Run("hbr.Utils.SetVolume(0.25)");
+    EXPECT_EQ(kiln::AudioListener::volume(), 0.25f);
+
+    const struct {
+        std::uint64_t bytes;
+        const char* text;
+    } sizes[] = {{0, "0 "}, {1023, "1023 "}, {1024, "1 KB"}, {1024 * 1024, "1024 KB"}, {1025 * 1024, "1 MB"}};
+    for (const auto& size : sizes) EXPECT_EQ(kiln::memory::SizeText(size.bytes), size.text) << size.bytes;
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // Their allocators report no figures.
+    EXPECT_EQ(
+        Run("local before = hbr.Utils.GetTotalAllocatedMemory() "
+            "big = string.rep('x', 16 * 1024 * 1024) "
+            "return math.type(before), hbr.Utils.GetTotalAllocatedMemory() - before >= 16 * 1024 * 1024"),
+        "integer true");
+    EXPECT_EQ(Logged("MEMPROFILE"), 2);
+#endif
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "bindings/core/drain.h"
 #include "bindings/core/type.h"
 #include "bindings/services/registrations.h"
+#include "kiln/audio/audio.h"
 #include "kiln/core/log_stream.h"
+#include "kiln/core/memory.h"
 #include "kiln/io/paths.h"
 #include "kiln/math/math.h"
 #include "kiln/render/skinned_mesh.h"
@@ -262,6 +264,22 @@ void DLTTest() {
     kiln::debug::Log("LLLLLLLLLLLLLLLLLL   " + fs::path("A/maps_jw_fuben_jiayuan.j.j").filename().string());
 }
 
+/// The bytes the process has allocated and not freed; logs them with the heap reserved from the system,
+/// the part of that not in use, and the script VM's own heap.
+int GetTotalAllocatedMemory(lua_State* L) {
+    return Guarded(L, [&] {
+        const std::uint64_t allocated = kiln::memory::Allocated();
+        // Read again for the log, as the figures of one moment.
+        const kiln::memory::Heap heap = kiln::memory::HeapFigures();
+        const std::uint64_t scripts = static_cast<std::uint64_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024u +
+                                      static_cast<std::uint64_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+        kiln::debug::Log("MEMPROFILE" + kiln::memory::SizeText(heap.allocated) + " " +
+                         kiln::memory::SizeText(heap.reserved) + " " + kiln::memory::SizeText(heap.unused) +
+                         " " + kiln::memory::SizeText(scripts));
+        return Push(L, static_cast<lua_Integer>(allocated));
+    });
+}
+
 std::string ReadJsonFile(std::string path) {
     return LuaUtils::ReadJsonFile(path);
 }
@@ -315,6 +333,7 @@ void Lua_hbr_Utils::reg(lua_State* L) {
         .Raw("SetLuaMemInUsed", &Ignored, false)
         .Raw("SetLuaMaxMemInUsed", &Ignored, false)
         .Raw("SetWarId", &Ignored, false)
+        .Static<&kiln::AudioListener::SetVolume>("SetVolume")
         .Raw("GetCutSceneEulerAngles", &GetCutSceneEulerAngles, false)
         .Static<&CheckDLCBundle>("CheckDLCBundle")
         .Static<&ApplyDlCBundle>("ApplyDlCBundle")
@@ -325,6 +344,7 @@ void Lua_hbr_Utils::reg(lua_State* L) {
         .Raw("CheckDlcAsset", &CheckDlcAsset, false)
         .Raw("IsDLCReady", &IsDLCReady, false)
         .Static<&DLTTest>("DLTTest")
+        .Raw("GetTotalAllocatedMemory", &GetTotalAllocatedMemory, false)
         .Static<&CopyFile>("CopyFile")
         .Static<&DeleteFile>("DeleteFile")
         .Static<&DeleteDirectory>("DeleteDirectory")
