@@ -79,6 +79,20 @@ TEST_F(GlobalSettings, SettersStoreTheirValuesWithinTheirLimits) {
 
     Run("hbr.Global.SetShaderLod(200)");
     EXPECT_EQ(kiln::Shader::globalMaximumLOD(), 200);
+    EXPECT_EQ(Run("return select('#', hbr.Global.Vibrate())"), "0");
+}
+
+TEST_F(GlobalSettings, QualityLevelsAreNamedLowestFirstAndLimitTheShaders) {
+    EXPECT_EQ(Run("local t = hbr.Global.GetQualityLevelNames() return #t, t[1], t[3]"), "3 Low High");
+    EXPECT_EQ(Run("return hbr.Global.GetQualityLevel()"), "2") << "the highest at start";
+    const struct {
+        int asked, level, maximumLOD;
+    } cases[] = {{0, 0, 100}, {1, 1, 200}, {2, 2, -1}, {9, 2, -1}, {-3, 0, 100}};
+    for (const auto& c : cases) {
+        Run("hbr.Global.SetQualityLevel(" + std::to_string(c.asked) + ")");
+        EXPECT_EQ(Run("return hbr.Global.GetQualityLevel()"), std::to_string(c.level)) << c.asked;
+        EXPECT_EQ(kiln::Shader::globalMaximumLOD(), c.maximumLOD) << c.asked;
+    }
 }
 
 TEST_F(GlobalSettings, TheBootstrapRecordsItemsReachTheScriptsAsNewTables) {

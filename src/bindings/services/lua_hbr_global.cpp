@@ -15,6 +15,8 @@
 #include "host/stage_mgr.h"
 #include "input/input_mgr.h"
 #include "kiln/core/time.h"
+#include "kiln/input/handheld.h"
+#include "kiln/render/quality_settings.h"
 #include "services/global/hbr_global.h"
 #include "services/http/http_srv.h"
 
@@ -203,6 +205,9 @@ void Lua_hbr_Global::reg(lua_State* L) {
         .Static<&set_picture_quality_s>("SetPictureQuality")
         .Static<&GetTargetFrameRate>("GetTargetFrameRate")
         .Static<&SetTargetFrameRate>("SetTargetFrameRate")
+        .Static<&kiln::QualitySettings::GetQualityLevel>("GetQualityLevel")
+        .Static<&kiln::QualitySettings::SetQualityLevel>("SetQualityLevel")
+        .Static<&kiln::QualitySettings::Names>("GetQualityLevelNames")
         .Static<&HbrGlobal::GetProductId>("GetProductId")
         .Static<&HbrGlobal::GetProductEnv>("GetProductEnv")
         .Static<&HbrGlobal::GetAnnoUrl>("GetAnnoUrl")
@@ -214,6 +219,7 @@ void Lua_hbr_Global::reg(lua_State* L) {
         .Static<&HbrGlobal::SetMaxShaderLod>("SetShaderLod")
         .Static<&SetScriptID>("SetScriptID")
         .Static<&RemoteLog>("RemoteLog")
+        .Static<&kiln::Handheld::Vibrate>("Vibrate")
         .Static<&HbrGlobal::GetPatchUrlCnt>("GetPatchUrlCnt")
         .Static<&GetCfgURL>("GetCfgURL")
         .Static<&HbrGlobal::GetServerScriptCfg>("GetServerScriptCfg")
