@@ -94,7 +94,9 @@ struct RenderState {
     };
     std::unordered_map<std::string, int, NameHash, std::equal_to<>> propertyIds;
     PropertySheet globals;
-    int maximumLOD = -1;           ///< The shaders' global maximum level of detail; negative for none.
+    int maximumLOD = -1;
+    int masterTextureLimit = 0;    ///< Levels of detail that decoded pictures drop on the GPU.           ///<
+                                   ///< The shaders' global maximum level of detail; negative for none.
     std::vector<Shader*> shaders;  ///< Every live shader, for Find().
     std::unordered_set<std::string> failedShaders;  ///< Package shaders that did not parse.
     Ref<Shader> blitShader;

@@ -72,6 +72,10 @@ void Texture::ApplySampling() {
 }
 
 std::uint32_t Texture::UploadPixels(const std::vector<Color32>& pixels, bool& dirty) {
+    return UploadPixels(pixels, widthValue, heightValue, dirty);
+}
+
+std::uint32_t Texture::UploadPixels(const std::vector<Color32>& pixels, int width, int height, bool& dirty) {
     if (!Graphics::Available()) return 0;
     if (!glTexture) {
         glGenTextures(1, &glTexture);
@@ -80,12 +84,56 @@ std::uint32_t Texture::UploadPixels(const std::vector<Color32>& pixels, bool& di
     }
     if (dirty) {
         glBindTexture(GL_TEXTURE_2D, glTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, widthValue, heightValue, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         dirty = false;
     }
     return glTexture;
 }
+
+void Texture::SetMasterTextureLimit(int limit) {
+    RenderState& state = RenderState::Get();
+    limit = std::clamp(limit, 0, 30);
+    if (limit == state.masterTextureLimit) return;
+    state.masterTextureLimit = limit;
+    for (Texture* texture : state.textures)
+        if (auto* picture = dynamic_cast<Texture2D*>(texture); picture && picture->fromFile)
+            picture->dirty = true;
+}
+
+int Texture::masterTextureLimit() {
+    return RenderState::Get().masterTextureLimit;
+}
+
+namespace {
+
+/// The pixels at 1 / 2^levels of their size (at least one pixel a side), each the mean of its block.
+std::vector<Color32> Reduced(const std::vector<Color32>& pixels, int width, int height, int levels,
+                             int& outWidth, int& outHeight) {
+    outWidth = std::max(1, width >> levels);
+    outHeight = std::max(1, height >> levels);
+    std::vector<Color32> out(static_cast<std::size_t>(outWidth) * static_cast<std::size_t>(outHeight));
+    for (int y = 0; y < outHeight; ++y) {
+        const int y0 = y * height / outHeight, y1 = std::max(y0 + 1, (y + 1) * height / outHeight);
+        for (int x = 0; x < outWidth; ++x) {
+            const int x0 = x * width / outWidth, x1 = std::max(x0 + 1, (x + 1) * width / outWidth);
+            std::uint64_t sum[4] = {};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const Color32& p = pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(width) +
+                                              static_cast<std::size_t>(sx)];
+                    sum[0] += p.r, sum[1] += p.g, sum[2] += p.b, sum[3] += p.a;
+                }
+            const std::uint64_t count =
+                static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+            const auto mean = [&](int c) { return static_cast<std::uint8_t>((sum[c] + count / 2) / count); };
+            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(outWidth) +
+                static_cast<std::size_t>(x)] = Color32{mean(0), mean(1), mean(2), mean(3)};
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 // ---- Texture2D ----
 
@@ -158,6 +206,7 @@ Ref<Texture2D> Texture2D::FromPixels(DecodedPicture picture, std::string name) {
     texture->heightValue = picture.height;
     texture->pixels = std::move(picture.pixels);
     texture->dirty = true;
+    texture->fromFile = true;
     texture->Apply();
     texture->SetName(std::move(name));
     return texture;
@@ -168,6 +217,7 @@ bool Texture2D::LoadImage(std::string_view bytes) {
     if (!picture) return false;
     Resize(picture->width, picture->height);
     pixels = std::move(picture->pixels);
+    fromFile = true;
     Apply();
     return true;
 }
@@ -286,6 +336,16 @@ void Texture2D::Apply() {
 }
 
 std::uint32_t Texture2D::NativeHandle() {
+    const int limit = RenderState::Get().masterTextureLimit;
+    if (fromFile && limit > 0) {
+        // A reduced picture goes up whole: a changed box would not line up with its pixels.
+        if (changedX1 > changedX0) dirty = true;
+        changedX0 = changedY0 = changedX1 = changedY1 = 0;
+        if (!dirty && glTexture) return glTexture;
+        int w = 0, h = 0;
+        const std::vector<Color32> reduced = Reduced(pixels, widthValue, heightValue, limit, w, h);
+        return UploadPixels(reduced, w, h, dirty);
+    }
     const bool whole = dirty || !glTexture;
     const std::uint32_t name = UploadPixels(pixels, dirty);
     if (!name) return 0;

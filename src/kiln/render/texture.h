@@ -44,11 +44,20 @@ public:
     /// Forgets GPU objects without deleting them (the context that owned them is gone).
     virtual void LoseDevice() { glTexture = 0; }
 
+    /// How many top levels of detail the pictures loaded from files drop on the GPU: at 1 they go up at
+    /// half their width and height, at 2 at a quarter, never below one pixel. Textures made by code
+    /// (fonts, atlases, captures, render targets) keep their size, and the CPU pixels never change. 0 at
+    /// start; a negative limit counts as 0. A change goes up with each picture's next use.
+    static void SetMasterTextureLimit(int limit);
+    static int masterTextureLimit();
+
 protected:
     void ApplySampling();
     /// The GL texture of CPU pixels (RGBA, width * height), made when missing and loaded again while
     /// `dirty`, which it clears; 0 without a device.
     std::uint32_t UploadPixels(const std::vector<Color32>& pixels, bool& dirty);
+    /// The same with pixels of another size than the texture's.
+    std::uint32_t UploadPixels(const std::vector<Color32>& pixels, int width, int height, bool& dirty);
     int widthValue = 0;
     int heightValue = 0;
     FilterMode filter = FilterMode::Bilinear;
@@ -111,8 +120,11 @@ public:
 
 private:
     void Touch(int x, int y, int w, int h);
+    friend class Texture;
+
     std::vector<Color32> pixels;
-    bool dirty = true;  ///< Every pixel goes up on the next upload.
+    bool dirty = true;      ///< Every pixel goes up on the next upload.
+    bool fromFile = false;  ///< A decoded picture, which the master texture limit reduces.
     // The box of pixels changed since the last upload, [x0, x1) x [y0, y1); empty when x1 <= x0.
     int changedX0 = 0, changedY0 = 0, changedX1 = 0, changedY1 = 0;
 };

@@ -1,5 +1,8 @@
 // Cameras drawing into the screen and into render textures, checked by pixels read back at chosen points.
 
+#include <tuple>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "kiln/core/application.h"
@@ -211,6 +214,40 @@ TEST_F(RenderTest, RenderTextureTargetAndBlitWithAMaterial) {
     // A plain copy to the screen.
     kiln::Graphics::Blit(result.Get(), nullptr);
     ExpectColor(Pixel(width / 2, height / 2), {1, 0, 1});
+}
+
+TEST_F(RenderTest, TheMasterTextureLimitHalvesDecodedPicturesOnTheGpuOnly) {
+    kiln::Texture2D made(2, 2);
+    for (int y = 0; y < 2; ++y) {
+        made.SetPixel(0, y, {1, 0, 0, 1});
+        made.SetPixel(1, y, {0, 0, 1, 1});
+    }
+    made.SetFilterMode(kiln::FilterMode::Point);
+    kiln::Ref<kiln::Texture2D> decoded = kiln::Texture2D::Decode(made.EncodeToPNG(), "textures/halves.png");
+    decoded->SetFilterMode(kiln::FilterMode::Point);
+    const auto halves = [&](kiln::Texture2D& texture) {
+        kiln::Graphics::Blit(&texture, nullptr);
+        return std::pair(Pixel(width / 4, height / 2), Pixel(3 * width / 4, height / 2));
+    };
+
+    auto [left, right] = halves(*decoded);
+    ExpectColor(left, {1, 0, 0});
+    ExpectColor(right, {0, 0, 1});
+    kiln::Texture::SetMasterTextureLimit(1);
+    std::tie(left, right) = halves(*decoded);
+    ExpectColor(left, {0.5f, 0, 0.5f});
+    ExpectColor(right, {0.5f, 0, 0.5f});
+    EXPECT_EQ(decoded->GetPixel(0, 0), (kiln::Color{1, 0, 0, 1})) << "the CPU pixels stay";
+    // A texture made by code keeps its size.
+    std::tie(left, right) = halves(made);
+    ExpectColor(left, {1, 0, 0});
+    ExpectColor(right, {0, 0, 1});
+
+    kiln::Texture::SetMasterTextureLimit(-2);
+    EXPECT_EQ(kiln::Texture::masterTextureLimit(), 0);
+    std::tie(left, right) = halves(*decoded);
+    ExpectColor(left, {1, 0, 0});
+    ExpectColor(right, {0, 0, 1});
 }
 
 /// Inverts the picture its camera drew.
