@@ -11,6 +11,7 @@
 #include "kiln/core/memory.h"
 #include "kiln/io/paths.h"
 #include "kiln/math/math.h"
+#include "kiln/render/texture.h"
 #include "script_fixture.h"
 #include "temp_folder.h"
 
@@ -118,9 +119,11 @@ TEST_F(UtilsBinding, TheIgnoredSettersAndTheCpuDescription) {
               "integer true");
 }
 
-TEST_F(UtilsBinding, TheMasterVolumeAndTheMemoryProfile) {
+TEST_F(UtilsBinding, TheMasterVolumeTheTextureLimitAndTheMemoryProfile) {
     Run("hbr.Utils.SetVolume(0.25)");
     EXPECT_EQ(kiln::AudioListener::volume(), 0.25f);
+    EXPECT_EQ(Run("return select('#', hbr.Utils.SetTextureLimit(1))"), "0");
+    EXPECT_EQ(kiln::Texture::masterTextureLimit(), 1);
 
     const struct {
         std::uint64_t bytes;

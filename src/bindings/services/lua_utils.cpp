@@ -22,6 +22,7 @@
 #include "kiln/io/paths.h"
 #include "kiln/math/math.h"
 #include "kiln/render/skinned_mesh.h"
+#include "kiln/render/texture.h"
 #include "native/values.h"
 #include "res/dlc/dlc.h"
 #include "res/lua_utils_avatar.h"
@@ -335,6 +336,7 @@ void Lua_hbr_Utils::reg(lua_State* L) {
         .Raw("SetWarId", &Ignored, false)
         .Static<&kiln::AudioListener::SetVolume>("SetVolume")
         .Raw("GetCutSceneEulerAngles", &GetCutSceneEulerAngles, false)
+        .Static<&kiln::Texture::SetMasterTextureLimit>("SetTextureLimit")
         .Static<&CheckDLCBundle>("CheckDLCBundle")
         .Static<&ApplyDlCBundle>("ApplyDlCBundle")
         .Static<&SetDLCBackGround>("SetDLCBackGround")
