@@ -6,6 +6,7 @@ local HttpSrv = hbr.Service.HttpSrv
 local TextShowcase = require('text_showcase')
 local WidgetShowcase = require('widget_showcase')
 local UiEvents = require('ui_events')
+local Field = require('field')
 
 local frames = 0
 local walker
@@ -23,6 +24,7 @@ function hbr_lua_init(context, fromHost)
     settingsRequest = HttpSrv.Get(KilnEngine.Application.streamingAssetsPath .. '/settings.json')
     TextShowcase.Load()
     WidgetShowcase.Load()
+    Field.Load()
 end
 
 local function DrainHttp()
@@ -55,13 +57,16 @@ function hbr_lua_update(deltaTime)
     UiEvents.Drain()
     TextShowcase.Update()
     WidgetShowcase.Update()
+    Field.Update(deltaTime)
     if frames % 30 == 0 then
         local x, y, z = walker:GetPos()
         log('sample frame', frames, string.format('%.2f %.2f', x, z))
     end
 end
 
-function hbr_lua_late_update() end
+function hbr_lua_late_update()
+    Field.LateUpdate()
+end
 
 function hbr_lua_notify(code, ...)
     log('sample notify', code, ...)

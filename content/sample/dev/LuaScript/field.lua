@@ -1,0 +1,239 @@
+-- The field: a walled meadow where the hero walks by the keys (W, A, S, D, through the keyboard stick of
+-- the input manager), under the follow camera, with a name label and a health bar over each character.
+-- J aims a bolt along the hero's facing (a range indicator shows while the key is held) and casts it on
+-- release; a bolt that reaches the training dummy flashes it, thumps and takes off health. Walking into
+-- the shrine, or C, plays a short cut-scene around it.
+--
+-- The scene Field brings the ground, walls, trees, shrine, characters and their bars; the bundle
+-- sample_field.j brings what is made while playing: the range indicator, the bolt, the cut-scene rig and
+-- its clip, and the sound.
+local Sceno = KilnEngine.Sceno
+local Input = KilnEngine.Input
+local Vector3 = KilnEngine.Vector3
+local ResMgr = hbr.res.ResMgr
+local EventCenter = hbr.EventCenter
+
+local Field = {}
+
+local SPEED = 4.5          -- units a second
+local BOLT_SPEED = 16      -- units a second
+local BOLT_RANGE = 9       -- units
+local HIT_RADIUS = 0.9     -- how near the dummy's axis a bolt hits, on the ground plane
+local DAMAGE = 0.25        -- of a full bar
+local SHRINE = { x = 8, y = -0.5, z = 8 }
+local ASSETS = { 'field/aim', 'field/bolt', 'field/cut_rig', 'field/cutscene', 'field/hit' }
+
+local JOYSTICK_START, JOYSTICK_MOVE, JOYSTICK_END = 200, 201, 202
+local KEY_W, KEY_A, KEY_S, KEY_D = 119, 97, 115, 100
+
+local hero, controller, dummy, dummyFlash, voice, follow, cameraTransform
+local bars = {}                -- name -> { rect, fill, trail, value }
+local labels = {}              -- world-space name labels, turned to the camera
+local loaded = 0               -- assets of ASSETS in memory
+local direction = { x = 0, z = 0 }
+local aim, bolt, burst
+local cutRig, shrineSeen = nil, false
+local events = {}
+
+local function OnAssetLoaded(key)
+    loaded = loaded + 1
+    if loaded == #ASSETS then log('field assets ready') end
+end
+
+function Field.Load()
+    KilnEngine.Scenes.LoadScene('Field', KilnEngine.LoadSceneMode.Additive)
+    for _, key in ipairs(ASSETS) do ResMgr.LoadAssetWithCallback(key, OnAssetLoaded) end
+end
+
+-- A health bar of the Field UI over `target`, `height` units above its feet.
+local function Bar(name, target, height)
+    local object = Sceno.Find(name)
+    local fill = object.transform:Find('Fill'):GetComponent('Image')
+    local trail = object.transform:Find('Trail'):GetComponent('Image')
+    for _, image in ipairs({ fill, trail }) do
+        image.type = 3                                 -- filled, from the left
+        image.fillMethod = 0
+    end
+    follow:SetFollowLink(object:GetComponent('RectTransform'), target.transform, height)
+    follow:SetImageBuf(trail, fill)
+    return { fill = fill, trail = trail, value = 1 }
+end
+
+local function SetHealth(bar, value)
+    bar.value = math.max(0, math.min(1, value))
+    follow:SetImageFill(bar.trail, bar.value, 0.6)
+end
+
+-- Once the scene is there: the camera follows the hero, the bars follow both, the dummy can flash.
+local function Start()
+    hero = Sceno.Find('Hero')
+    if not hero then return false end
+    controller = hero:GetComponent('CharacterController')
+    voice = hero:GetComponent('AudioSource')
+    dummy = Sceno.Find('Dummy')
+
+    local camera = Sceno.Find('Main Camera')
+    cameraTransform = camera.transform
+    follow = camera:GetComponent('UIFollowMgr')
+    local cam = hbr.CameraFollow.Instance
+    cam:AttachUIFollow(follow)
+    cam:InitWithPlayer(hero.transform, false)
+    cam:ChangeFollowParams(10, 45, 26)
+    cam.desiredRotAngle, cam.curRotAngle = 0, 0       -- from behind, looking north over the field
+    cam.switchBokeh = false
+
+    bars.hero = Bar('Hero Bar', hero, 2.1)
+    bars.dummy = Bar('Dummy Bar', dummy, 2.35)
+    labels = { hero.transform:Find('Name'), dummy.transform:Find('Name') }
+    -- The crate and the block of the game scene stand in the way too.
+    for _, name in ipairs({ 'Crate', 'Block' }) do Sceno.Find(name):GetOrAddComponent('BoxCollider') end
+
+    -- The dummy's look: a white rim that fills the body for a moment when it is hit.
+    local looks = dummy:GetOrAddComponent('R5MaterialEffectMgr')
+    looks:BindRender()
+    looks:Init(false, '', '')
+    dummyFlash = dummy:GetOrAddComponent('R5HitEffect')
+    dummyFlash:Init('_Falloff_range', -2, 0.05, 0.2, 0.08)
+    dummyFlash:SetColor(true, '_RimColor', 1, 1, 1, 1)
+    log('field ready')
+    return true
+end
+
+-- The keys feed the keyboard stick; it answers through the joystick records of the input queue, in
+-- world directions relative to the camera.
+local function ReadKeys()
+    local busy = cutRig ~= nil
+    hbr.Global.ProcessAnalogJoystickInput(
+        (not busy and Input.GetKey('w')) and KEY_W or 0, (not busy and Input.GetKey('a')) and KEY_A or 0,
+        (not busy and Input.GetKey('s')) and KEY_S or 0, (not busy and Input.GetKey('d')) and KEY_D or 0)
+    local inputs, sticks = EventCenter.GetInput(events)
+    if not inputs then return end
+    local i = 1
+    for _ = 1, inputs do
+        local kind = events[i]
+        i = i + ((kind == 3 or kind == 103) and 3 or 2)   -- slides and key-ups carry data
+    end
+    for _ = 1, sticks do
+        local kind = events[i]
+        if kind == JOYSTICK_MOVE then
+            direction.x, direction.z = events[i + 1] / 5, events[i + 3] / 5
+            i = i + 4
+        else
+            if kind == JOYSTICK_START then log('field walk starts') end
+            if kind == JOYSTICK_END then
+                direction.x, direction.z = 0, 0
+                local x, _, z = hero:GetPos()
+                log('field walk ends at', string.format('%.1f %.1f', x, z))
+            end
+            i = i + 1
+        end
+    end
+end
+
+local function Walk(dt)
+    if direction.x == 0 and direction.z == 0 then return end
+    controller:Move(Vector3(direction.x * SPEED * dt, 0, direction.z * SPEED * dt))
+    hero:SetRotWithYaw(math.deg(math.atan(direction.x, direction.z)))
+end
+
+local function Hit()
+    dummyFlash:ShowHit()
+    voice:PlayOneShot('field/hit', 1)
+    SetHealth(bars.dummy, bars.dummy.value - DAMAGE)
+    log('field hit', string.format('%.2f', bars.dummy.value))
+    if bars.dummy.value <= 0 then SetHealth(bars.dummy, 1) end
+end
+
+-- J held: the range indicator lies in front of the hero; released: the bolt flies.
+local function Skill(dt)
+    if Input.GetKeyDown('j') and not aim and not cutRig then
+        aim = ResMgr.GetSceno('field/aim', false)
+        aim:SetParent(hero)
+        aim:SetLocalPos(0, 0, 0.3)
+        aim.transform.localEulerAngles = Vector3(0, 0, 0)
+        local indicator = aim:GetComponent('SkillDir3')
+        indicator:Init()
+        indicator:SetLength(BOLT_RANGE)
+        log('field aims')
+    end
+    if aim and Input.GetKeyUp('j') then
+        Destroy(aim)
+        aim = nil
+        if not bolt then
+            local x, y, z = hero:GetPos()
+            local fx, _, fz = hero.transform:UnPackForward()
+            bolt = { object = ResMgr.GetSceno('field/bolt', false), x = x + fx * 0.6, z = z + fz * 0.6,
+                     fx = fx, fz = fz, left = BOLT_RANGE }
+            bolt.object:SetPos(bolt.x, y + 1.1, bolt.z)
+            log('field casts')
+        end
+    end
+    if bolt then
+        local step = BOLT_SPEED * dt
+        bolt.x, bolt.z, bolt.left = bolt.x + bolt.fx * step, bolt.z + bolt.fz * step, bolt.left - step
+        local _, y = bolt.object:GetPos()
+        bolt.object:SetPos(bolt.x, y, bolt.z)
+        local dx, _, dz = dummy:GetPos()
+        local hit = (bolt.x - dx) ^ 2 + (bolt.z - dz) ^ 2 < HIT_RADIUS ^ 2
+        if hit then Hit() end
+        if hit or bolt.left <= 0 then
+            burst = { object = bolt.object, time = 0 }
+            bolt = nil
+        end
+    end
+    if burst then
+        -- The bolt swells and is gone in a quarter of a second.
+        burst.time = burst.time + dt
+        local size = 0.4 + burst.time * 5
+        burst.object:SetScale(size, size, size)
+        if burst.time >= 0.25 then
+            Destroy(burst.object)
+            burst = nil
+        end
+    end
+end
+
+local function CutScene()
+    local x, _, z = hero:GetPos()
+    local near = (x - SHRINE.x) ^ 2 + (z - SHRINE.z) ^ 2 < 3.5 ^ 2
+    if cutRig or not (Input.GetKeyDown('c') or (near and not shrineSeen)) then return end
+    shrineSeen = shrineSeen or near
+    direction.x, direction.z = 0, 0
+    cutRig = ResMgr.GetSceno('field/cut_rig', false)
+    local orb = Sceno.Find('Shrine').transform:Find('Orb').sceno
+    hbr.CameraFollow.Instance:PlayAnimWithPos(SHRINE.x, SHRINE.y, SHRINE.z, 0, cutRig, 'field/cutscene', orb,
+                                              0, 0.6, false)
+    log('field cut-scene starts')
+end
+
+local function CutSceneEnded()
+    local count = EventCenter.GetAnimEnd(events)
+    if not count or not cutRig then return end
+    for i = 1, count do
+        if events[i] == cutRig:GetInstanceID() then
+            Destroy(cutRig)
+            cutRig = nil
+            log('field cut-scene ends')
+        end
+    end
+end
+
+function Field.Update(dt)
+    if not hero then
+        if loaded < #ASSETS or not Start() then return end
+    end
+    ReadKeys()
+    Walk(dt)
+    Skill(dt)
+    CutScene()
+    CutSceneEnded()
+end
+
+-- After the camera has moved: the name labels face it.
+function Field.LateUpdate()
+    if not hero then return end
+    local rotation = cameraTransform.rotation
+    for _, label in ipairs(labels) do label.rotation = rotation end
+end
+
+return Field
