@@ -51,8 +51,10 @@ local function Bar(name, target, height)
     local fill = object.transform:Find('Fill'):GetComponent('Image')
     local trail = object.transform:Find('Trail'):GetComponent('Image')
     for _, image in ipairs({ fill, trail }) do
-        image.type = 3                                 -- filled, from the left
+        -- Filled from the left; an image fills only with a sprite to fill.
+        image.type = 3
         image.fillMethod = 0
+        hbr.ui.SpriteAtlas.ChangeSprite(image.transform.sceno, 'field', 'white', 'field', false)
     end
     follow:SetFollowLink(object:GetComponent('RectTransform'), target.transform, height)
     follow:SetImageBuf(trail, fill)
@@ -93,9 +95,9 @@ local function Start()
     looks:BindRender()
     looks:Init(false, '', '')
     dummyFlash = dummy:GetOrAddComponent('R5HitEffect')
-    dummyFlash:Init('_Falloff_range', -2, 0.05, 0.2, 0.08)
+    dummyFlash:Init('_Falloff_range', -2, 0.05, 0.3, 0.3)
     dummyFlash:SetColor(true, '_RimColor', 1, 1, 1, 1)
-    log('field ready')
+    log('field ready at frame', KilnEngine.Time.frameCount)
     return true
 end
 
@@ -132,7 +134,7 @@ end
 
 local function Walk(dt)
     if direction.x == 0 and direction.z == 0 then return end
-    controller:Move(Vector3(direction.x * SPEED * dt, 0, direction.z * SPEED * dt))
+    controller:Move(direction.x * SPEED * dt, 0, direction.z * SPEED * dt, false)
     hero:SetRotWithYaw(math.deg(math.atan(direction.x, direction.z)))
 end
 
@@ -140,7 +142,7 @@ local function Hit()
     dummyFlash:ShowHit()
     voice:PlayOneShot('field/hit', 1)
     SetHealth(bars.dummy, bars.dummy.value - DAMAGE)
-    log('field hit', string.format('%.2f', bars.dummy.value))
+    log('field hit at frame', KilnEngine.Time.frameCount, string.format('%.2f', bars.dummy.value))
     if bars.dummy.value <= 0 then SetHealth(bars.dummy, 1) end
 end
 
@@ -182,11 +184,11 @@ local function Skill(dt)
         end
     end
     if burst then
-        -- The bolt swells and is gone in a quarter of a second.
+        -- The bolt swells and is gone in a sixth of a second.
         burst.time = burst.time + dt
-        local size = 0.4 + burst.time * 5
+        local size = 0.4 + burst.time * 6
         burst.object:SetScale(size, size, size)
-        if burst.time >= 0.25 then
+        if burst.time >= 0.16 then
             Destroy(burst.object)
             burst = nil
         end
@@ -203,7 +205,7 @@ local function CutScene()
     local orb = Sceno.Find('Shrine').transform:Find('Orb').sceno
     hbr.CameraFollow.Instance:PlayAnimWithPos(SHRINE.x, SHRINE.y, SHRINE.z, 0, cutRig, 'field/cutscene', orb,
                                               0, 0.6, false)
-    log('field cut-scene starts')
+    log('field cut-scene starts at frame', KilnEngine.Time.frameCount)
 end
 
 local function CutSceneEnded()
@@ -213,7 +215,7 @@ local function CutSceneEnded()
         if events[i] == cutRig:GetInstanceID() then
             Destroy(cutRig)
             cutRig = nil
-            log('field cut-scene ends')
+            log('field cut-scene ends at frame', KilnEngine.Time.frameCount)
         end
     end
 end
