@@ -1,5 +1,5 @@
--- The field: a walled meadow where the hero walks by the keys (W, A, S, D, through the keyboard stick of
--- the input manager), under the follow camera, with a name label and a health bar over each character.
+-- The field: a walled meadow where the hero walks by the on-screen stick or the keys (W, A, S, D, through
+-- the keyboard stick of the input manager), under the follow camera, with a name label and a health bar over each character.
 -- J aims a bolt along the hero's facing (a range indicator shows while the key is held) and casts it on
 -- release; a bolt that reaches the training dummy flashes it, thumps and takes off health. Walking into
 -- the shrine, or C, plays a short cut-scene around it.
@@ -84,6 +84,11 @@ local function Start()
     cam.desiredRotAngle, cam.curRotAngle = 0, 0       -- from behind, looking north over the field
     cam.switchBokeh = false
 
+    -- The on-screen stick, round.
+    local stick = Sceno.Find('Stick')
+    hbr.ui.SpriteAtlas.ChangeSprite(stick, 'field', 'disc', 'field', false)
+    hbr.ui.SpriteAtlas.ChangeSprite(stick.transform:Find('Thumb').sceno, 'field', 'disc', 'field', false)
+
     bars.hero = Bar('Hero Bar', hero, 2.1)
     bars.dummy = Bar('Dummy Bar', dummy, 2.35)
     labels = { hero.transform:Find('Name'), dummy.transform:Find('Name') }
@@ -101,9 +106,9 @@ local function Start()
     return true
 end
 
--- The keys feed the keyboard stick; it answers through the joystick records of the input queue, in
--- world directions relative to the camera.
-local function ReadKeys()
+-- The keys feed the keyboard stick; it and the on-screen stick answer through the joystick records of
+-- the input queue, in world directions relative to the camera.
+local function ReadSticks()
     local busy = cutRig ~= nil
     hbr.Global.ProcessAnalogJoystickInput(
         (not busy and Input.GetKey('w')) and KEY_W or 0, (not busy and Input.GetKey('a')) and KEY_A or 0,
@@ -224,7 +229,7 @@ function Field.Update(dt)
     if not hero then
         if loaded < #ASSETS or not Start() then return end
     end
-    ReadKeys()
+    ReadSticks()
     Walk(dt)
     Skill(dt)
     CutScene()
