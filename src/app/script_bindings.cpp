@@ -19,6 +19,7 @@
 #include "kiln/assets/asset_decoders.h"
 #include "kiln/audio/audio_clip.h"
 #include "kiln/core/register_types.h"
+#include "kiln/nav/navmesh_surface.h"
 #include "kiln/physics/physics.h"
 #include "kiln/render/assets.h"
 #include "kiln/text/font.h"
@@ -38,6 +39,7 @@ void RegisterAllTypes() {
     kiln::ui::RegisterUiTypes();
     RegisterServicesTypes();
     kiln::RegisterPhysicsTypes();
+    kiln::RegisterNavTypes();
     kiln::RegisterAnimationTypes();
     kiln::RegisterAudioTypes();
     kiln::RegisterAssetTypes();

@@ -1,8 +1,9 @@
 // The navigation surface built from a scene and from triangle lists: paths around a wall, position
-// samples, area masks and inputs that are not numbers.
+// samples, area masks and inputs that are not numbers; and the surface a scene file carries.
 
 #include "kiln/nav/navmesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "kiln/core/log_stream.h"
+#include "kiln/core/scene.h"
 #include "kiln/core/sceno.h"
+#include "kiln/nav/navmesh_surface.h"
 #include "kiln/physics/physics.h"
 #include "kiln/render/assets.h"
 #include "kiln/render/mesh.h"
@@ -273,6 +277,73 @@ TEST_F(NavMeshTest, BuildRefusesBadSettingsAndSkipsBadTriangles) {
     NavMesh::SetData(empty);
     kiln::NavMeshHit hit;
     EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 100, NavMesh::AllAreas));
+}
+
+}  // namespace
+
+namespace {
+
+/// A scene that carries its navigation surface: a floor and a wall with a gap, and the surface made of
+/// their colliders when the scene starts.
+const char* walledScene = R"({ "objects": [
+  { "name": "Floor", "layer": 8, "components": [ { "type": "BoxCollider", "center": [0, -0.05, 0], "size": [20, 0.1, 20] } ] },
+  { "name": "Wall", "layer": 21, "transform": { "position": [-2, 1.5, 0] },
+    "components": [ { "type": "BoxCollider", "size": [16, 3, 1] } ] },
+  { "name": "Navigation", "components": [ { "type": "NavMeshSurface", "walkableLayers": 256,
+                                            "obstacleLayers": 2097152, "agentRadius": 0.4 } ] }
+] })";
+
+class NavMeshSurfaceTest : public test::CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        kiln::RegisterPhysicsTypes();
+        kiln::RegisterRenderTypes();
+        kiln::RegisterNavTypes();
+        kiln::Scenes::SetReader([](std::string_view name) -> std::optional<std::string> {
+            if (name == "Walled") return walledScene;
+            return std::nullopt;
+        });
+    }
+};
+
+TEST_F(NavMeshSurfaceTest, ASceneBuildsItsSurfaceWhenItStartsAndTakesItAwayWhenItGoes) {
+    EXPECT_FALSE(NavMesh::data());
+    kiln::Scenes::LoadScene("Walled");
+    Frames(2);
+    auto* surface = kiln::Sceno::Find("Navigation")->GetComponent<kiln::NavMeshSurface>();
+    ASSERT_TRUE(NavMesh::data());
+    EXPECT_EQ(NavMesh::data(), surface->data());
+    EXPECT_NEAR(surface->agentRadius, 0.4f, 1e-6);
+
+    // Round the wall's end, by the agent's radius.
+    kiln::NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, -5}, {-5, 0, 5}, NavMesh::AllAreas, path));
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+    ASSERT_GE(path.corners().size(), 3u);
+    float eastmost = -100;
+    for (const Vector3& corner : path.corners()) eastmost = std::max(eastmost, corner.x);
+    EXPECT_GT(eastmost, 6.3f);
+
+    kiln::Destroy(surface->Owner());
+    Frames();
+    EXPECT_FALSE(NavMesh::data());
+}
+
+TEST_F(NavMeshSurfaceTest, ASurfaceThatCannotBeBuiltIsAnErrorAndLeavesTheLastOneInUse) {
+    Frames();
+    auto* other = new kiln::Sceno("Other");
+    other->AddComponent<kiln::NavMeshSurface>()->agentRadius = -1;
+    std::vector<std::string> errors;
+    const int key =
+        kiln::debug::Subscribe([&errors](std::string_view message, std::string_view, kiln::LogType type) {
+            if (type == kiln::LogType::Error) errors.emplace_back(message);
+        });
+    Frames();
+    kiln::debug::Unsubscribe(key);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Other: no navigation surface"), std::string::npos) << errors[0];
+    EXPECT_FALSE(NavMesh::data());
 }
 
 }  // namespace
