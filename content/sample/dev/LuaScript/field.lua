@@ -1,12 +1,12 @@
--- The field: a walled meadow where the hero walks by the on-screen stick or the keys (W, A, S, D, through
--- the keyboard stick of the input manager), under the follow camera, with a name label and a health bar over each character.
+-- The field: a walled meadow where the hero walks by the on-screen stick, the keys (W, A, S, D, through
+-- the keyboard stick of the input manager) or along the path to a tapped point, under the follow camera, with a name label and a health bar over each character.
 -- J aims a bolt along the hero's facing (a range indicator shows while the key is held) and casts it on
 -- release; a bolt that reaches the training dummy flashes it, thumps and takes off health. Walking into
 -- the shrine, or C, plays a short cut-scene around it.
 --
--- The scene Field brings the ground, walls, trees, shrine, characters and their bars; the bundle
--- sample_field.j brings what is made while playing: the range indicator, the bolt, the cut-scene rig and
--- its clip, and the sound.
+-- The scene Field brings the ground, walls, trees, shrine, characters, their bars and the navigation
+-- surface; the bundle sample_field.j brings the map's waypoints and what is made while playing: the
+-- range indicator, the bolt, the cut-scene rig and its clip, the sound and the sprites.
 local Sceno = KilnEngine.Sceno
 local Input = KilnEngine.Input
 local Vector3 = KilnEngine.Vector3
@@ -21,16 +21,23 @@ local BOLT_RANGE = 9       -- units
 local HIT_RADIUS = 0.9     -- how near the dummy's axis a bolt hits, on the ground plane
 local DAMAGE = 0.25        -- of a full bar
 local SHRINE = { x = 8, y = -0.5, z = 8 }
-local ASSETS = { 'field/aim', 'field/bolt', 'field/cut_rig', 'field/cutscene', 'field/hit' }
+local ASSETS = { 'field/aim', 'field/bolt', 'field/cut_rig', 'field/cutscene', 'field/hit',
+                 'block_texture/field_assist' }
+local GROUND_LAYER = 256   -- layer 8, as a mask
 
+local SINGLE_CLICK, SLIDE, KEY_UP = 0, 3, 103
 local JOYSTICK_START, JOYSTICK_MOVE, JOYSTICK_END = 200, 201, 202
 local KEY_W, KEY_A, KEY_S, KEY_D = 119, 97, 115, 100
 
-local hero, controller, dummy, dummyFlash, voice, follow, cameraTransform
+local hero, controller, dummy, dummyFlash, voice, follow, camera, cameraTransform
 local bars = {}                -- name -> { rect, fill, trail, value }
 local labels = {}              -- world-space name labels, turned to the camera
 local loaded = 0               -- assets of ASSETS in memory
 local direction = { x = 0, z = 0 }
+local finder                   -- the path finder
+local path = {}                -- the points of the walk to a tapped point, x, y, z each
+local pathCount, pathNext = 0, 0
+local marker                   -- where the tap was
 local aim, bolt, burst
 local cutRig, shrineSeen = nil, false
 local events = {}
@@ -41,6 +48,12 @@ local function OnAssetLoaded(key)
 end
 
 function Field.Load()
+    -- The crate and the block of the game scene stand in the way too, for walking and for paths.
+    for _, name in ipairs({ 'Crate', 'Block' }) do
+        local object = Sceno.Find(name)
+        object:GetOrAddComponent('BoxCollider')
+        object:SetLayer(21)
+    end
     KilnEngine.Scenes.LoadScene('Field', KilnEngine.LoadSceneMode.Additive)
     for _, key in ipairs(ASSETS) do ResMgr.LoadAssetWithCallback(key, OnAssetLoaded) end
 end
@@ -74,9 +87,10 @@ local function Start()
     voice = hero:GetComponent('AudioSource')
     dummy = Sceno.Find('Dummy')
 
-    local camera = Sceno.Find('Main Camera')
-    cameraTransform = camera.transform
-    follow = camera:GetComponent('UIFollowMgr')
+    local cameraObject = Sceno.Find('Main Camera')
+    camera = cameraObject:GetComponent('Camera')
+    cameraTransform = cameraObject.transform
+    follow = cameraObject:GetComponent('UIFollowMgr')
     local cam = hbr.CameraFollow.Instance
     cam:AttachUIFollow(follow)
     cam:InitWithPlayer(hero.transform, false)
@@ -92,8 +106,9 @@ local function Start()
     bars.hero = Bar('Hero Bar', hero, 2.1)
     bars.dummy = Bar('Dummy Bar', dummy, 2.35)
     labels = { hero.transform:Find('Name'), dummy.transform:Find('Name') }
-    -- The crate and the block of the game scene stand in the way too.
-    for _, name in ipairs({ 'Crate', 'Block' }) do Sceno.Find(name):GetOrAddComponent('BoxCollider') end
+
+    finder = hbr.Misc.P9PathFinder.Instance
+    hbr.Misc.P9PathFinder.LoadAStarDataAndActive('field')
 
     -- The dummy's look: a white rim that fills the body for a moment when it is hit.
     local looks = dummy:GetOrAddComponent('R5MaterialEffectMgr')
@@ -104,6 +119,50 @@ local function Start()
     dummyFlash:SetColor(true, '_RimColor', 1, 1, 1, 1)
     log('field ready at frame', KilnEngine.Time.frameCount)
     return true
+end
+
+-- A tap on the ground: the path finder gives the walk there, round walls, trees and the shrine.
+local function WalkTo(x, y)
+    local hit = KilnEngine.Physics.Raycast(camera:ScreenPointToRay2F(x, y), 200, GROUND_LAYER)
+    if not hit then return end
+    local tx, ty, tz = hit:GetPosition()
+    local hx, _, hz = hero:GetPos()
+    finder:FindPath('field', hx, hz, tx, tz)
+    local status, count = finder:CheckDone(path)
+    if status ~= 1 or not count or count < 2 then
+        log('field has no path to', string.format('%.1f %.1f', tx, tz))
+        return
+    end
+    pathCount, pathNext = count, 2
+    if not marker then
+        marker = ResMgr.GetSceno('field/bolt', false)
+        marker:SetScale(0.5, 0.05, 0.5)
+    end
+    marker:SetActive(true)
+    marker:SetPos(tx, ty + 0.03, tz)
+    log('field path of', count, 'points to', string.format('%.1f %.1f', tx, tz))
+end
+
+local function FollowPath(dt)
+    if pathNext < 1 or pathNext > pathCount then return end
+    local hx, _, hz = hero:GetPos()
+    local base = (pathNext - 1) * 3
+    local dx, dz = path[base + 1] - hx, path[base + 3] - hz
+    local length = math.sqrt(dx * dx + dz * dz)
+    local step = SPEED * dt
+    if length <= step then
+        controller:Move(dx, 0, dz, false)
+        pathNext = pathNext + 1
+        if pathNext > pathCount then
+            pathNext = 0
+            marker:SetActive(false)
+            local x, _, z = hero:GetPos()
+            log('field path walked to', string.format('%.1f %.1f', x, z))
+        end
+    else
+        controller:Move(dx / length * step, 0, dz / length * step, false)
+    end
+    if length > 1e-3 then hero:SetRotWithYaw(math.deg(math.atan(dx, dz))) end
 end
 
 -- The keys feed the keyboard stick; it and the on-screen stick answer through the joystick records of
@@ -117,8 +176,11 @@ local function ReadSticks()
     if not inputs then return end
     local i = 1
     for _ = 1, inputs do
-        local kind = events[i]
-        i = i + ((kind == 3 or kind == 103) and 3 or 2)   -- slides and key-ups carry data
+        local kind, gesture = events[i], events[i + 1]
+        if kind == SINGLE_CLICK and gesture and not gesture.isOverUI and not cutRig then
+            WalkTo(gesture:GetPosition())
+        end
+        i = i + ((kind == SLIDE or kind == KEY_UP) and 3 or 2)   -- slides and key-ups carry data
     end
     for _ = 1, sticks do
         local kind = events[i]
@@ -126,7 +188,10 @@ local function ReadSticks()
             direction.x, direction.z = events[i + 1] / 5, events[i + 3] / 5
             i = i + 4
         else
-            if kind == JOYSTICK_START then log('field walk starts') end
+            if kind == JOYSTICK_START then
+                pathNext = 0                                   -- a stick or a key takes over
+                log('field walk starts')
+            end
             if kind == JOYSTICK_END then
                 direction.x, direction.z = 0, 0
                 local x, _, z = hero:GetPos()
@@ -231,6 +296,7 @@ function Field.Update(dt)
     end
     ReadSticks()
     Walk(dt)
+    FollowPath(dt)
     Skill(dt)
     CutScene()
     CutSceneEnded()
