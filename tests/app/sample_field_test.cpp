@@ -1,7 +1,8 @@
 // The sample game in the real player, off screen, as a player meets it: the logo tapped past, the boot
 // updating the package from the server tree on loopback, then the field, walked with the keys, a bolt
-// cast twice at the training dummy and the shrine's cut-scene. What a player would notice is checked:
-// the log lines of each step and no error, the thump on the speaker, and the screen after it all.
+// cast twice at the training dummy, the shrine's cut-scene, a drag of the on-screen stick and a walk to
+// a tapped point. What a player would notice is checked: the log lines of each step and no error, the
+// thump on the speaker, and the screen after it all.
 
 #include <algorithm>
 #include <cstdint>
@@ -58,7 +59,7 @@ int CountPixels(const std::filesystem::path& png, int x0, int y0, int x1, int y1
     return count;
 }
 
-TEST(SampleField, TheHeroWalksCastsAtTheDummyAndTheShrinePlaysItsCutScene) {
+TEST(SampleField, TheHeroWalksCastsAtTheDummySeesTheCutSceneAndWalksToATap) {
     hbr::test::TempFolder folder;
     hbr::test::LoopbackServer server;
     hbr::pack::FileSet tree;
@@ -75,18 +76,21 @@ TEST(SampleField, TheHeroWalksCastsAtTheDummyAndTheShrinePlaysItsCutScene) {
     hbr::test::DiskAudio audio;
 
     // Frame 50 taps past the logo; the field is up by frame 200. The hero goes east and north past the
-    // block, casts twice at the dummy straight ahead, then walks east and north into the shrine.
+    // block, casts twice at the dummy straight ahead, walks east and north into the shrine, and after its
+    // cut-scene drags the stick west and taps the ground beside the dummy.
     const auto replay = folder.Path() / "field.replay";
     std::ofstream(replay) << "50 touch down 0 640 360\n51 touch up 0 640 360\n"
                              "200 key down D\n220 key up D\n220 key down W\n275 key up W\n"
                              "290 key down J\n310 key up J\n335 key down J\n340 key up J\n"
-                             "360 key down D\n400 key up D\n400 key down W\n440 key up W\n";
+                             "360 key down D\n400 key up D\n400 key down W\n440 key up W\n"
+                             "570 touch down 0 173 173\n571 touch move 0 120 173\n572 touch move 0 110 175\n"
+                             "590 touch up 0 110 175\n600 touch down 0 300 280\n601 touch up 0 300 280\n";
     const auto data = folder.Path() / "data";
     const auto shot = folder.Path() / "field.png";
     const std::string command = "MVSDK_EVENT_FILE=" + (folder.Path() / "events.txt").string() + " " +
                                 HBR_PLAYER + " --package " + (folder.Path() / "package").string() +
                                 " --data " + data.string() + " --set developerServer=" + server.Url("") +
-                                " --headless --fixed-step --frames 600 --input " + replay.string() +
+                                " --headless --fixed-step --frames 700 --input " + replay.string() +
                                 " --screenshot " + shot.string() + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -118,14 +122,16 @@ TEST(SampleField, TheHeroWalksCastsAtTheDummyAndTheShrinePlaysItsCutScene) {
     }
     EXPECT_GT(loudest, 3000);
 
-    // Back behind the hero by the shrine: the meadow fills the lower half, the hero's bar (about 100 x 8
-    // pixels on this screen) is full green in the middle, and the dummy's, up to the left, is half red.
+    // By the dummy, seen from behind the hero: the meadow around them, the hero's bar (about 100 x 8
+    // pixels on this screen) full green in the middle, and the dummy's, to its right, half red.
     const auto grass = [](int r, int g, int b) { return g > r + 30 && g > b + 40; };
-    EXPECT_GT(CountPixels(shot, 0, 400, 1280, 720, grass), 1280 * 320 / 2);
     const auto green = [](int r, int g, int b) { return g > 180 && r < 120 && b < 140; };
-    EXPECT_GT(CountPixels(shot, 560, 320, 720, 360, green), 650);
     const auto red = [](int r, int g, int b) { return r > 180 && g < 110 && b < 110; };
-    const int dummyBar = CountPixels(shot, 0, 150, 560, 262, red);
+    const int meadow = CountPixels(shot, 0, 300, 1280, 720, grass);
+    const int heroBar = CountPixels(shot, 560, 320, 720, 350, green);
+    const int dummyBar = CountPixels(shot, 700, 262, 900, 295, red);
+    EXPECT_GT(meadow, 1280 * 420 / 2);
+    EXPECT_GT(heroBar, 650);
     EXPECT_GT(dummyBar, 250);
     EXPECT_LT(dummyBar, 550);
 }
