@@ -1,8 +1,8 @@
 // The sample game in the real player, off screen, as a player meets it: the logo tapped past, the boot
-// updating the package from the server tree on loopback, then the field, walked with the keys, a bolt
-// cast twice at the training dummy, the shrine's cut-scene, a drag of the on-screen stick and a walk to
-// a tapped point. What a player would notice is checked: the log lines of each step and no error, the
-// thump on the speaker, and the screen after it all.
+// updating the package from the server tree on loopback, a guest login through the SDK, then the field,
+// walked with the keys, a bolt cast twice at the training dummy, the shrine's cut-scene, a drag of the
+// on-screen stick and a walk to a tapped point. What a player would notice is checked: the log lines of each
+// step and no error, the thump on the speaker, and the screen after it all.
 
 #include <algorithm>
 #include <cstdint>
@@ -109,6 +109,9 @@ TEST(SampleField, TheHeroWalksCastsAtTheDummySeesTheCutSceneAndWalksToATap) {
         at = log.find(step, at);
         ASSERT_NE(at, std::string::npos) << "no \"" << step << "\" in its place in the log:\n" << log;
     }
+    // The guest login through the desktop SDK, whose token stays out of the log.
+    EXPECT_NE(log.find("sample logged in as    guest-desktop-"), std::string::npos) << log;
+    EXPECT_EQ(log.find("getLoginData"), std::string::npos) << log;
     EXPECT_EQ(log.find("\tError\t"), std::string::npos) << log;
     EXPECT_EQ(log.find("\tException\t"), std::string::npos) << log;
 

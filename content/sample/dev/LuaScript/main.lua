@@ -7,6 +7,7 @@ local TextShowcase = require('text_showcase')
 local WidgetShowcase = require('widget_showcase')
 local UiEvents = require('ui_events')
 local Field = require('field')
+local Login = require('login')
 
 local frames = 0
 local walker
@@ -25,6 +26,7 @@ function hbr_lua_init(context, fromHost)
     TextShowcase.Load()
     WidgetShowcase.Load()
     Field.Load()
+    Login.Start()
 end
 
 local function DrainHttp()
@@ -69,6 +71,7 @@ function hbr_lua_late_update()
 end
 
 function hbr_lua_notify(code, ...)
+    if Login.Notify(code, ...) then return end
     log('sample notify', code, ...)
 end
 
