@@ -1,8 +1,9 @@
 -- The field: a walled meadow where the hero walks by the on-screen stick, the keys (W, A, S, D, through
--- the keyboard stick of the input manager) or along the path to a tapped point, under the follow camera, with a name label and a health bar over each character.
--- J aims a bolt along the hero's facing (a range indicator shows while the key is held) and casts it on
--- release; a bolt that reaches the training dummy flashes it, thumps and takes off health. Walking into
--- the shrine, or C, plays a short cut-scene around it.
+-- the keyboard stick of the input manager) or along the path to a tapped point, under the follow camera,
+-- with a name label and a health bar over each character. J aims a bolt along the hero's facing (a range
+-- indicator shows while the key is held) and casts it on release; a bolt that reaches the training
+-- dummy flashes it, thumps and takes off health. Walking into the shrine, or C, plays a short cut-scene
+-- around it.
 --
 -- The scene Field brings the ground, walls, trees, shrine, characters, their bars and the navigation
 -- surface; the bundle sample_field.j brings the map's waypoints and what is made while playing: the
@@ -30,7 +31,7 @@ local JOYSTICK_START, JOYSTICK_MOVE, JOYSTICK_END = 200, 201, 202
 local KEY_W, KEY_A, KEY_S, KEY_D = 119, 97, 115, 100
 
 local hero, controller, dummy, dummyFlash, voice, follow, camera, cameraTransform
-local bars = {}                -- name -> { rect, fill, trail, value }
+local bars = {}                -- hero and dummy: { fill, trail, value }
 local labels = {}              -- world-space name labels, turned to the camera
 local loaded = 0               -- assets of ASSETS in memory
 local direction = { x = 0, z = 0 }
@@ -213,7 +214,7 @@ local function Hit()
     voice:PlayOneShot('field/hit', 1)
     SetHealth(bars.dummy, bars.dummy.value - DAMAGE)
     log('field hit at frame', KilnEngine.Time.frameCount, string.format('%.2f', bars.dummy.value))
-    if bars.dummy.value <= 0 then SetHealth(bars.dummy, 1) end
+    if bars.dummy.value <= 0 then SetHealth(bars.dummy, 1) end   -- a training dummy mends at once
 end
 
 -- J held: the range indicator lies in front of the hero; released: the bolt flies.
@@ -270,7 +271,7 @@ local function CutScene()
     local near = (x - SHRINE.x) ^ 2 + (z - SHRINE.z) ^ 2 < 3.5 ^ 2
     if cutRig or not (Input.GetKeyDown('c') or (near and not shrineSeen)) then return end
     shrineSeen = shrineSeen or near
-    direction.x, direction.z = 0, 0
+    direction.x, direction.z, pathNext = 0, 0, 0
     cutRig = ResMgr.GetSceno('field/cut_rig', false)
     local orb = Sceno.Find('Shrine').transform:Find('Orb').sceno
     hbr.CameraFollow.Instance:PlayAnimWithPos(SHRINE.x, SHRINE.y, SHRINE.z, 0, cutRig, 'field/cutscene', orb,
@@ -305,8 +306,8 @@ end
 -- After the camera has moved: the name labels face it.
 function Field.LateUpdate()
     if not hero then return end
-    local rotation = cameraTransform.rotation
-    for _, label in ipairs(labels) do label.rotation = rotation end
+    local x, y, z = cameraTransform:GetEulerAngles()
+    for _, label in ipairs(labels) do label:SetEulerAngles(x, y, z) end
 end
 
 return Field
