@@ -1,8 +1,8 @@
 -- The field: a walled meadow where the hero walks by the on-screen stick, the keys (W, A, S, D, through
 -- the keyboard stick of the input manager) or along the path to a tapped point, under the follow camera,
--- with a name label and a health bar over each character. J aims a bolt along the hero's facing (a range
--- indicator shows while the key is held) and casts it on release; a bolt that reaches the training
--- dummy flashes it, thumps and takes off health. Walking into the shrine, or C, plays a short cut-scene
+-- with a name label and a health bar over each character. The skill stick (or J) aims a bolt: a range
+-- indicator lies along the hero's facing, which a drag of the stick turns, and the bolt flies on release;
+-- a bolt that reaches the training dummy flashes it, thumps and takes off health. Walking into the shrine, or C, plays a short cut-scene
 -- around it.
 --
 -- The scene Field brings the ground, walls, trees, shrine, characters, their bars and the navigation
@@ -10,6 +10,7 @@
 -- range indicator, the bolt, the cut-scene rig and its clip, the sound and the sprites.
 local Sceno = KilnEngine.Sceno
 local Input = KilnEngine.Input
+local Vector2 = KilnEngine.Vector2
 local Vector3 = KilnEngine.Vector3
 local ResMgr = hbr.res.ResMgr
 local EventCenter = hbr.EventCenter
@@ -26,13 +27,14 @@ local ASSETS = { 'field/aim', 'field/bolt', 'field/cut_rig', 'field/cutscene', '
                  'block_texture/field_assist' }
 local GROUND_LAYER = 256   -- layer 8, as a mask
 
-local SINGLE_CLICK, SLIDE, KEY_UP = 0, 3, 103
+local SINGLE_CLICK, SLIDE, KEY_UP, OVER_UI, UI_TOUCH_UP = 0, 3, 103, 106, 107
+local SKILL_AIM = 4          -- the skill stick's object message
 local JOYSTICK_START, JOYSTICK_MOVE, JOYSTICK_END = 200, 201, 202
 local KEY_W, KEY_A, KEY_S, KEY_D = 119, 97, 115, 100
 
 local hero, controller, dummy, dummyFlash, voice, follow, camera, cameraTransform
 local bars = {}                -- hero and dummy: { fill, trail, value }
-local labels = {}              -- world-space name labels, turned to the camera
+local labels = {}              -- world-space name labels and whom they name, turned to the camera
 local loaded = 0               -- assets of ASSETS in memory
 local direction = { x = 0, z = 0 }
 local finder                   -- the path finder
@@ -40,6 +42,8 @@ local path = {}                -- the points of the walk to a tapped point, x, y
 local pathCount, pathNext = 0, 0
 local marker                   -- where the tap was
 local aim, bolt, burst
+local skill, skillArea, skillStick, skillRect   -- the skill stick, its area and its rectangle
+local aimByTouch = false
 local cutRig, shrineSeen = nil, false
 local events = {}
 
@@ -103,10 +107,21 @@ local function Start()
     local stick = Sceno.Find('Stick')
     hbr.ui.SpriteAtlas.ChangeSprite(stick, 'field', 'disc', 'field', false)
     hbr.ui.SpriteAtlas.ChangeSprite(stick.transform:Find('Thumb').sceno, 'field', 'disc', 'field', false)
+    -- The skill stick: drags on its area reach it, and it reports where it points.
+    skillArea = Sceno.Find('Skill Area')
+    skillStick = skillArea.transform:Find('Skill Stick').sceno
+    skillRect = skillArea:GetComponent('RectTransform')
+    skill = skillStick:GetComponent('SkillJoystick')
+    skill:Init()
+    skillArea:GetComponent('UiMsgHelp'):AttachTarget(skillStick)
+    hbr.ui.SpriteAtlas.ChangeSprite(skillArea, 'field', 'disc', 'field', false)
+    hbr.ui.SpriteAtlas.ChangeSprite(skillStick, 'field', 'disc', 'field', false)
 
     bars.hero = Bar('Hero Bar', hero, 2.1)
     bars.dummy = Bar('Dummy Bar', dummy, 2.35)
-    labels = { hero.transform:Find('Name'), dummy.transform:Find('Name') }
+    for _, owner in ipairs({ hero, dummy }) do
+        labels[#labels + 1] = { label = owner.transform:Find('Name'), owner = owner.transform }
+    end
 
     finder = hbr.Misc.P9PathFinder.Instance
     hbr.Misc.P9PathFinder.LoadAStarDataAndActive('field')
@@ -120,6 +135,32 @@ local function Start()
     dummyFlash:SetColor(true, '_RimColor', 1, 1, 1, 1)
     log('field ready at frame', KilnEngine.Time.frameCount)
     return true
+end
+
+-- Aiming: the range indicator lies in front of the hero.
+local function BeginAim()
+    aim = ResMgr.GetSceno('field/aim', false)
+    aim:SetParent(hero)
+    aim:SetLocalPos(0, 0, 0.3)
+    aim.transform.localEulerAngles = Vector3(0, 0, 0)
+    local indicator = aim:GetComponent('SkillDir3')
+    indicator:Init()
+    indicator:SetLength(BOLT_RANGE)
+    log('field aims')
+end
+
+-- The bolt flies along the hero's facing.
+local function Cast()
+    if not aim then return end
+    Destroy(aim)
+    aim = nil
+    if bolt then return end
+    local x, y, z = hero:GetPos()
+    local fx, _, fz = hero.transform:UnPackForward()
+    bolt = { object = ResMgr.GetSceno('field/bolt', false), x = x + fx * 0.6, z = z + fz * 0.6,
+             fx = fx, fz = fz, left = BOLT_RANGE }
+    bolt.object:SetPos(bolt.x, y + 1.1, bolt.z)
+    log('field casts')
 end
 
 -- A tap on the ground: the path finder gives the walk there, round walls, trees and the shrine.
@@ -180,6 +221,18 @@ local function ReadSticks()
         local kind, gesture = events[i], events[i + 1]
         if kind == SINGLE_CLICK and gesture and not gesture.isOverUI and not cutRig then
             WalkTo(gesture:GetPosition())
+        elseif kind == OVER_UI and gesture and not cutRig and not aim then
+            local x, y = gesture:GetPosition()
+            if KilnEngine.RectTransformUtility.RectangleContainsScreenPoint(skillRect, Vector2(x, y), nil) then
+                skill:AttachSceno(skillArea, skillStick)
+                aimByTouch = true
+                BeginAim()
+            end
+        elseif kind == UI_TOUCH_UP and aimByTouch then
+            skill:Reset()
+            skill:Release()
+            aimByTouch = false
+            Cast()
         end
         i = i + ((kind == SLIDE or kind == KEY_UP) and 3 or 2)   -- slides and key-ups carry data
     end
@@ -217,30 +270,25 @@ local function Hit()
     if bars.dummy.value <= 0 then SetHealth(bars.dummy, 1) end   -- a training dummy mends at once
 end
 
--- J held: the range indicator lies in front of the hero; released: the bolt flies.
-local function Skill(dt)
-    if Input.GetKeyDown('j') and not aim and not cutRig then
-        aim = ResMgr.GetSceno('field/aim', false)
-        aim:SetParent(hero)
-        aim:SetLocalPos(0, 0, 0.3)
-        aim.transform.localEulerAngles = Vector3(0, 0, 0)
-        local indicator = aim:GetComponent('SkillDir3')
-        indicator:Init()
-        indicator:SetLength(BOLT_RANGE)
-        log('field aims')
-    end
-    if aim and Input.GetKeyUp('j') then
-        Destroy(aim)
-        aim = nil
-        if not bolt then
-            local x, y, z = hero:GetPos()
-            local fx, _, fz = hero.transform:UnPackForward()
-            bolt = { object = ResMgr.GetSceno('field/bolt', false), x = x + fx * 0.6, z = z + fz * 0.6,
-                     fx = fx, fz = fz, left = BOLT_RANGE }
-            bolt.object:SetPos(bolt.x, y + 1.1, bolt.z)
-            log('field casts')
+-- While the skill stick is dragged it reports the direction it points on the ground; the hero turns to it.
+local function ReadSkillStick()
+    local count = EventCenter.GetUMsg(events)
+    if not count then return end
+    local i, id = 1, skillStick:GetInstanceID()
+    while i + 2 <= count do
+        local from, message, size = events[i], events[i + 1], events[i + 2]
+        if from == id and message == SKILL_AIM and aim then
+            local dx, dz = events[i + 5] / 100, events[i + 6] / 100
+            if dx ~= 0 or dz ~= 0 then hero:SetRotWithYaw(math.deg(math.atan(dx, dz))) end
         end
+        i = i + 3 + size
     end
+end
+
+-- J held aims, released casts; a flying bolt hits the dummy or runs out, and bursts.
+local function Skill(dt)
+    if Input.GetKeyDown('j') and not aim and not cutRig then BeginAim() end
+    if Input.GetKeyUp('j') and not aimByTouch then Cast() end
     if bolt then
         local step = BOLT_SPEED * dt
         bolt.x, bolt.z, bolt.left = bolt.x + bolt.fx * step, bolt.z + bolt.fz * step, bolt.left - step
@@ -296,6 +344,7 @@ function Field.Update(dt)
         if loaded < #ASSETS or not Start() then return end
     end
     ReadSticks()
+    ReadSkillStick()
     Walk(dt)
     FollowPath(dt)
     Skill(dt)
@@ -306,8 +355,10 @@ end
 -- After the camera has moved: the name labels face it.
 function Field.LateUpdate()
     if not hero then return end
+    -- Euler angles apply z, x, then y, and a character only turns about y: the label's own angles are the
+    -- camera's less its owner's turn.
     local x, y, z = cameraTransform:GetEulerAngles()
-    for _, label in ipairs(labels) do label:SetEulerAngles(x, y, z) end
+    for _, named in ipairs(labels) do named.label:SetEulerAngles(x, y - named.owner:GetYaw(), z) end
 end
 
 return Field
