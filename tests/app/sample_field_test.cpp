@@ -1,8 +1,8 @@
 // The sample game in the real player, off screen, as a player meets it: the logo tapped past, the boot
 // updating the package from the server tree on loopback, a guest login through the SDK, then the field,
-// walked with the keys, a bolt cast twice at the training dummy, the shrine's cut-scene, a drag of the
-// on-screen stick and a walk to a tapped point. What a player would notice is checked: the log lines of each
-// step and no error, the thump on the speaker, and the screen after it all.
+// walked with the keys, a bolt cast at the training dummy by a key and by the skill stick, the shrine's
+// cut-scene, a drag of the on-screen stick and a walk to a tapped point. What a player would notice is
+// checked: the log lines of each step and no error, the thump on the speaker, and the screen after it all.
 
 #include <algorithm>
 #include <cstdint>
@@ -76,15 +76,18 @@ TEST(SampleField, TheHeroWalksCastsAtTheDummySeesTheCutSceneAndWalksToATap) {
     hbr::test::DiskAudio audio;
 
     // Frame 50 taps past the logo; the field is up by frame 200. The hero goes east and north past the
-    // block, casts twice at the dummy straight ahead, walks east and north into the shrine, and after its
+    // block, casts at the dummy straight ahead by the key and then by the skill stick (pushed up), walks
+    // east and north into the shrine, and after its
     // cut-scene drags the stick west and taps the ground beside the dummy.
     const auto replay = folder.Path() / "field.replay";
-    std::ofstream(replay) << "50 touch down 0 640 360\n51 touch up 0 640 360\n"
-                             "200 key down D\n220 key up D\n220 key down W\n275 key up W\n"
-                             "290 key down J\n310 key up J\n335 key down J\n340 key up J\n"
-                             "360 key down D\n400 key up D\n400 key down W\n440 key up W\n"
-                             "570 touch down 0 173 173\n571 touch move 0 120 173\n572 touch move 0 110 175\n"
-                             "590 touch up 0 110 175\n600 touch down 0 300 280\n601 touch up 0 300 280\n";
+    std::ofstream(replay)
+        << "50 touch down 0 640 360\n51 touch up 0 640 360\n"
+           "200 key down D\n220 key up D\n220 key down W\n275 key up W\n"
+           "290 key down J\n310 key up J\n335 touch down 0 1107 173\n337 touch move 0 1107 200\n"
+           "338 touch move 0 1107 240\n342 touch move 0 1107 241\n345 touch up 0 1107 241\n"
+           "360 key down D\n400 key up D\n400 key down W\n440 key up W\n"
+           "570 touch down 0 173 173\n571 touch move 0 120 173\n572 touch move 0 110 175\n"
+           "590 touch up 0 110 175\n600 touch down 0 300 280\n601 touch up 0 300 280\n";
     const auto data = folder.Path() / "data";
     const auto shot = folder.Path() / "field.png";
     const std::string command = "MVSDK_EVENT_FILE=" + (folder.Path() / "events.txt").string() + " " +
