@@ -42,6 +42,7 @@ local path = {}                -- the points of the walk to a tapped point, x, y
 local pathCount, pathNext = 0, 0
 local marker                   -- where the tap was
 local aim, bolt, burst
+local popup                    -- the damage number over the dummy: { object, label, time }
 local skill, skillArea, skillStick, skillRect   -- the skill stick, its area and its rectangle
 local aimByTouch = false
 local cutRig, shrineSeen = nil, false
@@ -262,8 +263,43 @@ local function Walk(dt)
     hero:SetRotWithYaw(math.deg(math.atan(direction.x, direction.z)))
 end
 
+-- The damage rises beside the dummy's head and fades in under a second.
+local function ShowDamage(amount)
+    if not popup then
+        local object = Sceno.Create('Damage')
+        object:SetParent(dummy)
+        object:SetScale(0.01, 0.01, 0.01)
+        local label = object:GetOrAddComponent('QNLabel')
+        label.trueTypeFont = dummy.transform:Find('Name'):GetComponent('QNLabel').trueTypeFont
+        label:SetDimesion(240, 80)
+        label.fontSize = 44
+        label.effectStyle = 3                          -- an outline all round
+        label.effectColor = KilnEngine.Color(0.25, 0, 0, 1)
+        popup = { object = object, label = label }
+        labels[#labels + 1] = { label = object.transform, owner = dummy.transform }
+    end
+    popup.label.text = string.format('[ff5040]-%d[-]', amount)
+    popup.object:SetActive(true)
+    popup.time = 0
+end
+
+local function RaiseDamage(dt)
+    if not popup or not popup.time then return end
+    popup.time = popup.time + dt
+    local phase = popup.time / 0.8
+    if phase >= 1 then
+        popup.time = nil
+        popup.object:SetActive(false)
+        return
+    end
+    popup.object:SetLocalPos(0.9, 1.8 + phase * 0.6, 0)     -- beside the head, under the bar
+    popup.label.finalAlpha = 1 - phase * phase
+    popup.label:MarkAsChanged()
+end
+
 local function Hit()
     dummyFlash:ShowHit()
+    ShowDamage(DAMAGE * 100)
     voice:PlayOneShot('field/hit', 1)
     SetHealth(bars.dummy, bars.dummy.value - DAMAGE)
     log('field hit at frame', KilnEngine.Time.frameCount, string.format('%.2f', bars.dummy.value))
@@ -350,6 +386,7 @@ function Field.Update(dt)
     Skill(dt)
     CutScene()
     CutSceneEnded()
+    RaiseDamage(dt)
 end
 
 -- After the camera has moved: the name labels face it.
