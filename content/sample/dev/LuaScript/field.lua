@@ -57,8 +57,10 @@ function Field.Load()
     -- The crate and the block of the game scene stand in the way too, for walking and for paths.
     for _, name in ipairs({ 'Crate', 'Block' }) do
         local object = Sceno.Find(name)
-        object:GetOrAddComponent('BoxCollider')
-        object:SetLayer(21)
+        if object then
+            object:GetOrAddComponent('BoxCollider')
+            object:SetLayer(21)
+        end
     end
     KilnEngine.Scenes.LoadScene('Field', KilnEngine.LoadSceneMode.Additive)
     for _, key in ipairs(ASSETS) do ResMgr.LoadAssetWithCallback(key, OnAssetLoaded) end
