@@ -2,18 +2,20 @@
 -- the keyboard stick of the input manager) or along the path to a tapped point, under the follow camera,
 -- with a name label and a health bar over each character. The skill stick (or J) aims a bolt: a range
 -- indicator lies along the hero's facing, which a drag of the stick turns, and the bolt flies on release;
--- a bolt that reaches the training dummy flashes it, thumps and takes off health. Walking into the shrine, or C, plays a short cut-scene
--- around it.
+-- a bolt that reaches the training dummy flashes it, thumps and takes off health. Walking into the
+-- shrine, or C, plays a short cut-scene around it.
 --
 -- The scene Field brings the ground, walls, trees, shrine, characters, their bars and the navigation
 -- surface; the bundle sample_field.j brings the map's waypoints and what is made while playing: the
 -- range indicator, the bolt, the cut-scene rig and its clip, the sound and the sprites.
 local Sceno = KilnEngine.Sceno
 local Input = KilnEngine.Input
+local RectTransformUtility = KilnEngine.RectTransformUtility
 local Vector2 = KilnEngine.Vector2
 local Vector3 = KilnEngine.Vector3
 local ResMgr = hbr.res.ResMgr
 local EventCenter = hbr.EventCenter
+local ObjMoveMgr = hbr.ObjMoveMgr
 
 local Field = {}
 
@@ -158,11 +160,14 @@ local function Cast()
     Destroy(aim)
     aim = nil
     if bolt then return end
+    -- The mover glides it from before the hero to the end of its range.
     local x, y, z = hero:GetPos()
     local fx, _, fz = hero.transform:UnPackForward()
-    bolt = { object = ResMgr.GetSceno('field/bolt', false), x = x + fx * 0.6, z = z + fz * 0.6,
-             fx = fx, fz = fz, left = BOLT_RANGE }
-    bolt.object:SetPos(bolt.x, y + 1.1, bolt.z)
+    local object = ResMgr.GetSceno('field/bolt', false)
+    object:SetPos(x + fx * 0.6, y + 1.1, z + fz * 0.6)
+    bolt = { object = object, move = ObjMoveMgr.AddObj(object), time = 0, flight = BOLT_RANGE / BOLT_SPEED }
+    local reach = 0.6 + BOLT_RANGE
+    ObjMoveMgr.SetMove(bolt.move, x + fx * reach, y + 1.1, z + fz * reach, bolt.flight)
     log('field casts')
 end
 
@@ -226,7 +231,7 @@ local function ReadSticks()
             WalkTo(gesture:GetPosition())
         elseif kind == OVER_UI and gesture and not cutRig and not aim then
             local x, y = gesture:GetPosition()
-            if KilnEngine.RectTransformUtility.RectangleContainsScreenPoint(skillRect, Vector2(x, y), nil) then
+            if RectTransformUtility.RectangleContainsScreenPoint(skillRect, Vector2(x, y), nil) then
                 skill:AttachSceno(skillArea, skillStick)
                 aimByTouch = true
                 BeginAim()
@@ -328,14 +333,13 @@ local function Skill(dt)
     if Input.GetKeyDown('j') and not aim and not cutRig then BeginAim() end
     if Input.GetKeyUp('j') and not aimByTouch then Cast() end
     if bolt then
-        local step = BOLT_SPEED * dt
-        bolt.x, bolt.z, bolt.left = bolt.x + bolt.fx * step, bolt.z + bolt.fz * step, bolt.left - step
-        local _, y = bolt.object:GetPos()
-        bolt.object:SetPos(bolt.x, y, bolt.z)
+        bolt.time = bolt.time + dt
+        local bx, _, bz = bolt.object:GetPos()
         local dx, _, dz = dummy:GetPos()
-        local hit = (bolt.x - dx) ^ 2 + (bolt.z - dz) ^ 2 < HIT_RADIUS ^ 2
+        local hit = (bx - dx) ^ 2 + (bz - dz) ^ 2 < HIT_RADIUS ^ 2
         if hit then Hit() end
-        if hit or bolt.left <= 0 then
+        if hit or bolt.time >= bolt.flight then
+            ObjMoveMgr.DelObj(bolt.move)
             burst = { object = bolt.object, time = 0 }
             bolt = nil
         end
@@ -383,6 +387,7 @@ function Field.Update(dt)
     end
     ReadSticks()
     ReadSkillStick()
+    ObjMoveMgr.Update(dt)
     Walk(dt)
     FollowPath(dt)
     Skill(dt)
