@@ -7,7 +7,7 @@
 --
 -- The scene Field brings the ground, walls, trees, shrine, characters, their bars and the navigation
 -- surface; the bundle sample_field.j brings the map's waypoints and what is made while playing: the
--- range indicator, the bolt, the cut-scene rig and its clip, the sound and the sprites.
+-- range indicator, the bolt and its sparks, the cut-scene rig and its clip, the sound and the sprites.
 local Sceno = KilnEngine.Sceno
 local Input = KilnEngine.Input
 local RectTransformUtility = KilnEngine.RectTransformUtility
@@ -25,7 +25,7 @@ local BOLT_RANGE = 9       -- units
 local HIT_RADIUS = 0.9     -- how near the dummy's axis a bolt hits, on the ground plane
 local DAMAGE = 0.25        -- of a full bar
 local SHRINE = { x = 8, y = -0.5, z = 8 }
-local ASSETS = { 'field/aim', 'field/bolt', 'field/cut_rig', 'field/cutscene', 'field/hit',
+local ASSETS = { 'field/aim', 'field/bolt', 'field/sparks', 'field/cut_rig', 'field/cutscene', 'field/hit',
                  'block_texture/field_assist' }
 local GROUND_LAYER = 256   -- layer 8, as a mask
 
@@ -45,6 +45,7 @@ local pathCount, pathNext = 0, 0
 local marker                   -- where the tap was
 local aim, bolt, burst
 local popup                    -- the damage number over the dummy: { object, label, time }
+local sparks                   -- the hit's sparks: { object, time }
 local skill, skillArea, skillStick, skillRect   -- the skill stick, its area and its rectangle
 local aimByTouch = false
 local cutRig, shrineSeen = nil, false
@@ -291,6 +292,13 @@ local function ShowDamage(amount)
 end
 
 local function RaiseDamage(dt)
+    if sparks then
+        sparks.time = sparks.time + dt
+        if sparks.time > 1 then
+            Destroy(sparks.object)
+            sparks = nil
+        end
+    end
     if not popup or not popup.time then return end
     popup.time = popup.time + dt
     local phase = popup.time / 0.8
@@ -304,8 +312,16 @@ local function RaiseDamage(dt)
     popup.label:MarkAsChanged()
 end
 
-local function Hit()
+-- Sparks fly where the bolt struck, and go when they have fallen.
+local function ShowSparks(x, y, z)
+    if sparks then Destroy(sparks.object) end
+    sparks = { object = ResMgr.GetSceno('field/sparks', false), time = 0 }
+    sparks.object:SetPos(x, y, z)
+end
+
+local function Hit(x, y, z)
     dummyFlash:ShowHit()
+    ShowSparks(x, y, z)
     ShowDamage(DAMAGE * 100)
     voice:PlayOneShot('field/hit', 1)
     SetHealth(bars.dummy, bars.dummy.value - DAMAGE)
@@ -334,10 +350,10 @@ local function Skill(dt)
     if Input.GetKeyUp('j') and not aimByTouch then Cast() end
     if bolt then
         bolt.time = bolt.time + dt
-        local bx, _, bz = bolt.object:GetPos()
+        local bx, by, bz = bolt.object:GetPos()
         local dx, _, dz = dummy:GetPos()
         local hit = (bx - dx) ^ 2 + (bz - dz) ^ 2 < HIT_RADIUS ^ 2
-        if hit then Hit() end
+        if hit then Hit(bx, by, bz) end
         if hit or bolt.time >= bolt.flight then
             ObjMoveMgr.DelObj(bolt.move)
             burst = { object = bolt.object, time = 0 }
