@@ -1,12 +1,19 @@
 // The sample game played by the real player from a fresh install, as a newcomer sees it with ./run: the
-// logo, the update over HTTP, the game scene and its scripts. A later part of the walk is more stages.
+// logo, the update over HTTP, the game scene and its scripts, the guest login and the field played
+// every way.
 //
 // Frames: with the fixed step the boot's requests and its unpacking take whole frames, so the game
 // scene starts near frame 145 in every build, a little later on a busy machine. Input for the game's
 // own stages starts after frame 200, and the walk's frames leave the last stage some 60 frames more.
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
+#include "disk_audio.h"
 #include "sample_install.h"
 #include "walk.h"
 
@@ -51,31 +58,82 @@ std::vector<Stage> GamePlays() {
          .log = {"sample destroy after", "Finalizing Lua State.", "Log service close"}}};
 }
 
-/// What the sample's game scene shows, wherever its scripts are.
+/// What the sample's game scene shows once its field is up and nothing has moved: the follow camera
+/// behind the hero, on the meadow, looking north past the crate and the block.
 const std::vector<Pixel> gameScene = {
-    {"the camera's background, top right", 1200, 620, {0.12f, 0.14f, 0.2f, 1}},
-    {"the clay crate's face", 480, 270, {0.85f, 0.55f, 0.3f, 1}, true},
-    {"the slate block's face", 800, 320, {0.35f, 0.5f, 0.75f, 1}, true},
-    {"the ground in front", 640, 70, {0.45f, 0.5f, 0.42f, 1}, true},
+    {"the camera's background, top middle", 800, 690, {0.12f, 0.14f, 0.2f, 1}},
+    {"the clay crate's face", 590, 460, {0.85f, 0.55f, 0.3f, 1}, true},
+    {"the slate block's face", 700, 470, {0.35f, 0.5f, 0.75f, 1}, true},
+    {"the hero's back", 640, 280, {0.3f, 0.5f, 0.95f, 1}, true},
+    {"the meadow in front", 640, 100, {0.42f, 0.62f, 0.34f, 1}, true},
+    {"the hero's full health bar", 640, 383, {0.35f, 0.85f, 0.4f, 1}},
 };
 
+/// The update of a fresh install: one script package, a bundle and a binary patch.
+Stage TheUpdate() {
+    return {.name = "the update",
+            .log = {"[CheckRes]: get cfg done", "[CheckRes]: res_patch done",
+                    "[CheckRes]: check res dirty done:4", "Done downloading script: luascript.1.2.gnb",
+                    "Done downloading patch: */patches/sample_ui.j",
+                    "Done downloading patch: */patches/sample_materials.j.patch.json",
+                    "HandleBundlePatchPatch patch suc [file,tar_md5]: sample_materials.j|",
+                    "!!>>>>> [CheckRes]: down load all patches Done"},
+            .requests = {patchRoot + "cfg/cfg.json", patchRoot + "res/res_patch_p2p.json",
+                         patchRoot + "cfg/luascript.1.2.gnb", patchRoot + "res/sample_ui.j",
+                         patchRoot + "res/sample_materials.j.patch.bytes",
+                         patchRoot + "res/sample_materials.j.patch.json"},
+            // One script package came; the size is in KB.
+            .events = {"patch_end\tPatch\t1\t"}};
+}
+
 Walk FirstStart() {
-    Walk walk{.frames = 330, .stages = {TapTheLogo(), BootStarts(true)}, .pixels = gameScene};
-    walk.stages.push_back(
-        {.name = "the update",
-         .log = {"[CheckRes]: get cfg done", "[CheckRes]: res_patch done",
-                 "[CheckRes]: check res dirty done:4", "Done downloading script: luascript.1.2.gnb",
-                 "Done downloading patch: */patches/sample_ui.j",
-                 "Done downloading patch: */patches/sample_materials.j.patch.json",
-                 "HandleBundlePatchPatch patch suc [file,tar_md5]: sample_materials.j|",
-                 "!!>>>>> [CheckRes]: down load all patches Done"},
-         .requests = {patchRoot + "cfg/cfg.json", patchRoot + "res/res_patch_p2p.json",
-                      patchRoot + "cfg/luascript.1.2.gnb", patchRoot + "res/sample_ui.j",
-                      patchRoot + "res/sample_materials.j.patch.bytes",
-                      patchRoot + "res/sample_materials.j.patch.json"},
-         // One script package came; the size is in KB.
-         .events = {"patch_end\tPatch\t1\t"}});
+    Walk walk{.frames = 330, .stages = {TapTheLogo(), BootStarts(true), TheUpdate()}, .pixels = gameScene};
     for (Stage& stage : GamePlays()) walk.stages.push_back(std::move(stage));
+    return walk;
+}
+
+/// The field played every way: the keys walk the hero past the block, J and then the skill stick (pushed
+/// up) cast at the dummy straight ahead, the shrine plays its cut-scene, the on-screen stick walks the
+/// hero west and a tap beside the dummy walks it there.
+Walk FieldPlayed() {
+    std::vector<Stage> game = GamePlays();
+    Walk walk{.frames = 700, .stages = {TapTheLogo(), BootStarts(true), TheUpdate(), game.front()}};
+    const std::vector<Stage> field = {
+        {.name = "the guest login and the field",
+         .log = {"sample logged in as    guest-desktop-", "field ready at frame"}},
+        {.name = "the hero walks by the keys",
+         .input = {{200, "key down D"}, {220, "key up D"}, {220, "key down W"}, {275, "key up W"}},
+         .log = {"field walk starts", "field walk ends at    2.9 1.3"}},
+        {.name = "a bolt cast by J",
+         .input = {{290, "key down J"}, {310, "key up J"}},
+         .log = {"field aims", "field casts", "field hit at frame    *    0.75"}},
+        {.name = "a bolt cast by the skill stick",
+         .input = {{335, "touch down 0 1107 173"},
+                   {337, "touch move 0 1107 200"},
+                   {338, "touch move 0 1107 240"},
+                   {342, "touch move 0 1107 241"},
+                   {345, "touch up 0 1107 241"}},
+         .log = {"field aims", "field casts", "field hit at frame    *    0.50"}},
+        {.name = "the shrine's cut-scene",
+         .input = {{360, "key down D"}, {400, "key up D"}, {400, "key down W"}, {440, "key up W"}},
+         .log = {"field walk starts", "field cut-scene starts at frame", "field walk ends at",
+                 "field cut-scene ends at frame"}},
+        {.name = "the on-screen stick",
+         .input = {{570, "touch down 0 173 173"},
+                   {571, "touch move 0 120 173"},
+                   {572, "touch move 0 110 175"},
+                   {590, "touch up 0 110 175"}},
+         .log = {"field walk starts", "field walk ends at    6.0 4.7"}},
+        {.name = "a walk to a tapped point",
+         .input = {{600, "touch down 0 300 280"}, {601, "touch up 0 300 280"}},
+         .log = {"field path of    2    points to    1.3 5.9", "field path walked to    1.3 5.9"}},
+    };
+    walk.stages.insert(walk.stages.end(), field.begin(), field.end());
+    walk.stages.push_back(game.back());
+    // Beside the dummy: the hero's bar full, the dummy's half red and half its dark back.
+    walk.pixels = {{"the hero's full health bar", 640, 383, {0.35f, 0.85f, 0.4f, 1}},
+                   {"the dummy's health, left of its middle", 760, 439, {0.9f, 0.3f, 0.25f, 1}},
+                   {"the dummy's lost health, right of its middle", 790, 439, {0.141f, 0.137f, 0.149f, 1}}};
     return walk;
 }
 
@@ -97,6 +155,19 @@ TEST(SampleWalk, AFreshInstallUpdatesOverHttpAndPlaysTheGame) {
     const Walk walk = FirstStart();
     ExpectWalk(walk, install.Play(walk.frames, Replay(walk)));
     ExpectPublishedFilesInstalled(install);
+}
+
+TEST(SampleWalk, TheFieldIsWalkedCastAtAndShownItsCutSceneAndTheHitsAreHeard) {
+    const DiskAudio audio;
+    SampleInstall install;
+    const Walk walk = FieldPlayed();
+    ExpectWalk(walk, install.Play(walk.frames, Replay(walk)));
+    // The thump of the hits reached the speaker: the field plays nothing else.
+    std::ifstream in(audio.Speaker(), std::ios::binary);
+    int loudest = 0;
+    for (std::int16_t sample = 0; in.read(reinterpret_cast<char*>(&sample), sizeof sample);)
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    EXPECT_GT(loudest, 3000);
 }
 
 TEST(SampleWalk, ASecondStartDownloadsNothingAndStillPlaysTheGame) {
