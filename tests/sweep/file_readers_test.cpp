@@ -251,11 +251,35 @@ private:
     std::vector<kiln::Ref<kiln::Object>> kept;
 };
 
-/// An asset's bytes through its kind's decoder, both halves, as a bundle load runs them.
-void Decode(const std::string& name, const std::string& bytes) {
+/// Resolves a reference to another asset of the same bundle, decoded whole from the bundle, as a bundle
+/// load finds it: the good copy of a material finds the picture it names.
+class BundleReferences : public NoReferences {
+public:
+    BundleReferences(std::string name, std::shared_ptr<const kiln::BundleFile> bundle)
+        : NoReferences(std::move(name)), bundle(std::move(bundle)) {}
+    kiln::Ref<kiln::Object> Resolve(std::string_view path, const kiln::TypeInfo&) override {
+        const std::string entry = "assets/" + std::string(path);
+        if (!bundle->Find(entry)) return {};
+        std::unique_ptr<kiln::PreparedAsset> prepared =
+            kiln::AssetDecoders::For(entry).prepare(bundle->Read(entry), entry);
+        kiln::Ref<kiln::Object> made = prepared->Make(*this);
+        Keep(made);
+        return made;
+    }
+
+private:
+    std::shared_ptr<const kiln::BundleFile> bundle;
+};
+
+/// An asset's bytes through its kind's decoder, both halves, as a bundle load runs them; references
+/// resolve into `bundle` when one is given, else to nothing.
+void Decode(const std::string& name, const std::string& bytes,
+            std::shared_ptr<const kiln::BundleFile> bundle = nullptr) {
     std::unique_ptr<kiln::PreparedAsset> prepared = kiln::AssetDecoders::For(name).prepare(bytes, name);
-    NoReferences context(name);
-    kiln::Ref<kiln::Object> made = prepared->Make(context);
+    std::unique_ptr<NoReferences> context = bundle
+                                                ? std::make_unique<BundleReferences>(name, std::move(bundle))
+                                                : std::make_unique<NoReferences>(name);
+    kiln::Ref<kiln::Object> made = prepared->Make(*context);
     if (made) kiln::DestroyImmediate(made.Get());
 }
 
@@ -280,8 +304,8 @@ TEST_F(FileReaders, BundlesAndEveryAssetInThem) {
                 kiln::AssetDecoders::IsScene(name))
                 continue;
             kinds.insert(extension);
-            readers.push_back(
-                {name, bundle->Read(entry), [name](const std::string& bytes) { Decode(name, bytes); }});
+            readers.push_back({name, bundle->Read(entry),
+                               [name, bundle](const std::string& bytes) { Decode(name, bytes, bundle); }});
         }
     }
     EXPECT_TRUE(kinds.count(".template") && kinds.count(".mat") && kinds.count(".shader"))
