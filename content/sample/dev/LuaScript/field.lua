@@ -50,6 +50,7 @@ local skill, skillArea, skillStick, skillRect   -- the skill stick, its area and
 local aimByTouch = false
 local cutRig, shrineSeen = nil, false
 local events = {}
+local fieldUI, widgetsHud      -- the field's canvas, and the game's corner bar that the widget screen hides
 
 local function OnAssetLoaded(key)
     loaded = loaded + 1
@@ -122,6 +123,9 @@ local function Start()
     skillArea:GetComponent('UiMsgHelp'):AttachTarget(skillStick)
     hbr.ui.SpriteAtlas.ChangeSprite(skillArea, 'field', 'disc', 'field', false)
     hbr.ui.SpriteAtlas.ChangeSprite(skillStick, 'field', 'disc', 'field', false)
+
+    fieldUI = Sceno.Find('Field UI')
+    widgetsHud = Sceno.Find('Widgets/Hud')
 
     bars.hero = Bar('Hero Bar', hero, 2.1)
     bars.dummy = Bar('Dummy Bar', dummy, 2.35)
@@ -397,9 +401,22 @@ local function CutSceneEnded()
     end
 end
 
+-- While another screen covers the game (the widget screen hides the corner bar), the field's own
+-- controls hide too and its input waits.
+local function Covered()
+    local covered = widgetsHud ~= nil and IsAlive(widgetsHud) and not widgetsHud.activeSelf
+    if fieldUI.activeSelf == covered then fieldUI:SetActive(not covered) end
+    return covered
+end
+
 function Field.Update(dt)
     if not hero then
         if loaded < #ASSETS or not Start() then return end
+    end
+    if Covered() then
+        EventCenter.GetInput(events)
+        direction.x, direction.z = 0, 0
+        return
     end
     ReadSticks()
     ReadSkillStick()
