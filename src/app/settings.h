@@ -2,10 +2,10 @@
 // The app's settings: assets/settings.json in the package, then the command line's --set pairs.
 //
 //   { "platform": "pc", "vendor": "marvolt", "appVersion": "1.0.0", "network": "wifi",
-//     "traceServer": "", "developerServer": "", "crashIds": { ... }, "packageKey": "...",
-//     "expansionFolder": "", "versionCode": 1 }
+//     "traceServer": "", "developerServer": "", "crashIds": { "hk": ..., "tw": ... },
+//     "packageKey": "...", "nativeLibrary": "", "expansionFolder": "", "versionCode": 1 }
 //
-// Nested objects are named by dotted keys ("crashIds.android"). Every value is kept as text.
+// Nested objects are named by dotted keys ("crashIds.hk"). Every value is kept as text.
 
 #include <map>
 #include <optional>
