@@ -65,7 +65,8 @@ function TextShowcase.Update()
     frames = frames + 1
     -- The number rises and fades over a second, then starts again.
     local phase = (frames % 60) / 60
-    hit.cachedTransform:SetPos(-0.9, 1.3 + phase * 0.5, 0)
+    -- It starts clear of the crate's name below it.
+    hit.cachedTransform:SetPos(-0.9, 1.5 + phase * 0.5, 0)
     hit.finalAlpha = 1 - phase * 0.6
     hit:MarkAsChanged()
 end
