@@ -159,6 +159,8 @@ void RegisterRenderTypes() {
     Types::Register<Mesh, Object>();
     Types::Register<Camera, Behaviour>();
     Types::Register<ImageEffect, ScriptComponent>();
+    Types::Register<CameraPostRender, ScriptComponent>();
+    Types::Register<RenderObjectListener, ScriptComponent>();
     Types::Register<Light, Behaviour>();
     Types::Register<Renderer, Behaviour>();
     Types::Register<MeshFilter, Component>();

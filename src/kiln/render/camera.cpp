@@ -50,6 +50,23 @@ void Camera::OnDisable() {
     listed = false;
 }
 
+RenderObjectListener::~RenderObjectListener() {
+    if (listed)
+        if (RenderState* state = RenderState::Peek()) EraseValue(state->renderListeners, this);
+}
+
+void RenderObjectListener::OnEnable() {
+    if (listed) return;
+    RenderState::Get().renderListeners.push_back(this);
+    listed = true;
+}
+
+void RenderObjectListener::OnDisable() {
+    if (!listed) return;
+    EraseValue(RenderState::Get().renderListeners, this);
+    listed = false;
+}
+
 Camera* Camera::main() {
     for (Camera* camera : RenderState::Get().cameras)
         if (camera->CompareTag("MainCamera")) return camera;
@@ -181,6 +198,21 @@ struct Frustum {
 
 constexpr int opaqueLimit = 2500;  ///< Queues above draw back to front.
 
+/// Tells the listeners whose object's renderer `camera` is about to draw. A listener may disable or
+/// destroy others, so the list is walked by index and read afresh at each step.
+void TellRenderListeners(Camera& camera, const Frustum& frustum) {
+    std::vector<RenderObjectListener*>& listeners = RenderState::Get().renderListeners;
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
+        RenderObjectListener* listener = listeners[i];
+        Sceno* owner = listener->Owner();
+        if (!owner || !listener->IsActiveAndEnabled() || !(camera.cullingMask & (1u << owner->layer())))
+            continue;
+        const Renderer* renderer = owner->GetComponent<Renderer>();
+        if (!renderer || !renderer->IsActiveAndEnabled() || !frustum.Sees(renderer->bounds())) continue;
+        Lifecycle::Guarded(*listener, "OnWillRenderObject", [&] { listener->OnWillRenderObject(camera); });
+    }
+}
+
 }  // namespace
 
 void Camera::Render() {
@@ -188,14 +220,33 @@ void Camera::Render() {
     if (!state.open) return;
     RenderTexture* target = targetTexture.Raw();
     state.effects.clear();
+    state.postRenders.clear();
     if (Owner())
-        for (Component* component : sceno().Components())
+        for (Component* component : sceno().Components()) {
             if (auto* effect = dynamic_cast<ImageEffect*>(component); effect && effect->IsActiveAndEnabled())
                 state.effects.push_back(effect);
-    if (state.effects.empty()) {
+            if (auto* told = dynamic_cast<CameraPostRender*>(component); told && told->IsActiveAndEnabled())
+                state.postRenders.push_back(told);
+        }
+    if (state.effects.empty())
         DrawScene(target);
-        return;
+    else
+        DrawThroughEffects(target);
+    if (state.postRenders.empty()) return;
+    BindTarget(target);
+    // A listener may draw, and so start another camera's drawing, which refills the list: take it first.
+    std::vector<Component*> told;
+    told.swap(state.postRenders);
+    for (Component* component : told) {
+        auto* listener = static_cast<CameraPostRender*>(component);
+        Lifecycle::Guarded(*listener, "OnPostRender", [listener] { listener->OnPostRender(); });
     }
+    told.clear();
+    state.postRenders.swap(told);
+}
+
+void Camera::DrawThroughEffects(RenderTexture* target) {
+    RenderState& state = RenderState::Get();
     // With image effects the camera draws into a temporary, and each effect passes the picture on.
     const Vector2 size = TargetSize();
     const int width = static_cast<int>(size.x), height = static_cast<int>(size.y);
@@ -270,6 +321,7 @@ void Camera::DrawScene(RenderTexture* target) {
                                    sun->color.b * sun->intensity, 1};
     }
     const Frustum frustum(context.projection * context.view);
+    if (!state.renderListeners.empty()) TellRenderListeners(*this, frustum);
     const Vector3 eye = transform().position();
     const Vector3 forward = transform().forward();
 

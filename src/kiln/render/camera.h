@@ -14,6 +14,7 @@
 
 namespace kiln {
 
+class Camera;
 class RenderTexture;
 class Renderer;
 
@@ -35,6 +36,28 @@ struct DepthTextureMode {
 class ImageEffect : public ScriptComponent {
 public:
     virtual void OnRenderImage(RenderTexture& source, RenderTexture* destination) = 0;
+};
+
+/// A component on a camera's object that is told once the camera has drawn and its image effects have
+/// run, with the camera's target bound (the screen for a camera without one).
+class CameraPostRender : public ScriptComponent {
+public:
+    virtual void OnPostRender() = 0;
+};
+
+/// A component on a renderer's object that is told when a camera is about to draw that object: the
+/// renderer is enabled, its layer is in the camera's culling mask and its bounds are in view. The call
+/// comes before the camera gathers what it draws, so the object may still turn or move. A derived type
+/// that overrides OnEnable or OnDisable calls these.
+class RenderObjectListener : public ScriptComponent {
+public:
+    ~RenderObjectListener() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    virtual void OnWillRenderObject(Camera& camera) = 0;
+
+private:
+    bool listed = false;
 };
 
 class Camera : public Behaviour {
@@ -94,6 +117,8 @@ private:
     /// Size of the target in pixels.
     Vector2 TargetSize() const;
     void DrawScene(RenderTexture* target);
+    /// Draws into a temporary and passes the picture through the image effects into `target`.
+    void DrawThroughEffects(RenderTexture* target);
     bool listed = false;
 };
 

@@ -24,6 +24,7 @@ class Camera;
 class Component;
 class Light;
 class Renderer;
+class RenderObjectListener;
 class RenderTexture;
 class Texture2D;
 class Mesh;
@@ -51,6 +52,7 @@ struct RenderState {
     std::vector<Camera*> cameras;  ///< Enabled, sorted by depth before drawing.
     bool camerasSorted = true;
     std::vector<Renderer*> renderers;
+    std::vector<RenderObjectListener*> renderListeners;  ///< Enabled, in the order they were enabled.
     std::vector<Light*> lights;
     Color ambient{0.2f, 0.2f, 0.2f, 1};
     std::vector<LightmapData> lightmaps;
@@ -71,6 +73,7 @@ struct RenderState {
     };
     std::vector<DrawItem> drawList;
     std::vector<Component*> effects;
+    std::vector<Component*> postRenders;  ///< The drawing camera's CameraPostRender components.
     std::map<int, std::function<void(Camera*)>> drawHooks;
     int drawCalls = 0;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kiln/core/sceno.h"
+#include "kiln/render/shader.h"
 #include "kiln/render/sprite.h"
 #include "kiln/render/texture.h"
 #include "kiln/ui/canvas.h"
@@ -188,8 +189,12 @@ void Image::SetNativeSize() {
 }
 
 Texture* Image::mainTexture() const {
-    const Sprite* shown = activeSprite();
-    return shown ? shown->texture() : nullptr;
+    if (const Sprite* shown = activeSprite()) return shown->texture();
+    // Without a sprite an image shows its own material's texture; the shared default material's is
+    // never taken, so that one image cannot change every other.
+    const Material* own = material();
+    if (own == defaultGraphicMaterial()) return nullptr;
+    return own->GetTexture("_MainTex");
 }
 
 std::uint32_t Image::RequiredShaderChannels() const {

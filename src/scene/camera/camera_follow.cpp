@@ -10,7 +10,11 @@
 #include "kiln/core/sceno.h"
 #include "kiln/core/time.h"
 #include "res/res_mgr.h"
+#include "scene/camera/camera_accelerate.h"
 #include "scene/camera/camera_capture_ctrl.h"
+#include "scene/camera/camera_shake_plugin.h"
+#include "scene/camera/pve_camera_follow.h"
+#include "scene/camera/scene_camera.h"
 #include "scene/effects/material_effect_mgr.h"
 #include "services/events/event_center.h"
 #include "services/log.h"
@@ -656,6 +660,12 @@ void RegisterCameraTypes() {
     Types::Register<CharacterControllerSensorProxy, ScriptComponent>();
     Types::Register<CameraFollowTrigger, CharacterControllerSensor>();
     Types::Register<CameraCaptureCtrl, kiln::ImageEffect>();
+    Types::Register<CameraShakePlugin, ScriptComponent>();
+    Types::Register<CameraAccelerate, ScriptComponent>();
+    Types::Register<SceneCamRenderScaler, ScriptComponent>();
+    Types::Register<SceneCameraBliter, kiln::ImageEffect>();
+    Types::Register<SceneCameraBlockRect, ScriptComponent>();
+    Types::Register<PVECameraFollow, ScriptComponent>();
 }
 
 }  // namespace hbr
