@@ -1,5 +1,6 @@
 #include "host/register_types.h"
 
+#include "host/cave_test.h"
 #include "host/error_handler.h"
 #include "host/stage_mgr.h"
 #include "kiln/core/type.h"
@@ -9,6 +10,7 @@ namespace hbr {
 void RegisterHostTypes() {
     kiln::Types::Register<LuaHost, NotifyHost>();
     kiln::Types::Register<StageMgr, LuaHost>();
+    kiln::Types::Register<CaveTest, LuaHost>();
     kiln::Types::Register<ErrorHandler, kiln::ScriptComponent>();
 }
 

@@ -6,10 +6,12 @@
 #include "scene/anim/anim_event_receiver.h"
 #include "scene/anim/kiln_event_listener.h"
 #include "scene/anim/random_anim_clip.h"
+#include "scene/behaviours/register_behaviour_types.h"
 #include "scene/camera/camera_follow.h"
 #include "scene/combine/dym_mesh_combiner.h"
 #include "scene/combine/static_banch_proxy.h"
 #include "scene/destruct/destructable.h"
+#include "scene/devtools/register_devtool_types.h"
 #include "scene/effects/register_effect_types.h"
 #include "scene/misc/lightmap_ctrl.h"
 #include "scene/misc/scene_quality_ctrl.h"
@@ -38,6 +40,8 @@ void RegisterSceneTypes() {
     Types::Register<DymMeshCombiner, ScriptComponent>();
     RegisterEffectTypes();
     RegisterCameraTypes();
+    RegisterBehaviourTypes();
+    RegisterDevtoolTypes();
 }
 
 }  // namespace hbr

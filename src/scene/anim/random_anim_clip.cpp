@@ -18,6 +18,7 @@ void RandomAnimClip::Describe(kiln::TypeBuilder<RandomAnimClip>& type) {
         .Field<&RandomAnimClip::randomClipName>("randomClipName")
         .Field<&RandomAnimClip::randomCrossTime>("randomCrossTime")
         .Field<&RandomAnimClip::cam>("cam")
+        .Field<&RandomAnimClip::accelerate>("accelerate")
         .Field<&RandomAnimClip::clickClipWeight>("clickClipWeight")
         .Field<&RandomAnimClip::clickClipName>("clickClipName")
         .Field<&RandomAnimClip::clickCrossTime>("clickCrossTime")
@@ -83,6 +84,7 @@ void RandomAnimClip::Awake() {
     if (!needAudioAnimName.empty() && needAudioAnimName.size() == animAudio.size())
         for (std::size_t i = 0; i < needAudioAnimName.size(); ++i)
             animNameToAudio[needAudioAnimName[i]] = animAudio[i];
+    if (CameraAccelerate* tilt = accelerate.Raw()) tilt->shakeEvent.Subscribe(this, [this] { OnShake(); });
     randomOp = StartRoutine(Sequence());
 }
 
@@ -91,6 +93,7 @@ void RandomAnimClip::OnDestroy() {
     curShakeName.clear();
     linkAnimName.clear();
     if (randomOp) StopRoutine(std::exchange(randomOp, 0));
+    if (CameraAccelerate* tilt = accelerate.Raw()) tilt->shakeEvent.Unsubscribe(this);
 }
 
 // ---- the clip sequence ----

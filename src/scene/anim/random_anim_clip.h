@@ -21,6 +21,7 @@
 #include "kiln/core/type.h"
 #include "kiln/physics/physics.h"
 #include "kiln/render/camera.h"
+#include "scene/camera/camera_accelerate.h"
 
 namespace hbr {
 
@@ -33,6 +34,8 @@ public:
     std::vector<std::string> randomClipName;
     float randomCrossTime = 0.1f;  ///< Seconds, for idle clips and the default clip.
     kiln::Ref<kiln::Camera> cam;   ///< Whose view taps are tested in.
+    /// The device tilt whose shakes this answers; none for no shake answer.
+    kiln::Ref<CameraAccelerate> accelerate;
     std::vector<std::int32_t> clickClipWeight;
     std::vector<std::string> clickClipName;
     float clickCrossTime = 0.1f;
