@@ -68,12 +68,14 @@ ScriptRegistrations ScriptBindings() {
                        &bindings::Lua_Tarn_LuaSvr::reg,
                        &bindings::Lua_hbr_Utils::reg,
                        &bindings::Lua_hbr_Misc_P9PathFinder::reg,
+                       &bindings::Lua_hbr_SceneImage::reg,
                        &bindings::Lua_QNText_Tokenizer::reg,
                        &bindings::Lua_SpriteAtlasProxy::reg};
     // The system's own types follow the engine's; the state-machine package's come later among them.
     phases.kiln = {&bindings::BindKiln,
                    &bindings::Lua_hbr_res_ResMgr::reg,
                    &bindings::Lua_AnimCurveHolder::reg,
+                   &bindings::Lua_hbr_AudioListenerCtrl::reg,
                    &bindings::Lua_Underline::reg,
                    &bindings::Lua_hbr_Misc_TweenWrapper::reg,
                    &bindings::Lua_hbr_ErrorHandler::reg,
@@ -118,14 +120,21 @@ ScriptRegistrations ScriptBindings() {
                    &bindings::BindParticles,
                    &bindings::Lua_QNLabel::reg,
                    &bindings::Lua_hbr_res_ResProgress::reg,
+                   &bindings::Lua_hbr_Misc_FollowSth::reg,
                    &bindings::Lua_ClipMask::reg,
                    &bindings::BindAddons,
                    &bindings::Lua_AnimationCollector::reg,
+                   &bindings::Lua_CinemaPlayTool::reg,
+                   &bindings::Lua_StateMachineAssist::reg,
                    &bindings::Lua_BlendLightmap::reg,
                    &bindings::Lua_hbr_LightmapUtils::reg,
                    &bindings::Lua_DefaultLightmapPath::reg,
+                   &bindings::Lua_ExploreOutput::reg,
+                   &bindings::Lua_hbr_CommonHelper::reg,
+                   &bindings::Lua_hbr_Billboard::reg,
                    &bindings::Lua_CameraPlugin::reg,
-                   &bindings::Lua_hbr_ZoneMgr::reg};
+                   &bindings::Lua_hbr_ZoneMgr::reg,
+                   &bindings::Lua_RotateThis::reg};
     // After every other: the input field's own registration.
     phases.manuallyLater = {&bindings::Lua_Game_UI_UIComponent_KInputField::reg};
     return phases;

@@ -104,4 +104,51 @@ struct Lua_hbr_KilnLib {
     static void reg(lua_State* L);
 };
 
+/// "hbr.SceneImage": shows a scene image's picture in a UI image. Among the hand-bound registrations,
+/// after "hbr.Misc.P9PathFinder".
+struct Lua_hbr_SceneImage {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.AudioListenerCtrl": the audio listener's host. Among the system's own types, after
+/// "AnimCurveHolder".
+struct Lua_hbr_AudioListenerCtrl {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.Misc.FollowSth": an object kept on another's placement. After "hbr.res.ResProgress".
+struct Lua_hbr_Misc_FollowSth {
+    static void reg(lua_State* L);
+};
+
+/// "CinemaPlayTool": templates and vectors for the cut-scenes. After "AnimationCollector".
+struct Lua_CinemaPlayTool {
+    static void reg(lua_State* L);
+};
+
+/// "StateMachineAssist": the state machines' resource tables. After "CinemaPlayTool".
+struct Lua_StateMachineAssist {
+    static void reg(lua_State* L);
+};
+
+/// "ExploreOutput": a picture copied to the screen after its camera. After "DefaultLightmapPath".
+struct Lua_ExploreOutput {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.CommonHelper": material colours from integers. After "ExploreOutput".
+struct Lua_hbr_CommonHelper {
+    static void reg(lua_State* L);
+};
+
+/// "hbr.Billboard": objects that face the camera. After "hbr.CommonHelper", before "CameraPlugin".
+struct Lua_hbr_Billboard {
+    static void reg(lua_State* L);
+};
+
+/// "RotateThis": the spin of a prop. Last of the system's own types.
+struct Lua_RotateThis {
+    static void reg(lua_State* L);
+};
+
 }  // namespace hbr::bindings

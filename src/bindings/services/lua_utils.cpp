@@ -28,6 +28,7 @@
 #include "res/lua_utils_avatar.h"
 #include "res/objects/asset_objects.h"
 #include "res/res_mgr.h"
+#include "scene/devtools/show_debug_info.h"
 #include "services/global/hbr_global.h"
 
 namespace hbr::bindings {
@@ -310,6 +311,14 @@ void DeleteDirectory(std::string path, bool recursive) {
     LuaUtils::DeleteDirectory(path, recursive);
 }
 
+/// Switches the developers' overlay, when there is one, and shows or hides it with its switch.
+void ToggleDebugInfo() {
+    Misc::ShowDebugInfo* overlay = Misc::ShowDebugInfo::inst();
+    if (!overlay) return;
+    overlay->ShowDebug(!Misc::ShowDebugInfo::showDebugInfo());
+    overlay->SetEnabled(Misc::ShowDebugInfo::showDebugInfo());
+}
+
 }  // namespace
 
 void Lua_hbr_Utils::reg(lua_State* L) {
@@ -334,6 +343,7 @@ void Lua_hbr_Utils::reg(lua_State* L) {
         .Raw("SetLuaMemInUsed", &Ignored, false)
         .Raw("SetLuaMaxMemInUsed", &Ignored, false)
         .Raw("SetWarId", &Ignored, false)
+        .Static<&ToggleDebugInfo>("ToggleDebugInfo")
         .Static<&kiln::AudioListener::SetVolume>("SetVolume")
         .Raw("GetCutSceneEulerAngles", &GetCutSceneEulerAngles, false)
         .Static<&kiln::Texture::SetMasterTextureLimit>("SetTextureLimit")

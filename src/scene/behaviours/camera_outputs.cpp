@@ -10,9 +10,8 @@
 namespace hbr::Misc {
 
 void SceneImage::Describe(kiln::TypeBuilder<SceneImage>& type) {
-    type.Field<&SceneImage::width>("width")
-        .Field<&SceneImage::height>("height")
-        .Field<&SceneImage::target>("target");
+    type.Field<&SceneImage::width>("width").Field<&SceneImage::height>("height").Field<&SceneImage::target>(
+        "target");
 }
 
 void SceneImage::Start() {

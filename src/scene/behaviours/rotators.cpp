@@ -17,7 +17,6 @@ void RandomRotation::Start() {
     transform().Rotate({draw(rotationMaxX), draw(rotationMaxY), draw(rotationMaxZ)});
 }
 
-
 void RotateThis::Describe(kiln::TypeBuilder<RotateThis>& type) {
     type.Field<&RotateThis::rotationSpeedX>("rotationSpeedX")
         .Field<&RotateThis::rotationSpeedY>("rotationSpeedY")

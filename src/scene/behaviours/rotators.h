@@ -22,7 +22,6 @@ private:
     void Start() override;
 };
 
-
 class RotateThis : public kiln::ScriptComponent {
 public:
     static void Describe(kiln::TypeBuilder<RotateThis>& type);

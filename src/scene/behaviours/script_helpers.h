@@ -17,14 +17,13 @@
 
 namespace hbr {
 
-namespace CommonHelper {
-
-/// Sets the colour property `name` of `material` to `c` read as RRGGBBAA, each channel over 255.
-void SetMaterialColor(kiln::Material& material, std::string_view name, std::uint32_t c);
-/// Augmented reality is not offered on any platform.
-bool IsSupportedArKit();
-
-}  // namespace CommonHelper
+class CommonHelper {
+public:
+    /// Sets the colour property `name` of `material` to `c` read as RRGGBBAA, each channel over 255.
+    static void SetMaterialColor(kiln::Material& material, std::string_view name, std::uint32_t c);
+    /// Augmented reality is not offered on any platform.
+    static bool IsSupportedArKit();
+};
 
 class CinemaPlayTool : public kiln::ScriptComponent {
 public:

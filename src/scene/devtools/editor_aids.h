@@ -24,7 +24,6 @@ private:
     void Awake() override { SetEnabled(false); }
 };
 
-
 /// Switches an aid off and lets it go.
 void RemoveAid(kiln::ScriptComponent& aid);
 

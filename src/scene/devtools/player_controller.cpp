@@ -33,7 +33,8 @@ void PlayerController::Start() {
     mTransform = kiln::Ref<kiln::Transform>(&transform());
     if (!mAnimation) mAnimation = kiln::Ref<kiln::Animation>(GetComponent<kiln::Animation>());
     if (!mCharacterController)
-        mCharacterController = kiln::Ref<kiln::CharacterController>(GetComponent<kiln::CharacterController>());
+        mCharacterController =
+            kiln::Ref<kiln::CharacterController>(GetComponent<kiln::CharacterController>());
 }
 
 void PlayerController::Play(const std::string& clip) {
@@ -63,7 +64,8 @@ void PlayerController::Update() {
 }
 
 void ActEventInterface::Describe(kiln::TypeBuilder<ActEventInterface>& type) {
-    type.Field<&ActEventInterface::mController>("mController").Message<&ActEventInterface::OnClipEnd>("OnClipEnd");
+    type.Field<&ActEventInterface::mController>("mController")
+        .Message<&ActEventInterface::OnClipEnd>("OnClipEnd");
 }
 
 void ActEventInterface::OnClipEnd() {

@@ -23,7 +23,7 @@ public:
     kiln::Vector3 speed{0};  ///< Units a second.
     kiln::Ref<kiln::Transform> mTransform;
     kiln::Ref<kiln::CharacterController> mCharacterController;  ///< Optional.
-    std::string curAnim;  ///< The clip playing.
+    std::string curAnim;                                        ///< The clip playing.
 
     /// Plays `clip` at once, in place of whatever was queued.
     void Play(const std::string& clip);

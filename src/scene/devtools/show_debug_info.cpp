@@ -47,7 +47,8 @@ public:
     /// Whether `text` holds the pattern; then `groups` are its five groups.
     bool Find(std::string_view text, std::array<std::string_view, 5>& groups) const {
         if (!code || !match) return false;
-        if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr) < 6)
+        if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr) <
+            6)
             return false;
         const PCRE2_SIZE* at = pcre2_get_ovector_pointer(match);
         for (std::size_t i = 0; i < groups.size(); ++i)

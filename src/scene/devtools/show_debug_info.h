@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "kiln/core/routine.h"
-#include "kiln/gui/gui.h"
 #include "kiln/core/type.h"
+#include "kiln/gui/gui.h"
 
 namespace hbr::Misc {
 
