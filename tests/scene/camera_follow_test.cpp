@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "addons/bokeh/bokeh_effect.h"
+#include "addons/shake/camera_shake.h"
 #include "allocation_counter.h"
 #include "kiln/core/scene.h"
 #include "kiln/render/camera.h"
@@ -52,6 +53,7 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         addons::RegisterBokehTypes();
+        addons::RegisterShakeTypes();
         RegisterResTypes();
         res::ResMgr::Init();
         player = new kiln::Sceno("player");

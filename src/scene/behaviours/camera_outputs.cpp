@@ -45,9 +45,11 @@ void SceneImage::ApplyImg(kiln::Sceno& obj) {
     if (!image) throw kiln::NullReference(obj.Name() + " has no UI image to show the scene in");
     image->SetSprite(nullptr);
     kiln::Material* material = image->material();
-    if (material == kiln::ui::Graphic::defaultGraphicMaterial()) {
-        kiln::Ref<kiln::Material> own = kiln::New<kiln::Material>(*material);
-        own->SetName(material->Name() + " (scene image)");
+    // Without the UI shader (no graphics package) there is no shared material either.
+    if (!material || material == kiln::ui::Graphic::defaultGraphicMaterial()) {
+        kiln::Ref<kiln::Material> own =
+            material ? kiln::New<kiln::Material>(*material) : kiln::New<kiln::Material>();
+        own->SetName("scene image");
         image->SetMaterial(own.Get());
         material = own.Get();
     }

@@ -335,3 +335,24 @@ TEST_F(ImageTest, AlphaKeepsTheColourAndClampsAndNativeSizeAndAspectFollowTheSpr
 
 }  // namespace
 }  // namespace test
+
+namespace test {
+namespace {
+
+TEST_F(ImageTest, WithoutASpriteAnImageShowsItsOwnMaterialsTextureButNeverTheSharedOnes) {
+    Image* own = MakeImage(canvas->sceno(), {-16, 0}, {32, 48});
+    Image* shared = MakeImage(canvas->sceno(), {16, 0}, {32, 48});
+    kiln::Ref<kiln::Material> material = kiln::New<kiln::Material>(*Image::defaultGraphicMaterial());
+    material->SetTexture("_MainTex", Painted(1, 1, [](int, int) { return green; }).Get());
+    own->SetMaterial(material.Get());
+    EXPECT_EQ(Drawn({-16, 0}), green);
+    // A texture put on the shared material reaches no image.
+    Image::defaultGraphicMaterial()->SetTexture("_MainTex",
+                                                Painted(1, 1, [](int, int) { return red; }).Get());
+    shared->SetMaterialDirty();
+    EXPECT_EQ(Drawn({16, 0}), white);
+    EXPECT_EQ(shared->mainTexture(), nullptr);
+}
+
+}  // namespace
+}  // namespace test
