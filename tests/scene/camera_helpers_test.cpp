@@ -12,6 +12,7 @@
 
 #include "addons/bokeh/bokeh_effect.h"
 #include "addons/shake/camera_shake.h"
+#include "allocation_counter.h"
 #include "effects/effects_fixture.h"
 #include "kiln/anim/animation.h"
 #include "kiln/core/scene.h"
@@ -31,12 +32,6 @@ namespace {
 using hbr::CameraAccelerate;
 using kiln::Color;
 using kiln::Vector3;
-
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 class CameraHelpersTest : public EffectsTest {
 protected:
@@ -211,6 +206,26 @@ TEST_F(CameraHelpersTest, TheBlitPassesThePictureThroughUntilAScalerHoldsAReduce
     ExpectColor(Centre(), {0, 1, 0, 1});
     ExpectColor(Pixel(1, 1), {0, 1, 0, 1});
     EXPECT_EQ(reduced->filterMode(), kiln::FilterMode::Bilinear);
+}
+
+TEST_F(CameraHelpersTest, TiltingAndFollowingCamerasStepWithoutAllocating) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    auto* tilt = camera->sceno().AddComponent<CameraAccelerate>();
+    int shakes = 0;
+    tilt->shakeEvent.Subscribe(this, [&shakes] { ++shakes; });
+    auto* player = new kiln::Sceno("Player");
+    (new kiln::Sceno("pve"))->AddComponent<hbr::PVECameraFollow>();
+    Frames(40);  // the clock past the interval between shakes
+    hbr::test::AllocationCounter counter;
+    for (int i = 0; i < 10; ++i) {
+        Tilt({0.1f * static_cast<float>(i % 2) * 10, 0, -1});  // shaking every frame
+        player->transform().SetPosition({static_cast<float>(i), 0, 0});
+        Frames(1);
+    }
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_GT(shakes, 0);
 }
 
 }  // namespace

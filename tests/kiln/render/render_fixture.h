@@ -96,4 +96,11 @@ inline void ExpectColor(const kiln::Color& actual, const kiln::Color& expected, 
     EXPECT_NEAR(actual.b, expected.b, tolerance);
 }
 
+/// Positions and directions worked out by hand.
+inline void ExpectNear(const kiln::Vector3& actual, const kiln::Vector3& expected, float tolerance = 1e-3f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
 }  // namespace test

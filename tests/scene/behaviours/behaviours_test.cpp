@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../effects/effects_fixture.h"
+#include "allocation_counter.h"
 #include "kiln/anim/animation.h"
 #include "kiln/anim/animator.h"
 #include "kiln/core/scene.h"
@@ -31,12 +32,6 @@ namespace {
 
 using kiln::Color;
 using kiln::Vector3;
-
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 class BehavioursTest : public EffectsTest {
 protected:
@@ -313,6 +308,34 @@ TEST_F(BehavioursTest, TheScriptHelpersReadColoursTemplatesAndVectors) {
 
     const hbr::JsonNode json = hbr::JsonNode::Parse(R"({"x": 1.5, "y": "high", "w": 4})");
     EXPECT_EQ(hbr::CinemaPlayTool::GetVector3(json), Vector3(1.5f, 0, 0));
+}
+
+TEST_F(BehavioursTest, AMovingSceneOfBehavioursDrawsWithoutAllocating) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are counted without AddressSanitizer";
+#endif
+    Ground(0);
+    auto* host = new kiln::Sceno("host");
+    auto* shadow = (new kiln::Sceno("shadow"))->AddComponent<hbr::ShadowCtrl>();
+    shadow->host = kiln::Ref<kiln::Transform>(&host->transform());
+    (new kiln::Sceno("ring"))->AddComponent<hbr::Misc::FollowSth>()->Init(&host->transform(), "");
+    (new kiln::Sceno("fan"))->AddComponent<hbr::RotateThis>();
+    (new kiln::Sceno("ear"))
+        ->AddComponent<hbr::AudioListenerCtrl>()
+        ->SetRefHost(&host->transform(), &camera->transform());
+    for (float x : {-1.0f, 1.0f}) {
+        kiln::MeshRenderer* sign = MakeCube({x, 0, 0}, {1, 1, 0, 1}, "Kiln/Unlit");
+        sign->sceno().AddComponent<hbr::Billboard>()->axis = hbr::Billboard::Axis::billboard;
+    }
+    camera->sceno().AddComponent<hbr::ExploreOutput>();
+    Frames(3);
+    hbr::test::AllocationCounter counter;
+    for (int i = 0; i < 10; ++i) {
+        host->transform().SetPosition({0.5f * static_cast<float>(i), 2, 0});  // a ray cast every frame
+        camera->transform().SetRotation(kiln::math::Euler({0, static_cast<float>(i), 0}));
+        Frames(1);
+    }
+    EXPECT_EQ(counter.Count(), 0);
 }
 
 }  // namespace
