@@ -84,14 +84,14 @@ protected:
 
 /// The system's own types, and the package and engine types among them, in their fixed order.
 const std::vector<std::string> ownTypes = {
-    "hbr.res.ResMgr", "AnimCurveHolder", "Underline", "hbr.Misc.TweenWrapper", "hbr.ErrorHandler",
-    "hbr.KilnEventListener", "hbr.AnimEventReceiver", "hbr.InputMgr", "hbr.CameraFollow", "hbr.EffectProxy",
-    "hbr.GameStat", "hbr.ui.SpriteAtlas", "Finger", "Gesture", "hbr.R5MaterialEffectMgr", "hbr.UIFollowMgr",
-    "hbr.R5BaTiEffect", "hbr.R5HitEffect", "hbr.KilnLib", "RotateWeapon", "DragEventR5.DragEvent", "LongTap",
-    "ChatBtnPos", "AllowScroll", "hbr.ui.CalTextWidth", "hbr.ui.VerScrollCtrl", "hbr.ui.HorScrollCtrl",
-    "hbr.ui.CollectClk", "hbr.ui.AggregateClk", "hbr.ui.VoiceChat", "hbr.VoiceWrapper",
-    "Game.UI.UIComponent.KComponentUtility", "Game.UI.UIComponent.KButton",
-    "Game.UI.UIComponent.KShrinkableButton", "Game.UI.UIComponent.KToggle",
+    "hbr.res.ResMgr", "AnimCurveHolder", "hbr.AudioListenerCtrl", "Underline", "hbr.Misc.TweenWrapper",
+    "hbr.ErrorHandler", "hbr.KilnEventListener", "hbr.AnimEventReceiver", "hbr.InputMgr", "hbr.CameraFollow",
+    "hbr.EffectProxy", "hbr.GameStat", "hbr.ui.SpriteAtlas", "Finger", "Gesture", "hbr.R5MaterialEffectMgr",
+    "hbr.UIFollowMgr", "hbr.R5BaTiEffect", "hbr.R5HitEffect", "hbr.KilnLib", "RotateWeapon",
+    "DragEventR5.DragEvent", "LongTap", "ChatBtnPos", "AllowScroll", "hbr.ui.CalTextWidth",
+    "hbr.ui.VerScrollCtrl", "hbr.ui.HorScrollCtrl", "hbr.ui.CollectClk", "hbr.ui.AggregateClk",
+    "hbr.ui.VoiceChat", "hbr.VoiceWrapper", "Game.UI.UIComponent.KComponentUtility",
+    "Game.UI.UIComponent.KButton", "Game.UI.UIComponent.KShrinkableButton", "Game.UI.UIComponent.KToggle",
     "Game.UI.UIComponent.KToggleGroup", "Game.UI.UIComponent.KContainer", "Game.UI.TextWrapper",
     "Game.UI.ImageWrapper", "hbr.ui.ImageLoader2", "SkillJoystick", "SkillDir3", "UiMsgHelp",
     "Game.UI.ImageNoTex", "Game.UI.UIComponent.KList", "Game.UI.UIComponent.KListItemBase",
@@ -102,10 +102,11 @@ const std::vector<std::string> ownTypes = {
     "KilnEngine.ParticleSystemRenderer",
     // The label's geometry lists cross as handles of their own, made with it.
     "QNBetterList.Vector3", "QNBetterList.Vector2", "QNBetterList.Color", "QNLabel", "hbr.res.ResProgress",
-    "ClipMask", "StateMachine.MachineComponent", "StateMachine.Machine", "StateMachine.VariableSet",
-    "StateMachine.ScenoVariable", "StateMachine.ObjectVariable", "StateMachine.FloatVariable",
-    "StateMachine.MachineDebugOverlay", "AnimationCollector", "BlendLightmap", "hbr.LightmapUtils",
-    "DefaultLightmapPath", "CameraPlugin", "hbr.ZoneMgr"};
+    "hbr.Misc.FollowSth", "ClipMask", "StateMachine.MachineComponent", "StateMachine.Machine",
+    "StateMachine.VariableSet", "StateMachine.ScenoVariable", "StateMachine.ObjectVariable",
+    "StateMachine.FloatVariable", "StateMachine.MachineDebugOverlay", "AnimationCollector", "CinemaPlayTool",
+    "StateMachineAssist", "BlendLightmap", "hbr.LightmapUtils", "DefaultLightmapPath", "ExploreOutput",
+    "hbr.CommonHelper", "hbr.Billboard", "CameraPlugin", "hbr.ZoneMgr", "RotateThis"};
 
 /// The hand-written registrations that come before the engine's, in their order.
 const std::vector<std::string> manualTypes = {"KilnEngine.Vector2",
@@ -122,6 +123,7 @@ const std::vector<std::string> manualTypes = {"KilnEngine.Vector2",
                                               "Tarn.LuaSvr",
                                               "hbr.Utils",
                                               "hbr.Misc.P9PathFinder",
+                                              "hbr.SceneImage",
                                               "QNText.Tokenizer",
                                               "SpriteAtlasProxy"};
 
