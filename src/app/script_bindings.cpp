@@ -60,7 +60,7 @@ ScriptRegistrations ScriptBindings() {
     // the global settings.
     phases.manually = {&bindings::BindEngineObjects,
                        &bindings::Lua_hbr_EventCenter::reg,
-                       &bindings::BindCameraShake,
+                       &bindings::Lua_hbr_CameraShake::reg,
                        &bindings::Lua_hbr_Global::reg,
                        &bindings::Lua_ObjMoveMgr::reg,
                        &bindings::lua_joystick::reg,

@@ -26,7 +26,7 @@ protected:
         kiln::RegisterRenderTypes();
         hbr::addons::RegisterTypes();
         hbr::bindings::BindEngineObjects(L);
-        hbr::bindings::BindCameraShake(L);
+        hbr::bindings::Lua_hbr_CameraShake::reg(L);
         hbr::bindings::BindSkelta(L);
         hbr::bindings::BindAddons(L);
     }

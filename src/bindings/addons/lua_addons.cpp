@@ -66,7 +66,7 @@ void SetScenoValue(ScenoVariable& variable, kiln::Sceno* value) {
 
 }  // namespace
 
-void BindCameraShake(lua_State* L) {
+void Lua_hbr_CameraShake::reg(lua_State* L) {
     Type<addons::CameraShake>(L, "hbr.CameraShake").Static<&Shake>("Shake").Finish();
 }
 

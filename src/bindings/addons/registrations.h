@@ -6,7 +6,9 @@
 namespace hbr::bindings {
 
 /// "hbr.CameraShake" (static Shake); among the hand-bound registrations, after "hbr.EventCenter".
-void BindCameraShake(lua_State* L);
+struct Lua_hbr_CameraShake {
+    static void reg(lua_State* L);
+};
 
 /// The touch-gesture recognizer's record types, "Finger" and then "Gesture" (its parent); among the
 /// system's own types after "hbr.GameStat", before the state-machine package's.
