@@ -17,21 +17,13 @@
 #include <unistd.h>
 
 #include "boot/check_res2.h"
-#include "boot/register_types.h"
+#include "boot_process.h"
 #include "harness.h"
-#include "kiln/assets/asset_decoders.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/process_state.h"
-#include "kiln/core/register_types.h"
 #include "kiln/core/sceno.h"
-#include "kiln/io/paths.h"
 #include "kiln/net/web_request.h"
-#include "kiln/render/assets.h"
-#include "kiln/text/font.h"
-#include "kiln/ui/register_types.h"
 #include "platform/grant.h"
-#include "platform/register_types.h"
-#include "services/global/hbr_global.h"
 #include "services/lua_utils.h"
 
 namespace hbr::bench {
@@ -135,19 +127,7 @@ void FetchOverOneConnection(Stopwatch& watch) {
 void UpdateThroughTheBoot(Stopwatch& watch) {
     Release& release = Fixture();
     std::filesystem::remove_all(release.Data());
-    kiln::Engine::Shutdown();
-    kiln::ProcessStates::DropAll();
-    kiln::RegisterCoreTypes();
-    kiln::RegisterAssetTypes();
-    kiln::RegisterRenderTypes();
-    kiln::RegisterTextTypes();
-    kiln::ui::RegisterUiTypes();
-    RegisterPlatformTypes();
-    RegisterBootTypes();
-    kiln::io::SetPackage(release.folder.Path() + "/package");
-    kiln::io::SetDataFolder(release.Data());
-    HbrGlobal::State().Vendor = "inhouse";
-    kiln::Engine::AddStep(kiln::FrameStep::Requests, kiln::net::Pump);
+    test::NewBootProcess(release.folder.Path() + "/package", release.Data());
 
     watch.Start();
     (new kiln::Sceno("PlatformUtil"))->AddComponent<PlatformUtil::Grant>();

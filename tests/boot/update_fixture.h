@@ -18,23 +18,17 @@
 
 #include "boot/check_res2.h"
 #include "boot/lang_mgr.h"
-#include "boot/register_types.h"
 #include "boot_fixture.h"
-#include "kiln/assets/asset_decoders.h"
+#include "boot_process.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/process_state.h"
-#include "kiln/core/register_types.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/transform.h"
 #include "kiln/net/web_request.h"
-#include "kiln/render/assets.h"
-#include "kiln/text/font.h"
 #include "kiln/ui/controls/button.h"
-#include "kiln/ui/register_types.h"
 #include "kiln/ui/text.h"
 #include "loopback_server.h"
 #include "platform/grant.h"
-#include "platform/register_types.h"
 #include "services/global/hbr_global.h"
 #include "services/manifest/patch_manifest.h"
 
@@ -96,20 +90,7 @@ protected:
 
     /// A process image as the app has it when it starts: only what lies on disk remains.
     void NewProcess() {
-        kiln::Engine::Shutdown();
-        kiln::ProcessStates::DropAll();
-        kiln::RegisterCoreTypes();
-        kiln::RegisterAssetTypes();
-        kiln::RegisterRenderTypes();
-        kiln::RegisterTextTypes();
-        kiln::ui::RegisterUiTypes();
-        RegisterPlatformTypes();
-        RegisterBootTypes();
-        kiln::io::SetPackage(folder / "package");
-        kiln::io::SetDataFolder(dataFolder);
-        HbrGlobal::State().Vendor = "inhouse";
-        // As the player hooks the network into its frames.
-        kiln::Engine::AddStep(kiln::FrameStep::Requests, kiln::net::Pump);
+        NewBootProcess(folder / "package", dataFolder);
         std::lock_guard lock(mutex);
         requests.clear();
     }
