@@ -129,9 +129,9 @@ TEST_F(VendorTest, AnUpdateWithNothingQueuedAllocatesNothing) {
     HbrGlobal::GetVendor().init();
     MVSDKCallBackBase::CNotifyPauseCB();
     HbrGlobal::GetVendor().update();
-    allocations::StartCounting();
+    test::AllocationCounter counter;
     for (int i = 0; i < 100; ++i) HbrGlobal::GetVendor().update();
-    EXPECT_EQ(allocations::StopCounting(), 0);
+    EXPECT_EQ(counter.Count(), 0);
 }
 
 TEST_F(VendorTest, ANewInitDropsTheOldQueueAndADestroyedHostIsFoundAgain) {

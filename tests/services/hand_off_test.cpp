@@ -80,7 +80,7 @@ TEST(PollingCustomerThreads, ProducersAndAPollingConsumerLoseRepeatAndReorderNot
     std::latch start(producers + 1);
     std::vector<std::thread> threads = StartProducers(start, producers, perProducer, waiting, inBuffer,
                                                       [&buffer](Item value) { buffer.Push(value); });
-    allocations::StartCounting();
+    test::AllocationCounter counter;
     start.arrive_and_wait();
     while (seen.size() < producers * perProducer) {
         if (std::vector<Item>* list = buffer.TryGetQueue()) {
@@ -91,7 +91,7 @@ TEST(PollingCustomerThreads, ProducersAndAPollingConsumerLoseRepeatAndReorderNot
         }
     }
     for (auto& thread : threads) thread.join();
-    EXPECT_EQ(allocations::StopCounting(), 0);
+    EXPECT_EQ(counter.Count(), 0);
     ExpectEveryItemOnceInOrder(seen, producers, perProducer);
 }
 
@@ -118,11 +118,11 @@ TEST(QuickProducerThreads, EveryValueReachesTheCustomerOnceAndInPushOrder) {
     });
     std::vector<std::thread> threads = StartProducers(start, producers, perProducer, waiting, inQueues,
                                                       [&producer](Item value) { producer.Push(value); });
-    allocations::StartCounting();
+    test::AllocationCounter counter;
     start.arrive_and_wait();
     for (auto& thread : threads) thread.join();
     producer.Flush();
-    EXPECT_EQ(allocations::StopCounting(), 0);
+    EXPECT_EQ(counter.Count(), 0);
     producer.Quit();
     consumer.join();
     EXPECT_FALSE(producer.InCustom());

@@ -46,13 +46,13 @@ TEST(LockFreeQueue, ReusesItsNodesOnceAsManyItemsAsEverWaitedHavePassed) {
     while (queue.Dequeue(item)) {
     }
 
-    allocations::StartCounting();
+    test::AllocationCounter counter;
     std::uint64_t sum = 0;
     for (int round = 0; round < 50; ++round) {
         for (int i = 0; i < most; ++i) queue.Enqueue(i);
         while (queue.Dequeue(item)) sum += item;
     }
-    EXPECT_EQ(allocations::StopCounting(), 0);
+    EXPECT_EQ(counter.Count(), 0);
     EXPECT_EQ(sum, 50ull * most * (most - 1) / 2);
 }
 
@@ -74,7 +74,7 @@ TEST(LockFreeQueue, TakesABatchOfTheOldestItemsInOrderAndReusesTheirNodes) {
     EXPECT_EQ(queue.Dequeue(std::span(batch).first(0)), 0u);
 
     // Every node that a batch spent went back to the pool: the same traffic again makes none.
-    allocations::StartCounting();
+    test::AllocationCounter counter;
     for (int round = 0; round < 50; ++round) {
         for (std::uint64_t i = 1; i <= 7; ++i) queue.Enqueue(i);
         std::uint64_t sum = 0;
@@ -82,7 +82,7 @@ TEST(LockFreeQueue, TakesABatchOfTheOldestItemsInOrderAndReusesTheirNodes) {
             for (std::size_t i = 0; i < taken; ++i) sum += batch[i];
         EXPECT_EQ(sum, 28u);
     }
-    EXPECT_EQ(allocations::StopCounting(), 0);
+    EXPECT_EQ(counter.Count(), 0);
 }
 
 // Producers tag each item with their number and a sequence; every consumer must see each producer's
@@ -131,10 +131,10 @@ void ProducersAndConsumersLoseRepeatAndReorderNothing(bool batches) {
                 for (std::size_t i = 0; i < count; ++i) seen[c][seenCount[c]++] = got[i];
             }
         });
-    allocations::StartCounting();
+    test::AllocationCounter counter;
     start.arrive_and_wait();
     for (auto& thread : threads) thread.join();
-    EXPECT_EQ(allocations::StopCounting(), 0);
+    EXPECT_EQ(counter.Count(), 0);
 
     std::vector<int> times(total, 0);
     for (int c = 0; c < consumers; ++c) {

@@ -142,9 +142,9 @@ TEST(UniqueString, ToLowerKeepsTheLastTwoHundredStringsFirstInFirstOut) {
 
     const auto key = [](int i) { return "Assets/Res/Key" + std::to_string(i); };
     const auto allocationsFor = [](const std::string& text) {
-        allocations::StartCounting();
+        test::AllocationCounter counter;
         const std::string& lower = UniqueString::ToLower(text);
-        const long made = allocations::StopCounting();
+        const long made = counter.Count();
         EXPECT_EQ(lower, "assets/res/key" + text.substr(14)) << text;
         return made;
     };

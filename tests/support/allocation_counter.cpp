@@ -1,16 +1,16 @@
+// The replacements of the global operator new and delete that the allocation counter counts through.
+// Every form that the program may call is replaced, so that whatever a replaced delete frees came from
+// malloc; under AddressSanitizer its interceptors still see every block.
 #include "allocation_counter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-std::atomic<bool> counting{false};
-std::atomic<long> made{0};
-
 void* Allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) made.fetch_add(1, std::memory_order_relaxed);
+    if (hbr::test::countingAllocations.load(std::memory_order_relaxed))
+        hbr::test::allocationCount.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size ? size : 1)) return memory;
     throw std::bad_alloc();
 }
@@ -56,17 +56,3 @@ void operator delete(void* memory, std::size_t) noexcept {
 void operator delete[](void* memory, std::size_t) noexcept {
     std::free(memory);
 }
-
-namespace hbr::allocations {
-
-void StartCounting() {
-    made.store(0);
-    counting.store(true);
-}
-
-long StopCounting() {
-    counting.store(false);
-    return made.load();
-}
-
-}  // namespace hbr::allocations
