@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bindings/core/pointer_event.h"
 #include "bindings/core/type.h"
 #include "bindings/engine/registrations.h"
 #include "kiln/core/sceno.h"
@@ -126,13 +127,6 @@ void BindEvent(lua_State* L, const char* path) {
 
 // ---- the event system ----
 
-using PointerData = std::shared_ptr<PointerEventData>;
-
-PointerEventData& Data(const PointerData& data) {
-    if (!data) throw kiln::NullReference("a pointer event is required");
-    return *data;
-}
-
 EventSystem* Current() {
     return EventSystem::current();
 }
@@ -153,7 +147,7 @@ bool OverPointer(EventSystem& system, int pointerId) {
 }
 
 /// A pointer event of the current event system, as a script makes one to hand to a handler.
-PointerData NewPointer(std::optional<EventSystem*>) {
+PointerEvent NewPointer(std::optional<EventSystem*>) {
     return std::make_shared<PointerEventData>();
 }
 
@@ -244,12 +238,6 @@ void BindEventSystems(lua_State* L) {
 
 // ---- selectables ----
 
-/// Pointer handlers that the scripts call with a pointer event.
-template <class C, void (C::*Handler)(PointerEventData&)>
-void Handle(C& control, PointerData data) {
-    (control.*Handler)(Data(data));
-}
-
 int GetTransition(Selectable& s) {
     return static_cast<int>(s.transition());
 }
@@ -320,10 +308,10 @@ void BindSelectables(lua_State* L) {
         .ReadOnly<&GetImage>("image")
         .Method<&Selectable::IsInteractable>("IsInteractable")
         .Method<&Selectable::Select>("Select")
-        .Method<&Handle<Selectable, &Selectable::OnPointerDown>>("OnPointerDown")
-        .Method<&Handle<Selectable, &Selectable::OnPointerUp>>("OnPointerUp")
-        .Method<&Handle<Selectable, &Selectable::OnPointerEnter>>("OnPointerEnter")
-        .Method<&Handle<Selectable, &Selectable::OnPointerExit>>("OnPointerExit")
+        .Method<&HandlePointer<Selectable, &Selectable::OnPointerDown>>("OnPointerDown")
+        .Method<&HandlePointer<Selectable, &Selectable::OnPointerUp>>("OnPointerUp")
+        .Method<&HandlePointer<Selectable, &Selectable::OnPointerEnter>>("OnPointerEnter")
+        .Method<&HandlePointer<Selectable, &Selectable::OnPointerExit>>("OnPointerExit")
         .Finish<UIBehaviour>();
 }
 
@@ -400,7 +388,7 @@ void BindControls(lua_State* L) {
     using kiln::ui::Button;
     Type<Button>(L, "KilnEngine.UI.Button")
         .ReadOnly<&ButtonClick>("onClick")
-        .Method<&Handle<Button, &Button::OnPointerClick>>("OnPointerClick")
+        .Method<&HandlePointer<Button, &Button::OnPointerClick>>("OnPointerClick")
         .Finish<Selectable>();
 
     Enum(L, "KilnEngine.UI.Toggle.ToggleTransition")
@@ -412,7 +400,7 @@ void BindControls(lua_State* L) {
         .Property<&GetToggleGraphic, &SetToggleGraphic>("graphic")
         .Property<&GetToggleTransition, &SetToggleTransition>("toggleTransition")
         .ReadOnly<&ToggleChanged>("onValueChanged")
-        .Method<&Handle<Toggle, &Toggle::OnPointerClick>>("OnPointerClick")
+        .Method<&HandlePointer<Toggle, &Toggle::OnPointerClick>>("OnPointerClick")
         .Finish<Selectable>();
     Type<ToggleGroup>(L, "KilnEngine.UI.ToggleGroup")
         .Property<&ToggleGroup::allowSwitchOff>("allowSwitchOff")
@@ -441,9 +429,9 @@ void BindControls(lua_State* L) {
         .Property<&Slider::normalizedValue, &Slider::SetNormalizedValue>("normalizedValue")
         .ReadOnly<&SliderChanged>("onValueChanged")
         .Method<&Slider::SetValueWithoutNotify>("SetValueWithoutNotify")
-        .Method<&Handle<Slider, &Slider::OnPointerDown>>("OnPointerDown")
-        .Method<&Handle<Slider, &Slider::OnDrag>>("OnDrag")
-        .Method<&Handle<Slider, &Slider::OnInitializePotentialDrag>>("OnInitializePotentialDrag")
+        .Method<&HandlePointer<Slider, &Slider::OnPointerDown>>("OnPointerDown")
+        .Method<&HandlePointer<Slider, &Slider::OnDrag>>("OnDrag")
+        .Method<&HandlePointer<Slider, &Slider::OnInitializePotentialDrag>>("OnInitializePotentialDrag")
         .Finish<Selectable>();
 }
 
@@ -499,11 +487,12 @@ void BindScrollRect(lua_State* L) {
         .ReadOnly<&ScrollChanged>("onValueChanged")
         .Method<&ScrollRect::StopMovement>("StopMovement")
         .Method<&UIBehaviour::IsActive>("IsActive")
-        .Method<&Handle<ScrollRect, &ScrollRect::OnInitializePotentialDrag>>("OnInitializePotentialDrag")
-        .Method<&Handle<ScrollRect, &ScrollRect::OnBeginDrag>>("OnBeginDrag")
-        .Method<&Handle<ScrollRect, &ScrollRect::OnDrag>>("OnDrag")
-        .Method<&Handle<ScrollRect, &ScrollRect::OnEndDrag>>("OnEndDrag")
-        .Method<&Handle<ScrollRect, &ScrollRect::OnScroll>>("OnScroll")
+        .Method<&HandlePointer<ScrollRect, &ScrollRect::OnInitializePotentialDrag>>(
+            "OnInitializePotentialDrag")
+        .Method<&HandlePointer<ScrollRect, &ScrollRect::OnBeginDrag>>("OnBeginDrag")
+        .Method<&HandlePointer<ScrollRect, &ScrollRect::OnDrag>>("OnDrag")
+        .Method<&HandlePointer<ScrollRect, &ScrollRect::OnEndDrag>>("OnEndDrag")
+        .Method<&HandlePointer<ScrollRect, &ScrollRect::OnScroll>>("OnScroll")
         .Finish<kiln::Behaviour>();
 }
 
@@ -606,11 +595,11 @@ void BindInputField(lua_State* L) {
         .Method<&F::MoveTextStart>("MoveTextStart")
         .Method<&F::MoveTextEnd>("MoveTextEnd")
         .Method<&F::ForceLabelUpdate>("ForceLabelUpdate")
-        .Method<&Handle<F, &F::OnPointerDown>>("OnPointerDown")
-        .Method<&Handle<F, &F::OnBeginDrag>>("OnBeginDrag")
-        .Method<&Handle<F, &F::OnDrag>>("OnDrag")
-        .Method<&Handle<F, &F::OnEndDrag>>("OnEndDrag")
-        .Method<&Handle<F, &F::OnPointerClick>>("OnPointerClick")
+        .Method<&HandlePointer<F, &F::OnPointerDown>>("OnPointerDown")
+        .Method<&HandlePointer<F, &F::OnBeginDrag>>("OnBeginDrag")
+        .Method<&HandlePointer<F, &F::OnDrag>>("OnDrag")
+        .Method<&HandlePointer<F, &F::OnEndDrag>>("OnEndDrag")
+        .Method<&HandlePointer<F, &F::OnPointerClick>>("OnPointerClick")
         .Finish<Selectable>();
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "bindings/core/pointer_event.h"
 #include "bindings/core/type.h"
 #include "bindings/input/registrations.h"
 #include "input/input_mgr.h"
@@ -12,13 +13,6 @@
 
 namespace hbr::bindings {
 namespace {
-
-using PointerEvent = std::shared_ptr<kiln::ui::PointerEventData>;
-
-kiln::ui::PointerEventData& PointerOf(const PointerEvent& data) {
-    if (!data) throw kiln::NullReference("a pointer event is needed");
-    return *data;
-}
 
 // ---- VextJoystick ----
 

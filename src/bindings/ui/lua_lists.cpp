@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bindings/core/pointer_event.h"
 #include "bindings/core/type.h"
 #include "bindings/ui/registrations.h"
 #include "kiln/core/sceno.h"
@@ -85,13 +86,6 @@ namespace {
 
 using namespace hbr::ui;
 using kiln::Sceno;
-using PointerData = std::shared_ptr<kiln::ui::PointerEventData>;
-
-template <class T, void (T::*Handler)(kiln::ui::PointerEventData&)>
-void Handle(T& widget, const PointerData& data) {
-    if (!data) throw kiln::NullReference("a pointer event is needed");
-    (widget.*Handler)(*data);
-}
 
 // ---- the grid list ----
 
@@ -271,7 +265,7 @@ void BindLists(lua_State* L) {
         .Finish<KContainer>(Constructor::Default);
 
     Type<KListItemBase>(L, "Game.UI.UIComponent.KListItemBase")
-        .Method<&Handle<KListItemBase, &KListItemBase::OnPointerClick>>("OnPointerClick")
+        .Method<&HandlePointer<KListItemBase, &KListItemBase::OnPointerClick>>("OnPointerClick")
         .Method<&KListItemBase::SetDataDirty>("SetDataDirty")
         .Method<&KListItemBase::DoRefreshData>("DoRefreshData")
         .Method<&KListItemBase::GetResourceClone>("GetResourceClone")
@@ -283,7 +277,7 @@ void BindLists(lua_State* L) {
         .Finish<KContainer>();
 
     Type<KListItem>(L, "Game.UI.UIComponent.KListItem")
-        .Method<&Handle<KListItem, &KListItem::OnPointerClick>>("OnPointerClick")
+        .Method<&HandlePointer<KListItem, &KListItem::OnPointerClick>>("OnPointerClick")
         .Method<&KListItem::SetDataDirty>("SetDataDirty")
         .Method<&KListItem::DoRefreshData>("DoRefreshData")
         .Method<&KListItem::GetResourceClone>("GetResourceClone")
@@ -323,9 +317,9 @@ void BindScrollers(lua_State* L) {
     Type<KScrollPage>(L, "Game.UI.UIComponent.KScrollPage")
         .Method<&KScrollPage::SetPagerGap>("SetPagerGap")
         .Method<&KScrollPage::AddPageChangeListener>("AddPageChangeListener")
-        .Method<&Handle<KScrollPage, &KScrollPage::OnBeginDrag>>("OnBeginDrag")
-        .Method<&Handle<KScrollPage, &KScrollPage::OnDrag>>("OnDrag")
-        .Method<&Handle<KScrollPage, &KScrollPage::OnEndDrag>>("OnEndDrag")
+        .Method<&HandlePointer<KScrollPage, &KScrollPage::OnBeginDrag>>("OnBeginDrag")
+        .Method<&HandlePointer<KScrollPage, &KScrollPage::OnDrag>>("OnDrag")
+        .Method<&HandlePointer<KScrollPage, &KScrollPage::OnEndDrag>>("OnEndDrag")
         .Property<&GetPageIndexChangeField, &SetPageIndexChangeField>("_onPageIndexChange")
         .ReadOnly<&KScrollPage::IsMoving>("IsMoving")
         .ReadOnly<&KScrollPage::IsDragging>("IsDragging")

@@ -2,33 +2,23 @@
 
 #include <memory>
 
+#include "bindings/core/pointer_event.h"
 #include "bindings/core/type.h"
 #include "bindings/ui/registrations.h"
 #include "ui/pointer/long_tap.h"
 #include "ui/pointer/scroll_behaviours.h"
 
 namespace hbr::bindings {
-namespace {
-
-using PointerEvent = std::shared_ptr<kiln::ui::PointerEventData>;
-
-/// A pointer callback that the scripts call with a pointer event.
-template <class C, void (C::*Handler)(kiln::ui::PointerEventData&)>
-void Handle(C& component, const PointerEvent& data) {
-    if (!data) throw kiln::NullReference("a pointer event is needed");
-    (component.*Handler)(*data);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void Lua_DragEventR5_DragEvent::reg(lua_State* L) {
     using DragEventR5::DragEvent;
     Type<DragEvent>(L, "DragEventR5.DragEvent")
         .Method<&DragEvent::RefreshSrcObjs>("RefreshSrcObjs")
         .Method<&DragEvent::AddDestObj>("AddDestObj")
-        .Method<&Handle<DragEvent, &DragEvent::OnBeginDrag>>("OnBeginDrag")
-        .Method<&Handle<DragEvent, &DragEvent::OnDrag>>("OnDrag")
-        .Method<&Handle<DragEvent, &DragEvent::OnEndDrag>>("OnEndDrag")
+        .Method<&HandlePointer<DragEvent, &DragEvent::OnBeginDrag>>("OnBeginDrag")
+        .Method<&HandlePointer<DragEvent, &DragEvent::OnDrag>>("OnDrag")
+        .Method<&HandlePointer<DragEvent, &DragEvent::OnEndDrag>>("OnEndDrag")
         .Property<&DragEvent::src_obj>("src_obj")
         .Property<&DragEvent::cur_pos>("cur_pos")
         .Property<&DragEvent::scroll_rect_obj>("scroll_rect_obj")
@@ -42,10 +32,10 @@ void Lua_LongTap::reg(lua_State* L) {
         .Method<&LongTap::AddLongTapStartListener>("AddLongTapStartListener")
         .Method<&LongTap::AddLongTapListener>("AddLongTapListener")
         .Method<&LongTap::AddLongTapEndListener>("AddLongTapEndListener")
-        .Method<&Handle<LongTap, &LongTap::OnPointerDown>>("OnPointerDown")
-        .Method<&Handle<LongTap, &LongTap::OnPointerUp>>("OnPointerUp")
-        .Method<&Handle<LongTap, &LongTap::OnPointerEnter>>("OnPointerEnter")
-        .Method<&Handle<LongTap, &LongTap::OnPointerExit>>("OnPointerExit")
+        .Method<&HandlePointer<LongTap, &LongTap::OnPointerDown>>("OnPointerDown")
+        .Method<&HandlePointer<LongTap, &LongTap::OnPointerUp>>("OnPointerUp")
+        .Method<&HandlePointer<LongTap, &LongTap::OnPointerEnter>>("OnPointerEnter")
+        .Method<&HandlePointer<LongTap, &LongTap::OnPointerExit>>("OnPointerExit")
         .Method<&LongTap::FixedUpdate>("FixedUpdate")
         .Property<&LongTap::is_long_tap>("is_long_tap")
         .Property<&LongTap::is_exit>("is_exit")

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "bindings/core/pointer_event.h"
 #include "bindings/core/type.h"
 #include "bindings/ui/registrations.h"
 #include "kiln/core/sceno.h"
@@ -31,7 +32,6 @@ namespace {
 
 using namespace hbr::ui;
 using kiln::Sceno;
-using PointerData = std::shared_ptr<kiln::ui::PointerEventData>;
 
 // ---- what every container offers ----
 
@@ -46,13 +46,6 @@ bool VisibleOf(T& container) {
 template <class T>
 void SetVisibleOf(T& container, bool value) {
     container.SetVisible(value);
-}
-
-/// A pointer handler that the scripts call with a pointer event.
-template <class T, void (T::*Handler)(kiln::ui::PointerEventData&)>
-void Handle(T& widget, const PointerData& data) {
-    if (!data) throw kiln::NullReference("a pointer event is needed");
-    (widget.*Handler)(*data);
 }
 
 /// An event made on first use, as a handle.
@@ -159,11 +152,11 @@ void BindWidgets(lua_State* L) {
         .Finish(Constructor::Default);
 
     Type<KButton>(L, "Game.UI.UIComponent.KButton")
-        .Method<&Handle<KButton, &KButton::OnPointerUp>>("OnPointerUp")
-        .Method<&Handle<KButton, &KButton::OnPointerClick>>("OnPointerClick")
-        .Method<&Handle<KButton, &KButton::OnPointerDown>>("OnPointerDown")
-        .Method<&Handle<KButton, &KButton::OnPointerEnter>>("OnPointerEnter")
-        .Method<&Handle<KButton, &KButton::OnPointerExit>>("OnPointerExit")
+        .Method<&HandlePointer<KButton, &KButton::OnPointerUp>>("OnPointerUp")
+        .Method<&HandlePointer<KButton, &KButton::OnPointerClick>>("OnPointerClick")
+        .Method<&HandlePointer<KButton, &KButton::OnPointerDown>>("OnPointerDown")
+        .Method<&HandlePointer<KButton, &KButton::OnPointerEnter>>("OnPointerEnter")
+        .Method<&HandlePointer<KButton, &KButton::OnPointerExit>>("OnPointerExit")
         .Method<&KButton::AddClickListener>("AddClickListener")
         .Method<&KButton::AddClickBeginListener>("AddClickBeginListener")
         .Method<&KButton::AddClickEndListener>("AddClickEndListener")
@@ -195,8 +188,8 @@ void BindWidgets(lua_State* L) {
     Type<KShrinkableButton>(L, "Game.UI.UIComponent.KShrinkableButton")
         .Method<&KShrinkableButton::ResetTransformRecord>("ResetTransformRecord")
         .Method<&KShrinkableButton::ClearTransformRecord>("ClearTransformRecord")
-        .Method<&Handle<KShrinkableButton, &KShrinkableButton::OnPointerUp>>("OnPointerUp")
-        .Method<&Handle<KShrinkableButton, &KShrinkableButton::OnPointerDown>>("OnPointerDown")
+        .Method<&HandlePointer<KShrinkableButton, &KShrinkableButton::OnPointerUp>>("OnPointerUp")
+        .Method<&HandlePointer<KShrinkableButton, &KShrinkableButton::OnPointerDown>>("OnPointerDown")
         .Method<&KShrinkableButton::ZoomOut>("ZoomOut")
         .Method<&KShrinkableButton::ZoomIn>("ZoomIn")
         .Method<&KShrinkableButton::ShrinkEnabled>("ShrinkEnabled")
@@ -258,8 +251,8 @@ void BindImageNoTex(lua_State* L) {
 
 void BindSlider(lua_State* L) {
     Type<KSlider>(L, "Game.UI.UIComponent.KSlider")
-        .Method<&Handle<KSlider, &KSlider::OnPointerDown>>("OnPointerDown")
-        .Method<&Handle<KSlider, &KSlider::OnPointerUp>>("OnPointerUp")
+        .Method<&HandlePointer<KSlider, &KSlider::OnPointerDown>>("OnPointerDown")
+        .Method<&HandlePointer<KSlider, &KSlider::OnPointerUp>>("OnPointerUp")
         .Method<&KSlider::AddChangeListener>("AddChangeListener")
         .Method<&KSlider::AddPointerDownListener>("AddPointerDownListener")
         .Method<&KSlider::AddPointerUpListener>("AddPointerUpListener")
