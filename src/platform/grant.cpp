@@ -8,22 +8,14 @@
 
 #include "kiln/core/application.h"
 #include "kiln/core/log_stream.h"
-#include "kiln/core/process_state.h"
 #include "kiln/core/sceno.h"
 #include "kiln/net/web_request.h"
+#include "platform/live_instance.h"
 
 namespace hbr::PlatformUtil {
 namespace {
 
 using nlohmann::ordered_json;
-
-struct GrantState {
-    Grant* instance = nullptr;
-};
-
-GrantState& State() {
-    return kiln::ProcessState<GrantState>::Get();
-}
 
 constexpr const char* DEFAULT_TITLE = "許可權要求";
 constexpr const char* DEFAULT_OK_BTN = "確認";
@@ -83,7 +75,7 @@ std::string RequestJson(const Info& info, std::int32_t id) {
 }  // namespace
 
 Grant* Grant::Instance() {
-    return State().instance;
+    return LiveInstance<Grant>::Get();
 }
 
 std::string Grant::GetStreamingAssetPath(std::string_view file) {
@@ -109,7 +101,7 @@ void Grant::Describe(kiln::TypeBuilder<Grant>& type) {
 }
 
 void Grant::Awake() {
-    State().instance = this;
+    LiveInstance<Grant>::Wake(*this);
     StartRoutine(LoadConfig());
     callbackMap.clear();
     try {
@@ -121,7 +113,7 @@ void Grant::Awake() {
 }
 
 void Grant::OnDestroy() {
-    if (State().instance == this) State().instance = nullptr;
+    LiveInstance<Grant>::Destroyed(*this);
 }
 
 kiln::Routine Grant::LoadConfig() {

@@ -3,23 +3,11 @@
 #include <utility>
 
 #include "kiln/core/log_stream.h"
-#include "kiln/core/process_state.h"
+#include "platform/live_instance.h"
 
 namespace hbr::PlatformUtil {
-namespace {
-
-struct Save2GalleryState {
-    Save2Gallery* instance = nullptr;
-};
-
-Save2GalleryState& State() {
-    return kiln::ProcessState<Save2GalleryState>::Get();
-}
-
-}  // namespace
-
 Save2Gallery* Save2Gallery::Instance() {
-    return State().instance;
+    return LiveInstance<Save2Gallery>::Get();
 }
 
 void Save2Gallery::Describe(kiln::TypeBuilder<Save2Gallery>& type) {
@@ -28,7 +16,7 @@ void Save2Gallery::Describe(kiln::TypeBuilder<Save2Gallery>& type) {
 }
 
 void Save2Gallery::Awake() {
-    State().instance = this;
+    LiveInstance<Save2Gallery>::Wake(*this);
     try {
         galleryCls.emplace(GALLERY_CLASS);
         galleryCls->CallStatic("Initialize", Name());
@@ -38,7 +26,7 @@ void Save2Gallery::Awake() {
 }
 
 void Save2Gallery::OnDestroy() {
-    if (State().instance == this) State().instance = nullptr;
+    LiveInstance<Save2Gallery>::Destroyed(*this);
 }
 
 void Save2Gallery::doSave2Gallery(const std::string& path, CheckCallback saved) {

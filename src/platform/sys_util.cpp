@@ -1,24 +1,12 @@
 #include "platform/sys_util.h"
 
 #include "kiln/core/log_stream.h"
-#include "kiln/core/process_state.h"
 #include "platform/game_stat.h"
+#include "platform/live_instance.h"
 
 namespace hbr::PlatformUtil {
-namespace {
-
-struct SysUtilState {
-    SysUtil* instance = nullptr;
-};
-
-SysUtilState& State() {
-    return kiln::ProcessState<SysUtilState>::Get();
-}
-
-}  // namespace
-
 SysUtil* SysUtil::Instance() {
-    return State().instance;
+    return LiveInstance<SysUtil>::Get();
 }
 
 void SysUtil::Describe(kiln::TypeBuilder<SysUtil>& type) {
@@ -26,7 +14,7 @@ void SysUtil::Describe(kiln::TypeBuilder<SysUtil>& type) {
 }
 
 void SysUtil::Awake() {
-    State().instance = this;
+    LiveInstance<SysUtil>::Wake(*this);
     try {
         cls.emplace(BATTERY_CLASS);
         cls->CallStatic("Initialize");
@@ -38,7 +26,7 @@ void SysUtil::Awake() {
 }
 
 void SysUtil::OnDestroy() {
-    if (State().instance == this) State().instance = nullptr;
+    LiveInstance<SysUtil>::Destroyed(*this);
 }
 
 std::int32_t SysUtil::getBattery() {
