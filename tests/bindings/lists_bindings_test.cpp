@@ -6,46 +6,26 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/engine/registrations.h"
 #include "bindings/ui/registrations.h"
-#include "kiln/core/time.h"
+#include "canvas_fixture.h"
 #include "kiln/core/transform.h"
-#include "kiln/input/input.h"
-#include "kiln/input/replay.h"
-#include "kiln/render/assets.h"
-#include "kiln/ui/canvas.h"
-#include "kiln/ui/event_system.h"
 #include "kiln/ui/image.h"
-#include "kiln/ui/register_types.h"
-#include "script_fixture.h"
-#include "ui/register_types.h"
 #include "ui/scroll/k_scroll_page.h"
 #include "ui/scroll/k_scroll_view.h"
 
 namespace hbr::test {
 namespace {
 
-class ListBindingsTest : public ScriptTest {
+class ListBindingsTest : public CanvasScriptTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
-        kiln::RegisterRenderTypes();
-        kiln::ui::RegisterUiTypes();
-        RegisterUiTypes();
-        bindings::BindKiln(L);
+        CanvasScriptTest::SetUp();
         bindings::BindWidgets(L);
         bindings::BindImageNoTex(L);
         bindings::BindLists(L);
         bindings::BindSlider(L);
         bindings::BindScrollers(L);
         bindings::BindProgressBarAndParticle(L);
-        kiln::Time::SetFixedFrameTime(1.0f / 30);
-        kiln::Input::Install();
-        (new kiln::Sceno("EventSystem"))->AddComponent<kiln::ui::EventSystem>();
-        canvas = new kiln::Sceno("Canvas", true);
-        canvas->AddComponent<kiln::ui::Canvas>();
-        canvas->AddComponent<kiln::ui::GraphicRaycaster>();
-        Global("canvas", canvas);
     }
     kiln::Sceno* Rect(kiln::Sceno& parent, const char* name, kiln::Vector2 size,
                       kiln::Vector2 pivot = {0.5f, 0.5f}) {
@@ -67,8 +47,6 @@ protected:
         item->SetActive(false);
         return object;
     }
-    static void Replay(const char* lines) { kiln::InputReplay::Parse(lines, "replay"); }
-    kiln::Sceno* canvas = nullptr;
 };
 
 TEST_F(ListBindingsTest, AScriptFillsAListRefreshesItsItemsAndHearsTheirTouchesThroughTheQueue) {

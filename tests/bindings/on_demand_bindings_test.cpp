@@ -7,21 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/res/registrations.h"
 #include "host/res_restart.h"
-#include "kiln/anim/animation.h"
-#include "kiln/assets/asset_decoders.h"
 #include "kiln/assets/bundle_file.h"
-#include "kiln/audio/audio_clip.h"
-#include "kiln/core/time.h"
 #include "kiln/io/paths.h"
-#include "kiln/render/assets.h"
-#include "kiln/text/font.h"
-#include "kiln/ui/register_types.h"
 #include "on_demand_server.h"
-#include "res/register_types.h"
 #include "res/res_mgr.h"
-#include "script_fixture.h"
+#include "res_script_fixture.h"
 #include "services/global/hbr_global.h"
 #include "temp_folder.h"
 #include "tools/pack/packer.h"
@@ -31,19 +22,10 @@ namespace {
 
 using Way = OnDemandServer::Way;
 
-class OnDemandBindingsThreads : public ScriptTest {
+class OnDemandBindingsThreads : public ResScriptTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
-        kiln::RegisterRenderTypes();
-        kiln::RegisterTextTypes();
-        kiln::ui::RegisterUiTypes();
-        kiln::RegisterAnimationTypes();
-        kiln::RegisterAudioTypes();
-        kiln::RegisterAssetTypes();
-        RegisterResTypes();
-        bindings::Lua_hbr_res_ResMgr::reg(L);
-        kiln::Time::SetFixedFrameTime(1.0f / 30);
+        ResScriptTest::SetUp();
         Run("U = hbr.Utils R = hbr.res.ResMgr");
     }
     void TearDown() override {

@@ -10,8 +10,6 @@
 #include "bindings/res/registrations.h"
 #include "boot/register_types.h"
 #include "boot/res_progress.h"
-#include "kiln/anim/animation.h"
-#include "kiln/assets/asset_decoders.h"
 #include "kiln/assets/worker_pool.h"
 #include "kiln/audio/audio.h"
 #include "kiln/audio/audio_clip.h"
@@ -25,14 +23,11 @@
 #include "kiln/render/mesh.h"
 #include "kiln/render/sprite.h"
 #include "kiln/render/texture.h"
-#include "kiln/text/font.h"
 #include "kiln/ui/image.h"
-#include "kiln/ui/register_types.h"
 #include "kiln/ui/text.h"
 #include "res/audio/audio_mgr.h"
-#include "res/register_types.h"
 #include "res/res_mgr.h"
-#include "script_fixture.h"
+#include "res_script_fixture.h"
 #include "temp_folder.h"
 #include "ui/controls/k_progress_bar.h"
 #include "ui/register_types.h"
@@ -63,27 +58,18 @@ public:
     std::vector<std::string> last;
 };
 
-class ResMgrBinding : public ScriptTest {
+class ResMgrBinding : public ResScriptTest {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "no-such-driver", 1);  // Silent: time moves with the frames.
-        ScriptTest::SetUp();
-        kiln::RegisterRenderTypes();
-        kiln::RegisterTextTypes();
-        kiln::ui::RegisterUiTypes();
-        kiln::RegisterAnimationTypes();
-        kiln::RegisterAudioTypes();
-        kiln::RegisterAssetTypes();
-        RegisterResTypes();
+        ResScriptTest::SetUp();
         bindings::BindAudio(L);
-        bindings::Lua_hbr_res_ResMgr::reg(L);
         bindings::Lua_SpriteAtlasProxy::reg(L);
         bindings::Lua_hbr_ui_SpriteAtlas::reg(L);
         bindings::Lua_hbr_ui_ImageLoader2::reg(L);
         std::filesystem::create_directories(folder / "assets/resources");
         kiln::io::SetPackage(folder.Path());
         kiln::Engine::AddStep(kiln::FrameStep::Requests, kiln::net::Pump);
-        kiln::Time::SetFixedFrameTime(1.0f / 30);
         Run("R = hbr.res.ResMgr");
     }
     void TearDown() override {

@@ -6,24 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/engine/registrations.h"
 #include "bindings/ui/registrations.h"
-#include "kiln/core/time.h"
+#include "canvas_fixture.h"
 #include "kiln/core/transform.h"
-#include "kiln/input/input.h"
-#include "kiln/input/replay.h"
-#include "kiln/render/assets.h"
-#include "kiln/ui/canvas.h"
-#include "kiln/ui/event_system.h"
 #include "kiln/ui/image.h"
-#include "kiln/ui/register_types.h"
 #include "kiln/ui/text.h"
-#include "script_fixture.h"
 #include "services/events/gui_event_forwarder.h"
 #include "ui/controls/k_button.h"
 #include "ui/controls/k_input_field.h"
 #include "ui/controls/k_progress_bar.h"
-#include "ui/register_types.h"
 #include "ui/state/state_changeable.h"
 #include "ui/wrappers/image_wrapper.h"
 
@@ -32,14 +23,10 @@ namespace {
 
 namespace Forwarder = ui::GUIEventForwarder;
 
-class WidgetBindingsTest : public ScriptTest {
+class WidgetBindingsTest : public CanvasScriptTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
-        kiln::RegisterRenderTypes();
-        kiln::ui::RegisterUiTypes();
-        RegisterUiTypes();
-        bindings::BindKiln(L);
+        CanvasScriptTest::SetUp();
         bindings::Lua_hbr_ui_CollectClk::reg(L);
         bindings::Lua_hbr_ui_AggregateClk::reg(L);
         bindings::BindWidgets(L);
@@ -48,13 +35,6 @@ protected:
         bindings::BindProgressBarAndParticle(L);
         bindings::BindStateHolders(L);
         bindings::Lua_Game_UI_UIComponent_KInputField::reg(L);
-        kiln::Time::SetFixedFrameTime(1.0f / 30);
-        kiln::Input::Install();
-        (new kiln::Sceno("EventSystem"))->AddComponent<kiln::ui::EventSystem>();
-        canvas = new kiln::Sceno("Canvas", true);
-        canvas->AddComponent<kiln::ui::Canvas>();
-        canvas->AddComponent<kiln::ui::GraphicRaycaster>();
-        Global("canvas", canvas);
     }
     /// A template's object under the canvas: a rect of `size` at `position` from the screen's centre.
     kiln::Sceno* Rect(const char* name, kiln::Vector2 position = {0, 0}, kiln::Vector2 size = {20, 20}) {
@@ -64,8 +44,6 @@ protected:
         object->rectTransform()->SetAnchoredPosition(position);
         return object;
     }
-    static void Replay(const char* lines) { kiln::InputReplay::Parse(lines, "replay"); }
-    kiln::Sceno* canvas = nullptr;
 };
 
 TEST_F(WidgetBindingsTest, AScriptHearsAButtonPressedByReplayedTouchesThroughTheQueueItDrains) {
