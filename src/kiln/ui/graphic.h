@@ -114,6 +114,13 @@ public:
 protected:
     /// Fills the mesh builder. The default is one quad over the rectangle in the graphic's colour.
     virtual void OnPopulateMesh(VertexHelper& helper);
+    /// Sets a field that shapes the mesh; a new value makes the mesh again.
+    template <class T>
+    void Change(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        SetVerticesDirty();
+    }
 
 private:
     friend class Canvas;

@@ -109,12 +109,6 @@ protected:
     void OnPopulateMesh(VertexHelper& helper) override;
 
 private:
-    template <class T>
-    void Change(T& field, T value) {
-        if (field == value) return;
-        field = value;
-        SetVerticesDirty();
-    }
     /// The rectangle the sprite is drawn in (x0, y0, x1, y1), its paddings taken off.
     Vector4 DrawingDimensions(bool shouldPreserveAspect) const;
     void SimpleSprite(VertexHelper& helper, bool shouldPreserveAspect) const;

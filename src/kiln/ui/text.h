@@ -63,13 +63,6 @@ protected:
     void OnPopulateMesh(VertexHelper& helper) override;
 
 private:
-    /// Sets a layout setting; a new value lays the text out again.
-    template <class T>
-    void Change(T& field, T value) {
-        if (field == value) return;
-        field = value;
-        SetVerticesDirty();
-    }
     void AtlasRebuilt(const Font& rebuilt);
 
     std::string content;
