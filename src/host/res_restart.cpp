@@ -16,6 +16,7 @@
 #include "res/res_loader.h"
 #include "res/res_mgr.h"
 #include "res/sprites/sprite_atlas.h"
+#include "scene/behaviours/audio_listener_ctrl.h"
 #include "scene/effects/effect_proxy.h"
 #include "services/events/event_center.h"
 
@@ -68,6 +69,7 @@ void ClearAll() {
     State& state = Get();
     for (auto& [name, object] : state.preloadedRes) kiln::Destroy(object);
     state.preloadedRes.clear();
+    if (AudioListenerCtrl* listener = AudioListenerCtrl::Inst()) kiln::Destroy(listener);
     for (const kiln::Ref<kiln::Sceno>& object : state.immortalObjects) kiln::Destroy(object);
     state.immortalObjects.clear();
 }

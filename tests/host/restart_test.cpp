@@ -25,6 +25,7 @@
 #include "res/register_types.h"
 #include "res/res_loader.h"
 #include "res/res_mgr.h"
+#include "scene/behaviours/audio_listener_ctrl.h"
 #include "scene/effects/effect_proxy.h"
 #include "scene/register_types.h"
 #include "script_host_fixture.h"
@@ -138,6 +139,32 @@ TEST_F(Restart, TwentyRestartsLeaveTheLiveObjectsOpenBundlesAndThreadsWhereTheyW
     EXPECT_EQ(threads.back(), threads[1]);
     EXPECT_EQ(files.back(), files[1]);
     EXPECT_EQ(files.back(), 3u) << "the common bundles and the panel's";
+}
+
+TEST_F(Restart, ClearAllTakesThePreloadedTemplatesTheAudioListenerAndTheLongLivedObjects) {
+    auto* shelf = new kiln::Sceno("shelf");
+    (new kiln::Sceno("Hero"))->transform().SetParent(&shelf->transform(), false);
+    ResMgr::AddPreloadRes(*shelf);
+    kiln::Ref<kiln::Sceno> hero = ResMgr::Get().preloadedRes.at("hero");
+    auto* keeper = new kiln::Sceno("keeper");
+    ResMgr::AddImmortalObject(*keeper);
+    kiln::Ref<kiln::Sceno> kept(keeper);
+    auto* host = new kiln::Sceno("host");
+    kiln::Ref<hbr::AudioListenerCtrl> listener(
+        (new kiln::Sceno("ear"))->AddComponent<hbr::AudioListenerCtrl>());
+    listener->SetRefHost(&host->transform(), &host->transform());
+    ASSERT_EQ(hbr::AudioListenerCtrl::Inst(), listener.Raw());
+    kiln::Ref<kiln::Sceno> stays(host);
+
+    ResMgr::ClearAll();
+    Frames(1);
+    EXPECT_FALSE(hero);
+    EXPECT_TRUE(ResMgr::Get().preloadedRes.empty());
+    EXPECT_FALSE(kept);
+    EXPECT_TRUE(ResMgr::Get().immortalObjects.empty());
+    EXPECT_FALSE(listener);
+    EXPECT_EQ(hbr::AudioListenerCtrl::Inst(), nullptr);
+    EXPECT_TRUE(stays) << "the listener's host is the scene's";
 }
 
 TEST_F(Restart, TheRestartWaitsFrameByFrameForTheLoadsAndThenClearsEverything) {
