@@ -15,6 +15,9 @@ namespace hbr {
 
 class CameraAccelerate : public kiln::ScriptComponent {
 public:
+    /// The shake announcement: no arguments.
+    using OnAccelerateShake = StaticEvent<>;
+
     static void Describe(kiln::TypeBuilder<CameraAccelerate>& type);
 
     float xEuler = 5;                   ///< Degrees of yaw per g of sideways change.
@@ -29,8 +32,8 @@ public:
     kiln::Vector3 euler{0};             ///< Target angles.
     float lastShake = 0;  ///< Game time of the first frame of the current shake run; 0 when calm.
 
-    /// Raised on a shake ("OnAccelerateShake"); shakes are only looked for while it has handlers.
-    StaticEvent<> shakeEvent;
+    /// Raised on a shake; shakes are only looked for while it has handlers.
+    OnAccelerateShake shakeEvent;
 
 private:
     void LateUpdate() override;
