@@ -104,6 +104,10 @@ void Canvas::OnDisable() {
     Delist(UiState::Get().canvases, this, listed);
 }
 
+void Canvas::OnDestroy() {
+    if (mesh) Destroy(mesh);
+}
+
 void Canvas::SetRenderMode(RenderMode value) {
     mode = value;
 }

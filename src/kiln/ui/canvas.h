@@ -61,6 +61,8 @@ public:
     ~Canvas() override;
     void OnEnable() override;
     void OnDisable() override;
+    /// The batched mesh is the canvas's own: it goes with the canvas.
+    void OnDestroy() override;
 
     RenderMode renderMode() const { return mode; }
     void SetRenderMode(RenderMode value);

@@ -9,6 +9,7 @@
 #include "kiln/core/time.h"
 #include "kiln/input/input.h"
 #include "kiln/input/replay.h"
+#include "kiln/render/mesh.h"
 #include "kiln/render/sprite.h"
 #include "kiln/ui/canvas.h"
 #include "kiln/ui/event_system.h"
@@ -44,6 +45,20 @@ TEST_F(UiTest, AnOverlayImageDrawsItsColourOverTheCamerasAtItsRect) {
     kiln::Graphics::DrawCameras();
     ExpectColor(Pixel(width / 2 + 20, height / 2 + 10), {0.5f, 0, 0.5f});
     (void)image;
+}
+
+TEST_F(UiTest, ACanvasTakesItsBatchedMeshWithIt) {
+    const auto meshes = [] { return kiln::ObjectStore::FindAll(kiln::Types::Of<kiln::Mesh>()).size(); };
+    MakeCamera({0, 0, 1, 1});
+    const std::size_t before = meshes();
+    Canvas* canvas = MakeCanvas();
+    MakeImage(canvas->sceno(), {0, 0}, {12, 10});
+    kiln::Graphics::DrawCameras();
+    ASSERT_GT(meshes(), before);
+    // A canvas goes with the game scene at every restart: a mesh left behind would be one more each time.
+    kiln::Destroy(&canvas->sceno(), 0);
+    for (int frame = 0; frame < 2; ++frame) kiln::ObjectStore::DeleteDestroyed(kiln::Time::time());
+    EXPECT_EQ(meshes(), before);
 }
 
 TEST_F(UiTest, ScaleWithScreenSizeMatchesWidthHeightOrBetween) {
