@@ -28,9 +28,20 @@ private:
     std::size_t peakBytes = 0;
 };
 
+/// One row of a measurement of something other than time: a figure held to a multiple of a reference
+/// figure, both read in one run (memory at the end of a long play against its level early in it).
+struct Reading {
+    std::string name;  ///< "what against reference", as Measurement::name.
+    double reference = 0;
+    double subject = 0;
+    std::string unit;  ///< What the figures count: "MB", "objects".
+    double limit = 1;  ///< The largest subject / reference ratio that passes.
+};
+
 struct Measurement {
     std::string name;
     double limit = 1;  ///< The largest subject / reference ratio that passes.
+    /// Left empty when the subject is held to a `budget` instead.
     std::function<void(Stopwatch&)> reference;
     std::function<void(Stopwatch&)> subject;
     int rounds = 5;  ///< Each side runs this often, alternating; the fastest round of each counts.
@@ -40,6 +51,13 @@ struct Measurement {
     std::string operation;
     /// When above 0, the subject's peak heap in bytes (Stopwatch::SetPeakBytes) must stay at or below it.
     std::size_t memoryLimit = 0;
+    /// When above 0, the reference is a fixed budget of this many seconds for one of `operations`
+    /// operations (for the whole round without them) in place of a run: a limit that holds on any
+    /// machine, such as a frame's share of the time.
+    double budget = 0;
+    /// When set, the measurement is of figures other than time: it runs once, in place of both sides,
+    /// and each reading it gives back is a row of the table.
+    std::function<std::vector<Reading>()> readings;
 };
 
 class Harness {
@@ -47,8 +65,8 @@ public:
     void Add(Measurement measurement);
     /// Runs the measurements whose names contain `filter` (all when empty) and prints one table: a row
     /// each, with the case and its reference (the name split at " against "), the time of each (of one
-    /// operation when the measurement counts them), the ratio and the target; returns the number of
-    /// targets missed.
+    /// operation when the measurement counts them), the ratio and the target; a measurement of readings
+    /// gives a row for each. Returns the number of targets missed.
     int Run(const std::string& filter);
 
 private:

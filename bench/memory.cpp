@@ -20,17 +20,30 @@ std::size_t Status(const std::string& field) {
 
 }  // namespace
 
+std::size_t ResidentBytes() {
+    return Status("VmRSS");
+}
+
+std::size_t PeakResidentBytes() {
+    return Status("VmHWM");
+}
+
+std::size_t HeapBytes() {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
 PeakMeter::PeakMeter() {
     malloc_trim(0);
     std::ofstream reset("/proc/self/clear_refs");
     reset << "5";
     reset.close();
     if (!reset) throw std::runtime_error("the peak of the resident set cannot be reset");
-    start = Status("VmRSS");
+    start = ResidentBytes();
 }
 
 std::size_t PeakMeter::Peak() const {
-    const std::size_t high = Status("VmHWM");
+    const std::size_t high = PeakResidentBytes();
     return high > start ? high - start : 0;
 }
 

@@ -7,6 +7,12 @@
 
 namespace hbr::bench {
 
+/// The process's resident bytes now, and at their highest since the last PeakMeter was made.
+std::size_t ResidentBytes();
+std::size_t PeakResidentBytes();
+/// Bytes of the heap handed out and not yet freed.
+std::size_t HeapBytes();
+
 /// While one lives, the peak of resident bytes above the level at its start is followed.
 class PeakMeter {
 public:

@@ -238,6 +238,10 @@ int Player::Run() {
     std::signal(SIGTERM, OnTerminate);
     std::signal(SIGINT, OnTerminate);
     kiln::Engine::Run({.maxFrames = options.frames, .fixedStep = options.fixedStep});
+    return Finish();
+}
+
+int Player::Finish() {
     const int status = kiln::Engine::ExitCode();
     WriteScreenshot();
     kiln::Engine::Shutdown();

@@ -20,8 +20,13 @@ public:
     /// Runs the game; returns the exit status. Throws StartError when it cannot start.
     int Run();
 
-private:
+    /// Run's outline, for a caller that runs the frames itself (the benchmarks): Start sets everything
+    /// up and loads the first scene; Finish writes the screenshot, ends the engine and drops the
+    /// process's state, and returns the exit status.
     void Start();
+    int Finish();
+
+private:
     /// Opens the window, the off-screen surface or no device, as the flags say.
     void OpenGraphics();
     /// Writes the last frame to the --screenshot file and says where it is.

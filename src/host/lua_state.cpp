@@ -414,6 +414,13 @@ void LuaState::gc() {
     if (ObjectCache* cache = ObjectCache::get(vm)) cache->gcAll(vm);
 }
 
+std::size_t LuaState::CollectAll() {
+    lua_State* vm = L();
+    lua_gc(vm, LUA_GCCOLLECT, 0);
+    return static_cast<std::size_t>(lua_gc(vm, LUA_GCCOUNT, 0)) * 1024 +
+           static_cast<std::size_t>(lua_gc(vm, LUA_GCCOUNTB, 0));
+}
+
 void LuaState::gcOneStep() {
     lua_State* vm = L();
     if (ObjectCache* cache = ObjectCache::get(vm)) cache->gcOneStep(vm);

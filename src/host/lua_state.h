@@ -4,6 +4,7 @@
 // boot, or the developer script folder). Only the main thread may reach the VM.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +63,8 @@ public:
     /// A full release pass of the object cache; one bounded step of it.
     void gc();
     void gcOneStep();
+    /// Collects all of the VM's garbage and answers how many bytes it still holds.
+    std::size_t CollectAll();
     /// Closes the VM when this is the main state: script references held elsewhere turn inert.
     void Close();
 
