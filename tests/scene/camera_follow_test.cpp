@@ -77,6 +77,13 @@ protected:
     CameraFollow* follow = nullptr;
 };
 
+TEST_F(CameraFollowTest, TheFollowCameraOutlivesSceneLoadsAsOneOfTheObjectsClearedBeforeARestart) {
+    follow->InitWithPlayer(&player->transform(), false);  // a second player: the camera is kept once
+    EXPECT_EQ(follow->sceno().sceneHandle(), kiln::Scenes::KeptSceneHandle());
+    const auto& immortal = res::ResMgr::Get().immortalObjects;
+    EXPECT_EQ(std::count(immortal.begin(), immortal.end(), kiln::Ref<kiln::Sceno>(&follow->sceno())), 1);
+}
+
 TEST_F(CameraFollowTest, ResetPlacesTheCameraBehindThePivotLookingAtIt) {
     EXPECT_EQ(CameraFollow::Instance, follow);
     ExpectNear(Cam().position(), Orbit(40, 180, 25));

@@ -375,7 +375,9 @@ void CameraFollow::InitWithPlayer(kiln::Transform* player, bool isMount) {
         Reset();
         Unmount();
         transform().SetParent(nullptr, true);
-        kiln::Scenes::DontDestroyOnLoad(sceno());
+        // Kept across scene loads as one of the game's long-lived objects, so that the clearing before a
+        // restart takes it: the game scene brings its camera again, and cameras would pile up otherwise.
+        if (sceno().sceneHandle() != kiln::Scenes::KeptSceneHandle()) res::ResMgr::DontDestroyOnLoad(sceno());
         PlaceCamera();
     }
     if (!bokehFocus) bokehFocus = cameraPivot;
