@@ -18,7 +18,6 @@
 #include "app/player.h"
 #include "harness.h"
 #include "host/lua_state.h"
-#include "host/res_restart.h"
 #include "host/stage_mgr.h"
 #include "kiln/core/engine.h"
 #include "kiln/core/object.h"
@@ -135,12 +134,17 @@ public:
         if (kiln::Engine::QuitRequested()) throw std::runtime_error("the sample quit");
     }
 
-    /// The host's restart of the game scene: everything loaded is cleared, the restart scene comes and
-    /// the game scene is loaded again, its scripts started afresh. Returns the frames it took.
+    /// A restart of the game scene as the game's scripts ask for it: the restart flag set, the preloaded
+    /// and long-lived objects cleared, and the host's restart (everything loaded is cleared, the restart
+    /// scene comes and the game scene is loaded again, its scripts started afresh). Returns the frames it
+    /// took.
     int Restart() {
         framesWaited = 0;
         const long long from = kiln::Time::frameCount();
-        res::ResMgr::RestartGame(false);
+        LuaState* vm = LuaState::main();
+        if (!vm || !vm->doString("hbr.GameStat.RestartFlag = true hbr.res.ResMgr.ClearAll() "
+                                 "hbr.res.ResMgr.RestartGame(false)"))
+            throw std::runtime_error("the scripts could not ask for a restart");
         while (StageMgr::Inst()) Step("the restart");
         WaitForTheGameScene("the restart");
         return static_cast<int>(kiln::Time::frameCount() - from);
@@ -228,7 +232,7 @@ std::vector<Reading> MemoryOverRestarts() {
     return {{"memory: resident set " + after, first.resident, last.resident, "MB", 1.05},
             {"memory: peak resident set " + after, first.peak, last.peak, "MB", 1.05},
             {"memory: heap in use " + after, first.heap, last.heap, "MB", 1.05},
-            {"memory: live objects " + after, first.objects, last.objects, "objects", 1.01},
+            {"memory: live objects " + after, first.objects, last.objects, "objects", 1.01, 0},
             {"memory: script VM after a full collection " + after, first.script, last.script, "kB", 1.05}};
 }
 

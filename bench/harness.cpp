@@ -42,12 +42,10 @@ std::string AtMost(double limit) {
     return text;
 }
 
-/// A figure in its unit, whole when it is whole: "1234 objects", "56.3 MB".
-std::string Figure(double value, const std::string& unit) {
+/// A figure in its unit: "1234 objects", "56.3 MB".
+std::string Figure(double value, const Reading& reading) {
     char text[64];
-    std::snprintf(text, sizeof text,
-                  value == static_cast<double>(static_cast<long long>(value)) ? "%.0f %s" : "%.1f %s", value,
-                  unit.c_str());
+    std::snprintf(text, sizeof text, "%.*f %s", reading.decimals, value, reading.unit.c_str());
     return text;
 }
 
@@ -69,8 +67,8 @@ int RunReadings(const Measurement& measurement) {
     for (const Reading& reading : measurement.readings()) {
         const double ratio = reading.subject / std::max(reading.reference, 1e-9);
         const bool passed = ratio <= reading.limit;
-        if (!Row(reading.name, Figure(reading.reference, reading.unit), Figure(reading.subject, reading.unit),
-                 ratio, passed, AtMost(reading.limit)))
+        if (!Row(reading.name, Figure(reading.reference, reading), Figure(reading.subject, reading), ratio,
+                 passed, AtMost(reading.limit)))
             ++broken;
     }
     return broken;

@@ -36,6 +36,7 @@ struct Reading {
     double subject = 0;
     std::string unit;  ///< What the figures count: "MB", "objects".
     double limit = 1;  ///< The largest subject / reference ratio that passes.
+    int decimals = 1;  ///< Shown after the point: 0 for a count.
 };
 
 struct Measurement {
