@@ -54,7 +54,8 @@ bool Row(const std::string& name, const std::string& referenceTime, const std::s
          double ratio, bool passed, const std::string& target) {
     // "what against what": the case, then its reference.
     const std::size_t against = name.find(" against ");
-    const std::string what = name.substr(0, against);
+    std::string what = name.substr(0, against);
+    if (what.ends_with(',')) what.pop_back();  // "a million lines, until all are in the file, against ..."
     const std::string versus = against == std::string::npos ? "" : name.substr(against + 9);
     std::printf("| %s | %s | %s | %s | %.2f x | %s | %s |\n", what.c_str(), versus.c_str(),
                 referenceTime.c_str(), subjectTime.c_str(), ratio, target.c_str(), passed ? "met" : "MISSED");

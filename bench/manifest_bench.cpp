@@ -72,7 +72,8 @@ const std::string& ManifestFile() {
         const std::string file = folder.Path() + "/res_cfg.json";
         const std::string text = Manifest();
         std::ofstream(file, std::ios::binary) << text;
-        std::printf("manifest: %.1f MB\n", static_cast<double>(text.size()) / (1 << 20));
+        // Beside the table, which stays one table.
+        std::fprintf(stderr, "manifest: %.1f MB\n", static_cast<double>(text.size()) / (1 << 20));
         return file;
     }();
     return path;
