@@ -51,6 +51,7 @@ local aimByTouch = false
 local cutRig, shrineSeen = nil, false
 local events = {}
 local fieldUI, widgetsHud      -- the field's canvas, and the game's corner bar that the widget screen hides
+local covers = {}              -- the screens that cover the field now, by name
 
 local function OnAssetLoaded(key)
     loaded = loaded + 1
@@ -401,12 +402,18 @@ local function CutSceneEnded()
     end
 end
 
--- While another screen covers the game (the widget screen hides the corner bar), the field's own
--- controls hide too and its input waits.
+-- While another screen covers the game (the widget screen hides the corner bar, the others say so), the
+-- field's own controls hide too and its input waits.
 local function Covered()
-    local covered = widgetsHud ~= nil and IsAlive(widgetsHud) and not widgetsHud.activeSelf
+    local covered = next(covers) ~= nil
+    covered = covered or (widgetsHud ~= nil and IsAlive(widgetsHud) and not widgetsHud.activeSelf)
     if fieldUI.activeSelf == covered then fieldUI:SetActive(not covered) end
     return covered
+end
+
+-- A screen of the game that covers the field (`covering`) or has gone.
+function Field.Cover(name, covering)
+    covers[name] = covering or nil
 end
 
 function Field.Update(dt)

@@ -8,6 +8,7 @@ local WidgetShowcase = require('widget_showcase')
 local UiEvents = require('ui_events')
 local Field = require('field')
 local Login = require('login')
+local Bag = require('bag')
 
 local frames = 0
 local walker
@@ -26,6 +27,7 @@ function hbr_lua_init(context, fromHost)
     TextShowcase.Load()
     WidgetShowcase.Load()
     Field.Load()
+    Bag.Load()
     Login.Start()
 end
 
@@ -60,6 +62,7 @@ function hbr_lua_update(deltaTime)
     TextShowcase.Update()
     WidgetShowcase.Update()
     Field.Update(deltaTime)
+    Bag.Update()
     if frames % 30 == 0 then
         local x, y, z = walker:GetPos()
         log('sample frame', frames, string.format('%.2f %.2f', x, z))
