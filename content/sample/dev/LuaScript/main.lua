@@ -9,6 +9,7 @@ local UiEvents = require('ui_events')
 local Field = require('field')
 local Login = require('login')
 local Bag = require('bag')
+local Photo = require('photo')
 
 local frames = 0
 local walker
@@ -28,6 +29,7 @@ function hbr_lua_init(context, fromHost)
     WidgetShowcase.Load()
     Field.Load()
     Bag.Load()
+    Photo.Load()
     Login.Start()
 end
 
@@ -63,6 +65,7 @@ function hbr_lua_update(deltaTime)
     WidgetShowcase.Update()
     Field.Update(deltaTime)
     Bag.Update()
+    Photo.Update()
     if frames % 30 == 0 then
         local x, y, z = walker:GetPos()
         log('sample frame', frames, string.format('%.2f %.2f', x, z))
