@@ -10,6 +10,7 @@ local Field = require('field')
 local Login = require('login')
 local Bag = require('bag')
 local Photo = require('photo')
+local Area = require('area')
 
 local frames = 0
 local walker
@@ -30,6 +31,7 @@ function hbr_lua_init(context, fromHost)
     Field.Load()
     Bag.Load()
     Photo.Load()
+    Area.Load()
     Login.Start()
 end
 
@@ -66,6 +68,7 @@ function hbr_lua_update(deltaTime)
     Field.Update(deltaTime)
     Bag.Update()
     Photo.Update()
+    Area.Update(deltaTime)
     if frames % 30 == 0 then
         local x, y, z = walker:GetPos()
         log('sample frame', frames, string.format('%.2f %.2f', x, z))
