@@ -181,6 +181,7 @@ Played SampleInstall::Play(int frames, const std::vector<std::string>& replay, s
                         {"MVSDK_EVENT_FILE=" + events.string()}, output, limit);
     played.output = ReadIfThere(output);
     played.log = ReadLog(data / "log.txt");
+    played.data = data;
     played.events = Lines(ReadIfThere(events));
     {
         std::lock_guard lock(mutex);

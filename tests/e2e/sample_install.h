@@ -48,6 +48,7 @@ struct Played {
     std::vector<Request> requests;  ///< In the order the server took them.
     std::vector<std::string> events;
     Picture screenshot;
+    std::filesystem::path data;  ///< The data folder the play wrote to.
 };
 
 /// The text's lines that are not empty, without their line ends.

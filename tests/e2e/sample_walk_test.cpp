@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "disk_audio.h"
+#include "kiln/io/file_writer.h"
+#include "kiln/render/texture.h"
 #include "sample_install.h"
 #include "walk.h"
 
@@ -137,6 +139,59 @@ Walk FieldPlayed() {
     return walk;
 }
 
+/// The field's menu, a button after another: the bag (a drag to its second page, a tap on an item), a
+/// photo saved to the data folder, the on-demand gift area downloaded and set down, and a restart that
+/// lands in the game scene again, where the keys walk the hero as before.
+Walk MenuPlayed() {
+    std::vector<Stage> game = GamePlays();
+    Walk walk{.frames = 640, .stages = {TapTheLogo(), BootStarts(true), TheUpdate(), game.front()}};
+    const std::vector<Stage> menu = {
+        {.name = "the guest login and the field",
+         .log = {"sample logged in as    guest-desktop-", "field ready at frame"}},
+        {.name = "the bag and its pages",
+         .input = {{200, "touch down 0 1156 614"},
+                   {201, "touch up 0 1156 614"},
+                   {210, "touch down 0 800 450"},
+                   {212, "touch move 0 700 450"},
+                   {214, "touch move 0 560 450"},
+                   {216, "touch move 0 500 450"},
+                   {217, "touch up 0 500 450"},
+                   {240, "touch down 0 448 402"},
+                   {241, "touch up 0 448 402"},
+                   {250, "touch down 0 839 559"},
+                   {251, "touch up 0 839 559"}},
+         .log = {"bag opens with    12    items", "bag page    2    of    2", "bag item    Ring 戒指",
+                 "bag closes"}},
+        {.name = "a photo",
+         .input = {{270, "touch down 0 1156 550"},
+                   {271, "touch up 0 1156 550"},
+                   {290, "touch down 0 959 60"},
+                   {291, "touch up 0 959 60"}},
+         .log = {"photo taken at frame", "photo saved as    */photo_001.jpg", "photo closes"},
+         .files = {"photo_001.jpg"}},
+        {.name = "the on-demand gift area",
+         .input = {{310, "touch down 0 1156 486"}, {311, "touch up 0 1156 486"}},
+         .log = {"area download    1    of    *    bytes", "area downloaded",
+                 "area shows    Gift Grove (Clone)"},
+         .requests = {"dlc/tw/pc/sample_gift.j"},
+         .files = {"patches/sample_gift.j"}},
+        {.name = "a restart",
+         .input = {{480, "touch down 0 1156 422"}, {481, "touch up 0 1156 422"}},
+         .log = {"restart asked at frame", "sample destroy after", "lua start    true",
+                 "sample init    true    2", "field ready at frame"}},
+        {.name = "the field after the restart",
+         .input = {{560, "key down W"}, {580, "key up W"}},
+         .log = {"field walk starts", "field walk ends at    0.0 -4.1"}},
+    };
+    walk.stages.insert(walk.stages.end(), menu.begin(), menu.end());
+    walk.stages.push_back(game.back());
+    // The new game scene starts its path finder again, which says so.
+    walk.expectedFaults = {"[path finder:] aready inited"};
+    walk.pixels = {{"the menu's bag button", 1070, 614, {0.86f, 0.69f, 0.36f, 1}},
+                   {"the menu's restart button", 1070, 422, {0.72f, 0.4f, 0.32f, 1}}};
+    return walk;
+}
+
 Walk SecondStart() {
     Walk walk{.frames = 330, .stages = {TapTheLogo(), BootStarts(false)}, .pixels = gameScene};
     walk.stages.push_back(
@@ -168,6 +223,21 @@ TEST(SampleWalk, TheFieldIsWalkedCastAtAndShownItsCutSceneAndTheHitsAreHeard) {
     for (std::int16_t sample = 0; in.read(reinterpret_cast<char*>(&sample), sizeof sample);)
         loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
     EXPECT_GT(loudest, 3000);
+}
+
+TEST(SampleWalk, TheMenuOpensTheBagTakesAPhotoDownloadsTheGiftAreaAndRestarts) {
+    SampleInstall install;
+    const Walk walk = MenuPlayed();
+    ExpectWalk(walk, install.Play(walk.frames, Replay(walk)));
+    // The photo is the framed screen at the screen's size: the cream frame round the field's picture, here
+    // its left side halfway up.
+    const kiln::DecodedPicture photo =
+        kiln::Texture2D::DecodePixels(kiln::io::ReadFile(install.Data() / "photo_001.jpg"), "photo_001.jpg");
+    ASSERT_EQ(photo.width, 1280);
+    ASSERT_EQ(photo.height, 720);
+    const kiln::Color32 frame = photo.pixels[static_cast<std::size_t>(360) * photo.width + 251];
+    EXPECT_GT(frame.r, 220);
+    EXPECT_GT(frame.b, 190);
 }
 
 TEST(SampleWalk, ASecondStartDownloadsNothingAndStillPlaysTheGame) {

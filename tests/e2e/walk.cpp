@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -160,6 +161,11 @@ void ExpectWalk(const Walk& walk, const Played& played) {
             ADD_FAILURE() << stage.name
                           << ": the server was asked for more: " << played.requests[request].path;
 
+        for (const std::string& file : stage.files) {
+            const std::filesystem::path path = played.data / file;
+            EXPECT_TRUE(std::filesystem::is_regular_file(path) && std::filesystem::file_size(path) > 0)
+                << stage.name << ": " << file << " is not in the data folder";
+        }
         for (const std::string& line : stage.events) {
             const std::size_t from = event;
             while (event < played.events.size() && !Matches(played.events[event], line)) ++event;

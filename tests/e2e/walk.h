@@ -28,6 +28,8 @@ struct Stage {
     std::vector<std::string> requests;
     /// Noted by the SDK in this order, after the previous stage's events.
     std::vector<std::string> events;
+    /// In the data folder once the play is over, by path from it, and not empty.
+    std::vector<std::string> files;
 };
 
 /// A point of the last frame, from the bottom-left corner as screen points are given.

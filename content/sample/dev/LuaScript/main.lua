@@ -11,6 +11,7 @@ local Login = require('login')
 local Bag = require('bag')
 local Photo = require('photo')
 local Area = require('area')
+local Restart = require('restart')
 
 local frames = 0
 local walker
@@ -69,6 +70,7 @@ function hbr_lua_update(deltaTime)
     Bag.Update()
     Photo.Update()
     Area.Update(deltaTime)
+    Restart.Update()
     if frames % 30 == 0 then
         local x, y, z = walker:GetPos()
         log('sample frame', frames, string.format('%.2f %.2f', x, z))

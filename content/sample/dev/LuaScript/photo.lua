@@ -17,8 +17,11 @@ local function Take()
     if saving or screen.activeSelf then return end
     local follow = hbr.CameraFollow.Instance
     follow:CaptureFrame()
-    taken = taken + 1
-    saving = string.format('photo_%03d.jpg', taken)
+    -- The next number that no earlier photo has: the data folder outlives the run.
+    repeat
+        taken = taken + 1
+        saving = string.format('photo_%03d.jpg', taken)
+    until not hbr.Utils.is_file_exist(follow:GetPath(saving))
     eye:SetActive(true)
     screen:SetActive(true)
     follow:ApplyCapturedFrameToUi(picture)
