@@ -55,6 +55,8 @@ local function Ask()
         Place()
         return
     end
+    -- The player waits for this one: no pause between reads, as the background mode makes.
+    Utils.SetDLCBackGround(false)
     session = Utils.ApplyDlCBundle(BUNDLE)
     if session < 0 then
         Place()
@@ -112,7 +114,7 @@ function Area.Update(dt)
         bar = download:FindChild('Panel/Progress'):GetComponent('KProgressBar')
         percent = download:FindChild('Panel/Percent'):GetComponent('Text')
         text = download:FindChild('Panel/Text'):GetComponent('Text')
-        UiEvents.On(button:GetComponent('KShrinkableButton'):AddClickListener(), Press)
+        UiEvents.OnClick(button, Press)
     end
     -- The first check waits for the scan of the bundles that are already on disk.
     if asked and Utils.IsDLCReady() then Ask() end

@@ -105,8 +105,8 @@ function Bag.Update()
         screen = nil
         return
     end
-    UiEvents.On(button:GetComponent('KShrinkableButton'):AddClickListener(), Open)
-    UiEvents.On(screen:FindChild('Panel/Button_close'):GetComponent('KShrinkableButton'):AddClickListener(), Close)
+    UiEvents.OnClick(button, Open)
+    UiEvents.OnClick(screen:FindChild('Panel/Button_close'), Close)
 end
 
 return Bag

@@ -33,6 +33,7 @@ end
 -- A frame after the screen opened its layout is done: the framed photo goes to the data folder.
 local function Save()
     local follow = hbr.CameraFollow.Instance
+    -- The UI capture draws what the resource manager's UI camera sees: here, the framed screen alone.
     ResMgr.UICam = eye:GetComponent('Camera')
     follow:CaptureFrameUI()
     if follow:SaveCapturedFrame(saving) then log('photo saved as', follow:GetPath(saving)) end
@@ -68,9 +69,9 @@ function Photo.Update()
     screen = root:FindChild('Screen')
     picture = screen:FindChild('Frame/Picture')
     caption = screen:FindChild('Caption'):GetComponent('Text')
-    UiEvents.On(button:GetComponent('KShrinkableButton'):AddClickListener(), Take)
+    UiEvents.OnClick(button, Take)
     close = screen:FindChild('Button_close')
-    UiEvents.On(close:GetComponent('KShrinkableButton'):AddClickListener(), Close)
+    UiEvents.OnClick(close, Close)
 end
 
 return Photo

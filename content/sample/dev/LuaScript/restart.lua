@@ -20,7 +20,7 @@ function Restart.Update()
     if wired then return end
     local button = Sceno.Find('Field UI/Menu/Button_restart')
     if not button then return end
-    UiEvents.On(button:GetComponent('KShrinkableButton'):AddClickListener(), Press)
+    UiEvents.OnClick(button, Press)
     wired = true
 end
 

@@ -14,6 +14,11 @@ function UiEvents.On(id, handler)
     if id and id > 0 then handlers[id] = handler end
 end
 
+-- Calls `handler()` at every click of the shrinkable button on `object`.
+function UiEvents.OnClick(object, handler)
+    UiEvents.On(object:GetComponent('KShrinkableButton'):AddClickListener(), handler)
+end
+
 function UiEvents.Off(id)
     if id then handlers[id] = nil end
 end
