@@ -1,6 +1,6 @@
 // The sample game played by the real player from a fresh install, as a newcomer sees it with ./run: the
-// logo, the update over HTTP, the game scene and its scripts, the guest login and the field played
-// every way.
+// logo, the update over HTTP, the game scene and its scripts, the guest login, the field played every
+// way and its menu: the bag, a photo, the on-demand gift area and a restart.
 //
 // Frames: with the fixed step the boot's requests and its unpacking take whole frames, so the game
 // scene starts near frame 145 in every build, a little later on a busy machine. Input for the game's
