@@ -1,5 +1,6 @@
--- The sample game's scripts, run from the developer folder: they answer the host's seven entry points
--- and use the script interface as a game does: scene objects, the event queues and an HTTP request.
+-- The sample game's scripts, packed into the app's script package (or run as they are from a developer
+-- folder with --dev): they answer the host's seven entry points and use the script interface as a game
+-- does: scene objects, the event queues, HTTP requests and the modules of the field and its screens.
 local Sceno = KilnEngine.Sceno
 local EventCenter = hbr.EventCenter
 local HttpSrv = hbr.Service.HttpSrv
