@@ -63,6 +63,8 @@ local function argumentLists(dead)
         {-math.huge}, {""}, {long}, {odd}, {true}, {{1, 2, 3}}, {print}, {vector()}, {foreign}, {dead},
         {1, 1, 1, 1}, {-1, -1, -1, -1}, {math.maxinteger, math.maxinteger, math.maxinteger},
         {0 / 0, 0 / 0, 0 / 0, 0 / 0}, {foreign, 1, "", true, {}, nil, -1},
+        {"1e9"}, {"-1"}, {2147483648}, {-2147483649}, {9007199254740993}, {1e9, 1e9, 1e9, 1e9},
+        {"12", "12", "12"}, {-0.0}, {1 / 3}, {string.rep("\255", 5000)}, {{x = 1e308, y = 0 / 0, z = -1e308}},
     }
 end
 

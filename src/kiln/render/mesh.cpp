@@ -86,6 +86,11 @@ void Mesh::SetTriangles(std::vector<int> value) {
 
 void Mesh::SetSubMeshCount(int count) {
     if (count < 1) throw std::out_of_range("a mesh has at least one sub-mesh");
+    // A draw a sub-mesh: far more than any renderer's materials, and a count from a script cannot take
+    // all of memory.
+    if (count > MaxSubMeshes)
+        throw std::out_of_range("a mesh has at most " + std::to_string(MaxSubMeshes) + " sub-meshes, not " +
+                                std::to_string(count));
     subMeshes.resize(static_cast<std::size_t>(count));
     Changed();
 }

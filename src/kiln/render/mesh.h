@@ -66,6 +66,7 @@ public:
     void SetTriangles(std::vector<int> value);
     int subMeshCount() const { return static_cast<int>(subMeshes.size()); }
     /// Adds or drops sub-meshes (new ones are empty).
+    static constexpr int MaxSubMeshes = 4096;
     void SetSubMeshCount(int count);
     const std::vector<int>& GetTriangles(int subMesh) const;
     void SetTriangles(std::vector<int> value, int subMesh);

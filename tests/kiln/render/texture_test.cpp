@@ -90,6 +90,9 @@ TEST_F(TextureTest, MeshesCheckTheirTrianglesAndKeepBoundsAndNormals) {
     EXPECT_THROW(mesh->SetTriangles({0, 1, 3}), std::out_of_range);
     EXPECT_THROW(mesh->SetTriangles({0, 1}), std::invalid_argument);
     mesh->SetSubMeshCount(2);
+    // A count beyond any use is refused before it takes memory, and the mesh keeps what it had.
+    EXPECT_THROW(mesh->SetSubMeshCount(1 << 30), std::out_of_range);
+    EXPECT_EQ(mesh->subMeshCount(), 2);
     mesh->SetTriangles({0, 1, 2}, 1);
     EXPECT_TRUE(mesh->GetTriangles(0).empty());
     EXPECT_EQ(mesh->triangles(), (std::vector<int>{0, 1, 2}));
