@@ -1,8 +1,6 @@
 #include "platform/crash_reporter.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
 #include <nlohmann/json.hpp>
-#include <pcre2.h>
 
 #include "kiln/core/process_state.h"
 #include "kiln/core/scene.h"
@@ -57,51 +55,6 @@ CrashState& State() {
 }
 
 }  // namespace
-
-struct MVCrashlytics::Regex::Compiled {
-    pcre2_code* code = nullptr;
-    pcre2_match_data* match = nullptr;
-    ~Compiled() {
-        pcre2_match_data_free(match);
-        pcre2_code_free(code);
-    }
-};
-
-MVCrashlytics::Regex::Regex(std::string_view pattern) : compiled(std::make_unique<Compiled>()) {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &error,
-                                   &offset, nullptr);
-    if (!compiled->code) throw std::logic_error("a frame pattern does not compile");
-    compiled->match = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
-}
-
-MVCrashlytics::Regex::~Regex() = default;
-
-bool MVCrashlytics::Regex::Find(std::string_view text, std::size_t from) const {
-    return pcre2_match(compiled->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0,
-                       compiled->match, nullptr) >= 0;
-}
-
-int MVCrashlytics::Regex::Count(std::string_view text, int limit) const {
-    int found = 0;
-    std::size_t from = 0;
-    while (found < limit && from <= text.size() && Find(text, from)) {
-        ++found;
-        const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(compiled->match);
-        from = groups[1] > groups[0] ? groups[1] : groups[1] + 1;  // An empty match moves on by one.
-    }
-    return found;
-}
-
-std::optional<std::string> MVCrashlytics::Regex::Group(std::string_view text, const char* name) const {
-    const int number = pcre2_substring_number_from_name(compiled->code, reinterpret_cast<PCRE2_SPTR>(name));
-    if (number < 0) return std::nullopt;
-    const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(compiled->match);
-    const auto at = static_cast<std::size_t>(number);
-    if (groups[2 * at] == PCRE2_UNSET) return std::nullopt;
-    return std::string(text.substr(groups[2 * at], groups[2 * at + 1] - groups[2 * at]));
-}
 
 void CrashReporter::SetAppIds(std::string hk, std::string tw) {
     State().appIdHk = std::move(hk);

@@ -15,6 +15,7 @@
 #include "kiln/android/java_bridge.h"
 #include "kiln/core/component.h"
 #include "kiln/core/log_stream.h"
+#include "services/regex.h"
 
 namespace hbr::PlatformUtil {
 
@@ -30,24 +31,6 @@ public:
 class MVCrashlytics final : public kiln::ScriptComponent {
 public:
     using Frame = std::map<std::string, std::string, std::less<>>;
-    /// A compiled frame pattern with named groups.
-    class Regex {
-    public:
-        explicit Regex(std::string_view pattern);
-        ~Regex();
-        Regex(const Regex&) = delete;
-        Regex& operator=(const Regex&) = delete;
-        /// Matches at `from`; false when there is no further match.
-        bool Find(std::string_view text, std::size_t from) const;
-        /// How many matches the text holds, at most `limit`.
-        int Count(std::string_view text, int limit) const;
-        /// A named group of the last match; none when the pattern has no such group or it took no part.
-        std::optional<std::string> Group(std::string_view text, const char* name) const;
-
-    private:
-        struct Compiled;
-        std::unique_ptr<Compiled> compiled;
-    };
 
     static constexpr std::string_view kitName = "Kiln-Crashlytics";
     static constexpr std::string_view StringDelimiters[] = {"\n"};

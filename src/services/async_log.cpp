@@ -10,8 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include "services/regex.h"
 
 namespace hbr {
 namespace {
@@ -27,41 +26,17 @@ constexpr auto flushInterval = std::chrono::milliseconds(500);
 /// white space, and an optional lower-case "am" or "pm" with white space; the dot matches line breaks.
 class DateTimeRegex {
 public:
-    DateTimeRegex() {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        constexpr std::string_view pattern = R"(^\d+.\d+.\d+\s+\d+.\d+.\d+.\s+((am|pm)\s+)?(.+)$)";
-        code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_DOTALL,
-                             &error, &offset, nullptr);
-        if (!code) return;
-        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-        match = pcre2_match_data_create_from_pattern(code, nullptr);
-        context = pcre2_match_context_create(nullptr);
-        // A long run of digits makes the numbers split in many ways; such a message keeps its text.
-        pcre2_set_match_limit(context, 100000);
-    }
-    ~DateTimeRegex() {
-        pcre2_match_context_free(context);
-        pcre2_match_data_free(match);
-        pcre2_code_free(code);
-    }
-    DateTimeRegex(const DateTimeRegex&) = delete;
-    DateTimeRegex& operator=(const DateTimeRegex&) = delete;
-
     std::string_view operator()(std::string_view message) const {
         // Every match starts with a digit; most messages do not, and cost one comparison.
-        if (!code || message.empty() || message[0] < '0' || message[0] > '9') return message;
-        const int found = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(message.data()), message.size(), 0,
-                                      0, match, context);
-        if (found < 4) return message;
-        const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(match);
-        return message.substr(groups[6], groups[7] - groups[6]);
+        if (message.empty() || message[0] < '0' || message[0] > '9') return message;
+        if (regex.Match(message) < 4) return message;
+        return regex.Group(message, 3);
     }
 
 private:
-    pcre2_code* code = nullptr;
-    pcre2_match_data* match = nullptr;
-    pcre2_match_context* context = nullptr;
+    // A long run of digits makes the numbers split in many ways; such a message keeps its text.
+    Regex regex{R"(^\d+.\d+.\d+\s+\d+.\d+.\d+.\s+((am|pm)\s+)?(.+)$)",
+                {.dotAll = true, .jit = true, .matchLimit = 100000}};
 };
 
 /// Appends `text` with each run of CR and LF characters replaced by CR, LF, "|", TAB.

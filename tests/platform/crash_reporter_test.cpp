@@ -105,7 +105,7 @@ TEST(CrashlyticsParsing, TheFirstLineChoosesThePatternAndFramesGetTheirFields) {
     EXPECT_TRUE(MVCrashlytics::ParseStackTraceString("not a frame\nGame.Foo.Bar ()").empty());
     EXPECT_TRUE(MVCrashlytics::ParseStackTraceString("").empty());
 
-    const MVCrashlytics::Regex withFile(MVCrashlytics::FrameRegexWithFileInfo);
+    const Regex withFile(MVCrashlytics::FrameRegexWithFileInfo);
     EXPECT_EQ(MVCrashlytics::ParseFrameString(withFile, "A.B () (at /<filename unknown>:12)"),
               frame("A", "B", "A", "0"));
 }

@@ -1,5 +1,7 @@
 #include "scene/devtools/show_debug_info.h"
 
+#include <array>
+
 #include <fmt/format.h>
 
 #include "kiln/android/java_bridge.h"
@@ -9,9 +11,7 @@
 #include "kiln/core/time.h"
 #include "services/global/hbr_global.h"
 #include "services/lua_utils.h"
-
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include "services/regex.h"
 
 namespace hbr::Misc {
 namespace {
@@ -25,41 +25,6 @@ struct OverlayState {
 OverlayState& Overlay() {
     return kiln::ProcessState<OverlayState>::Get();
 }
-
-/// The answer's five groups: available, used, total, a low flag and the threshold.
-class MemoryInfoPattern {
-public:
-    MemoryInfoPattern() {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        constexpr std::string_view pattern = R"((\d+)\|(\d+)\|(\d+)\|(\w+)\|(\d+))";
-        code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_CASELESS,
-                             &error, &offset, nullptr);
-        if (code) match = pcre2_match_data_create_from_pattern(code, nullptr);
-    }
-    ~MemoryInfoPattern() {
-        pcre2_match_data_free(match);
-        pcre2_code_free(code);
-    }
-    MemoryInfoPattern(const MemoryInfoPattern&) = delete;
-    MemoryInfoPattern& operator=(const MemoryInfoPattern&) = delete;
-
-    /// Whether `text` holds the pattern; then `groups` are its five groups.
-    bool Find(std::string_view text, std::array<std::string_view, 5>& groups) const {
-        if (!code || !match) return false;
-        if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr) <
-            6)
-            return false;
-        const PCRE2_SIZE* at = pcre2_get_ovector_pointer(match);
-        for (std::size_t i = 0; i < groups.size(); ++i)
-            groups[i] = text.substr(at[2 * i + 2], at[2 * i + 3] - at[2 * i + 2]);
-        return true;
-    }
-
-private:
-    pcre2_code* code = nullptr;
-    pcre2_match_data* match = nullptr;
-};
 
 /// The memory answer of the Android side, or empty when no class gives one.
 std::string AskMemoryInfo() {
@@ -126,9 +91,11 @@ kiln::Routine ShowDebugInfo::Refresh() {
 }
 
 std::string ShowDebugInfo::AppMemoryLine(std::string_view answer) {
-    static const MemoryInfoPattern pattern;
+    // Five groups: available, used, total, a low flag and the threshold.
+    static const Regex pattern(R"((\d+)\|(\d+)\|(\d+)\|(\w+)\|(\d+))", {.caseless = true});
+    if (pattern.Match(answer) < 6) return {};
     std::array<std::string_view, 5> groups;
-    if (!pattern.Find(answer, groups)) return {};
+    for (std::size_t i = 0; i < groups.size(); ++i) groups[i] = pattern.Group(answer, i + 1);
     // The groups come as available, used, total, low and threshold; the line shows low before total.
     return fmt::format("AppMemInfo-- Ava:{} Use:{} Low:{} Total:{} Thres:{}", groups[0], groups[1], groups[3],
                        groups[2], groups[4]);
