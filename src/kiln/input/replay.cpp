@@ -125,10 +125,15 @@ public:
                 Count(7);
                 event.kind = Kind::GyroAttitude;
                 event.value = Vector4(Number(3), Number(4), Number(5), Number(6));
-                const float length = std::sqrt(event.value.x * event.value.x + event.value.y * event.value.y +
-                                               event.value.z * event.value.z + event.value.w * event.value.w);
-                if (length < 1e-6f) Fail("an attitude is a rotation, x y z w, not all zero");
-                event.value /= length;
+                // In double: the squares of large floats would overflow to a length of infinity and
+                // turn a rotation into all zeros.
+                const Vector4 written = event.value;
+                const double length =
+                    std::sqrt(double(written.x) * written.x + double(written.y) * written.y +
+                              double(written.z) * written.z + double(written.w) * written.w);
+                if (length < 1e-6) Fail("an attitude is a rotation, x y z w, not all zero");
+                event.value = Vector4(float(written.x / length), float(written.y / length),
+                                      float(written.z / length), float(written.w / length));
             } else {
                 if (reading == "rate")
                     event.kind = Kind::GyroRate;

@@ -1,5 +1,6 @@
 #include "kiln/input/input.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ TEST_F(InputTest, MouseAndSensorsFromTheReplay) {
 3 gyro rate 4 5 6
 3 gyro attitude 0 0 0 2
 4 mouse up 0 30 40
+5 gyro attitude 3e38 0 0 3e38
 )",
                        "sensors");
     RunTo(2);
@@ -153,6 +155,11 @@ TEST_F(InputTest, MouseAndSensorsFromTheReplay) {
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::Mouse0));
     EXPECT_FALSE(Input::anyKey());
+    RunTo(5);
+    // Components near the float limit still make a rotation: a quarter turn about x.
+    const kiln::Quaternion quarterTurn = Input::gyro().attitude;
+    EXPECT_NEAR(quarterTurn.w, std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(quarterTurn.x, std::sqrt(0.5f), 1e-6f);
 }
 
 TEST_F(InputTest, WindowEventsTakeTheSamePath) {
