@@ -44,8 +44,9 @@ struct CrashAgent {
 
 struct CrashState {
     bool inited = false;
-    std::string appIdHk;
-    std::string appIdTw;
+    /// The application ids of the channel "hk" and of every other channel, from the build's settings.
+    std::string AppId_hk;
+    std::string AppId_tw;
     std::optional<CrashAgent> agent;
     MVCrashlytics* instance = nullptr;
 };
@@ -56,9 +57,9 @@ CrashState& State() {
 
 }  // namespace
 
-void CrashReporter::SetAppIds(std::string hk, std::string tw) {
-    State().appIdHk = std::move(hk);
-    State().appIdTw = std::move(tw);
+void CrashReporter::SetAppIds(std::string AppId_hk, std::string AppId_tw) {
+    State().AppId_hk = std::move(AppId_hk);
+    State().AppId_tw = std::move(AppId_tw);
 }
 
 bool CrashReporter::Inited() {
@@ -69,7 +70,7 @@ void CrashReporter::Init() {
     CrashState& state = State();
     if (state.inited) return;
     state.inited = true;
-    const std::string& appId = HbrGlobal::GetChannelType() == "hk" ? state.appIdHk : state.appIdTw;
+    const std::string& appId = HbrGlobal::GetChannelType() == "hk" ? state.AppId_hk : state.AppId_tw;
     if (appId.empty()) {
         // A build without an id for its channel sends no crash reports.
         Log::LineError("CrashReporter: no application id for the channel " + HbrGlobal::GetChannelType() +

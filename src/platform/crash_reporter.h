@@ -21,8 +21,9 @@ namespace hbr::PlatformUtil {
 
 class CrashReporter {
 public:
-    /// The application ids, from the build's settings: `hk` for the channel "hk", `tw` for every other.
-    static void SetAppIds(std::string hk, std::string tw);
+    /// The application ids, from the build's settings: `AppId_hk` for the channel "hk", `AppId_tw` for
+    /// every other.
+    static void SetAppIds(std::string AppId_hk, std::string AppId_tw);
     /// Starts the agent; a second call does nothing.
     static void Init();
     static bool Inited();
