@@ -158,7 +158,13 @@ void Grant::CheckPermission(const std::string& permission, CheckCallback callbac
     }
     const std::string request = RequestJson(entry->second, id);
     kiln::debug::Log("Android Permission Requestion:" + request, this);
-    Plugin().CallStatic("CheckPermission", request);
+    try {
+        Plugin().CallStatic("CheckPermission", request);
+    } catch (...) {
+        // No request went out, so no answer will come for this callback.
+        callbackMap.erase(id);
+        throw;
+    }
 }
 
 void Grant::onCheckPermissionResult(std::string_view json) {

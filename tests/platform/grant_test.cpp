@@ -167,6 +167,23 @@ TEST_F(GrantTest, AnswersReachTheirOwnCallbackOnceInAnyOrderAndMapUnknownResults
     EXPECT_EQ(plugin.stateCalls, 1);
 }
 
+TEST_F(GrantTest, ARequestTheAndroidSideRefusesKeepsNoCallbackWaiting) {
+    auto table = std::make_shared<kiln::android::JavaMethodTable>("GrantPlugin");
+    table->Method("Initialize", [](auto&) -> kiln::android::JavaValue { return {}; });
+    table->Method("CheckPermission", [](auto&) -> kiln::android::JavaValue {
+        throw kiln::android::JavaException("java.lang.IllegalStateException");
+    });
+    kiln::android::JavaBridge::RegisterClass("GrantPlugin", table);
+    Config(R"({"permissionJsonFileEntries":[{"name":"record_audio"}]})");
+    Grant* grant = Wake();
+    int answers = 0;
+    EXPECT_THROW(grant->CheckPermission("record_audio", [&](int) { ++answers; }),
+                 kiln::android::JavaException);
+    EXPECT_TRUE(grant->callbackMap.empty());
+    grant->onCheckPermissionResult(R"({"callbackid":1,"ret":"0"})");
+    EXPECT_EQ(answers, 0);
+}
+
 TEST_F(GrantTest, AnUnusableConfigurationIsLoggedAndItsMissingNamesAreDeniedAtOnce) {
     const struct {
         const char* file;  ///< Null: no file.
