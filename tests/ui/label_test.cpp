@@ -4,6 +4,7 @@
 #include "ui/label/label.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,23 @@ TEST_F(LabelDrawTest, ShrinkingFitsTheTextOrKeepsTheSmallestTry) {
     label->AssumeNaturalSize();
     EXPECT_EQ(label->width() % 2, 0);
     EXPECT_GE(label->width(), static_cast<int>(label->printedSize().x));
+}
+
+TEST_F(LabelDrawTest, LabelsOfEveryLengthShareRightIndexArrays) {
+    // More lengths than the index cache keeps, then the first again: each mesh draws its own quads.
+    const std::string texts[] = {"a", "ab", "abc", "abcd", "abcde", "a"};
+    std::vector<QNLabel*> labels;
+    for (const std::string& text : texts) labels.push_back(MakeLabel(text));
+    Show();
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        SCOPED_TRACE(texts[k]);
+        const kiln::Mesh* mesh = MeshOf(*labels[k]);
+        ASSERT_NE(mesh, nullptr);
+        std::vector<int> expected;
+        for (int v = 0; v < 4 * static_cast<int>(texts[k].size()); v += 4)
+            for (const int corner : {0, 1, 2, 2, 3, 0}) expected.push_back(v + corner);
+        EXPECT_EQ(mesh->triangles(), expected);
+    }
 }
 
 TEST_F(LabelDrawTest, SettersClampAndMarkAsTheyShould) {

@@ -24,7 +24,7 @@ struct LabelState {
     int labelIndex = 0;                 ///< The last index given.
     bool subscribed = false;            ///< To the font-rebuilt event, once for all labels.
     bool handlingRebuild = false;
-    /// Index arrays by length, shared between labels; at most three are kept.
+    /// Index arrays by length, shared between labels (see maxIndexBufferCache).
     std::vector<std::vector<int>> indexBuffers;
 };
 
@@ -553,7 +553,7 @@ const std::vector<int>& QNLabel::GenerateCachedIndexBuffer(int vertexCount, int 
     indices.reserve(static_cast<std::size_t>(indexCount));
     for (int v = 0; v + 3 < vertexCount; v += 4)
         for (const int corner : {0, 1, 2, 2, 3, 0}) indices.push_back(v + corner);
-    if (cache.size() > 2) cache.erase(cache.begin());
+    if (cache.size() > static_cast<std::size_t>(maxIndexBufferCache)) cache.erase(cache.begin());
     cache.push_back(std::move(indices));
     return cache.back();
 }

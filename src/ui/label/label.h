@@ -202,6 +202,8 @@ public:
 
     /// The most vertices one label draws.
     static constexpr int maxVertices = 64999;
+    /// Index arrays shared between labels: a new one drops the oldest while more than this are held.
+    static constexpr int maxIndexBufferCache = 2;
 
 private:
     void Awake() override;
