@@ -1,5 +1,7 @@
 #include "boot/unpack_patches.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "boot/lang_mgr.h"
@@ -50,8 +52,13 @@ protected:
         BootTest::TearDown();
     }
     void Unpack() { RunInPlace(Unpacking::Unpack(PatchPath())); }
+    /// Where the installed package's unpack index puts pack `key`.
     std::filesystem::path Unpacked(const std::string& key) const {
-        return PatchPath() + "/unpack/" + key + ".unpack";
+        std::istringstream index(ReadFile(folder / "package/assets/extra_patch/pack_cfg/unpacked_md5.bytes"));
+        for (std::string listed, path; std::getline(index, listed) && std::getline(index, path);)
+            if (listed == key) return PatchPath() + "/unpack/" + path;
+        ADD_FAILURE() << "the unpack index has no pack " << key;
+        return {};
     }
     /// The bytes of the whole bundle `name`, as built.
     const std::string& Bundle(const pack::FileSet& package, const std::string& name) {
@@ -135,6 +142,37 @@ TEST_F(UnpackTest, ALaterStartRegistersThePacksAgainAndUnpacksNothing) {
     std::string file;
     std::uint64_t offset = 0;
     EXPECT_TRUE(res::TarBundleMgr::GetBundleInfo("art.j", file, offset));
+}
+
+TEST_F(UnpackTest, APackWhoseFilesChangedUnderItsKeyIsUnpackedAgain) {
+    Package();
+    Unpack();
+    Unpacking::EndP2P();
+    res::TarBundleMgr::Clear();
+    const std::filesystem::path before = Unpacked("res_1");
+    const std::string unchanged = ReadFile(Unpacked("res_2"));
+
+    // A later release changes both files of res_1 and keeps its key.
+    Write("game/resources/ui/a.txt", "the panel's new text");
+    Write("game/resources/mats/b.txt", Noise(5000, 9));
+    const pack::FileSet package = Package();
+    progress.clear();
+    Unpack();
+    EXPECT_NE(Unpacked("res_1"), before);
+    EXPECT_EQ(progress, (std::vector<int>{10, 15, 43, 71, 99, 0, 98, 100}));  // Only res_1.
+    EXPECT_EQ(ReadFile(Unpacked("res_2")), unchanged);
+
+    // Its items and bundles are read from the new bytes, not the old pack's.
+    Unpacking::BeginP2P();
+    EXPECT_EQ(Md5(Unpacking::ReadP2PItem("mats.j.base")), Unpacking::Patch2hash()->at("mats.j.base"));
+    Unpacking::EndP2P();
+    std::string file;
+    std::uint64_t offset = 0;
+    ASSERT_TRUE(res::TarBundleMgr::GetBundleInfo("ui.j", file, offset));
+    EXPECT_EQ(std::filesystem::path(file), Unpacked("res_1"));
+    kiln::Ref<kiln::AssetBundle> ui = kiln::AssetBundle::LoadFromFile(file, offset);
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(ui->LoadAsset<kiln::TextAsset>("assets/resources/ui/a.txt")->text(), "the panel's new text");
 }
 
 TEST_F(UnpackTest, ADamagedPackIsNotWrittenAndIsTriedAgainAtTheNextStart) {

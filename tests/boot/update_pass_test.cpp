@@ -1,3 +1,5 @@
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "boot/unpack_patches.h"
@@ -29,7 +31,11 @@ TEST_F(UpdateTest, AFirstStartUnpacksDownloadsAndPatchesUpToTheServersRelease) {
     EXPECT_EQ(TimesRequested(Res("mats.j")), 0);
     EXPECT_EQ(TimesRequested(Res("mats.j.base")), 0);
     EXPECT_EQ(TimesRequested(Cfg("luascript.0.gnb")), 0);
-    EXPECT_TRUE(std::filesystem::exists(InPatches("unpack/res_1.unpack")));
+    // The unpack index: the pack's key, then where it is unpacked.
+    std::istringstream index(package.at("extra_patch/pack_cfg/unpacked_md5.bytes"));
+    std::string key, unpacked;
+    ASSERT_TRUE(std::getline(index, key) && std::getline(index, unpacked));
+    EXPECT_TRUE(std::filesystem::exists(InPatches("unpack/" + unpacked))) << unpacked;
 
     const GlobalState& global = HbrGlobal::State();
     // Loaded oldest first: the reverse of the launch configuration's list.

@@ -114,7 +114,9 @@ void AddPacks(const Built& built, FileSet& package) {
         package["extra_patch/pack_cfg/" + pack.key] = cfg;
         package["extra_patch/packed_patches/" + pack.key + ".pak"] = PackFile(unpacked);
         list += pack.key + "\n";
-        index += pack.key + "\n" + pack.key + ".unpack\n";
+        // The unpacked file is named for its content: a device keeps an unpacked pack for as long as its
+        // path is listed, so a pack whose files change under the same key must get a path of its own.
+        index += pack.key + "\n" + pack.key + "." + Md5(unpacked) + ".unpack\n";
     }
     package["extra_patch/pack_cfg/packed_patches.bytes"] = list;
     package["extra_patch/pack_cfg/unpacked_md5.bytes"] = index;

@@ -253,7 +253,10 @@ TEST_F(PackerTest, PacksAndOnDemandBundlesTravelApartTheSameWayEachTime) {
     EXPECT_EQ(std::string(unpacked.begin(), unpacked.begin() + static_cast<std::ptrdiff_t>(mats)),
               BuildPackage(Options()).at("bundles/mats.j"));
     EXPECT_EQ(package.at("extra_patch/pack_cfg/packed_patches.bytes"), "res_1\n");
-    EXPECT_EQ(package.at("extra_patch/pack_cfg/unpacked_md5.bytes"), "res_1\nres_1.unpack\n");
+    // The unpacked file is named for the unpacked bytes, so that a pack changed under its key is new.
+    const std::string whole(unpacked.begin(), unpacked.end());
+    EXPECT_EQ(package.at("extra_patch/pack_cfg/unpacked_md5.bytes"),
+              "res_1\nres_1." + LuaUtils::GetMD5(whole) + ".unpack\n");
 }
 
 TEST_F(PackerTest, ABundlePatchComesFromItsServerByTheMd5ThatTheAppsManifestCarries) {
