@@ -141,7 +141,7 @@ Built Build(const PackOptions& options) {
     // bundles' dependencies. A reference into a glTF file may name one of its meshes or clips.
     std::map<std::string, std::vector<std::string>> references;  ///< Asset → tree paths it names.
     for (const auto& [path, b] : bundleOf) {
-        for (std::string named : FindReferences(path, content.tree.at(path))) {
+        for (const std::string& named : FindReferences(path, content.tree.at(path))) {
             if (named.starts_with("builtin/")) continue;
             const std::size_t hash = named.find('#');
             std::string lower = Lower(named.substr(0, hash));
