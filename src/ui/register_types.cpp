@@ -4,6 +4,7 @@
 #include "kiln/ui/ui_behaviour.h"
 #include "ui/controls/k_button.h"
 #include "ui/controls/k_input_field.h"
+#include "ui/controls/k_particle.h"
 #include "ui/controls/k_progress_bar.h"
 #include "ui/controls/k_slider.h"
 #include "ui/controls/k_toggle.h"

@@ -13,6 +13,7 @@
 #include "kiln/render/particles.h"
 #include "kiln/ui/text.h"
 #include "ui/controls/k_input_field.h"
+#include "ui/controls/k_particle.h"
 #include "ui/controls/k_progress_bar.h"
 #include "ui/state/state_changeable.h"
 #include "ui/wrappers/image_wrapper.h"
