@@ -128,6 +128,24 @@ TEST_F(KProgressBarTest, TheBarFillsToTheValueAndReadsInWholePercentRoundedToEve
     EXPECT_EQ(bare->Percent(), 50);
 }
 
+TEST_F(KProgressBarTest, ABarSetWhileItsPanelIsHiddenShowsThatValueWhenShown) {
+    kiln::Sceno* panel = Child(canvas->sceno(), "Panel");
+    kiln::Sceno* object = Child(*panel, "Progress", {0, 0}, {40, 10});
+    kiln::Sceno* barObject = Child(*object, "Image_bar", {0, 0}, {40, 10});
+    auto* image = barObject->AddComponent<hbr::ui::ImageWrapper>();
+    image->SetType(kiln::ui::Image::Type::Filled);
+    image->SetFillMethod(kiln::ui::Image::FillMethod::Horizontal);
+    auto* bar = object->AddComponent<hbr::ui::KProgressBar>();
+    bar->SetValue(0.8f);
+    panel->SetActive(false);
+    bar->SetValue(0.3f);
+    panel->SetActive(true);
+    EXPECT_FLOAT_EQ(image->fillAmount(), 0.3f);
+    EXPECT_EQ(barObject->transform().localScale(), kiln::Vector3(1, 1, 1));  // Filled, not stretched.
+    bar->SetValue(0.6f);
+    EXPECT_FLOAT_EQ(image->fillAmount(), 0.6f);
+}
+
 using KParticleTest = WidgetTest;
 
 TEST_F(KParticleTest, APlayThatDoesNotLoopCompletesAfterItsLifetimeAndScaleMultipliesTheStartSize) {

@@ -19,6 +19,12 @@ void KProgressBar::Awake() {
     Draw();
 }
 
+void KProgressBar::OnEnable() {
+    KContainer::OnEnable();
+    // A hidden bar's images take no fill: a value set meanwhile is drawn now.
+    Draw();
+}
+
 void KProgressBar::Draw() {
     StateImage* bar = _bar.Raw();
     if (!bar) return;

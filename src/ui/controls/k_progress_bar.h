@@ -11,7 +11,7 @@ namespace hbr::ui {
 class StateImage;
 
 /// A value from 0 to 1 shown by the fill of the state image on the child "Image_bar" (one is added
-/// there when it has none).
+/// there when it has none). A value set while the bar is hidden reaches its fill when the bar shows.
 class KProgressBar : public KContainer {
 public:
     static void Describe(kiln::TypeBuilder<KProgressBar>& type);
@@ -27,6 +27,7 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
 
 private:
     void Draw();
