@@ -90,9 +90,7 @@ float KButton::MaximumPossiblePressure() const {
 }
 
 StateText* KButton::Label() const {
-    for (kiln::Transform* child : sceno().transform().Children())
-        if (auto* label = child->Owner()->GetComponent<StateText>()) return label;
-    return nullptr;
+    return StateText::OfFirstChild(sceno());
 }
 
 void KButton::DoStateTransition(SelectionState state, bool) {

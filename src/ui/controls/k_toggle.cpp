@@ -80,9 +80,7 @@ void KToggle::OnStockValueChanged(bool on) {
 }
 
 StateText* KToggle::Label() const {
-    for (kiln::Transform* child : sceno().transform().Children())
-        if (auto* label = child->Owner()->GetComponent<StateText>()) return label;
-    return nullptr;
+    return StateText::OfFirstChild(sceno());
 }
 
 // ---- groups ----

@@ -166,6 +166,12 @@ void StateText::ChangeAllStateText(std::string_view text) {
         if (auto* element = GetStateComponent<kiln::ui::Text>(i)) element->SetText(text);
 }
 
+StateText* StateText::OfFirstChild(const kiln::Sceno& object) {
+    for (kiln::Transform* child : object.transform().Children())
+        if (auto* label = child->Owner()->GetComponent<StateText>()) return label;
+    return nullptr;
+}
+
 void StateText::ChangeAllStateTextAlignment(int anchor) {
     if (anchor < 0 || anchor > 8) return;
     for (int i = 0; i < StateCount(); ++i)

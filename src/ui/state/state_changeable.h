@@ -133,6 +133,10 @@ public:
     /// The UI layer's nine anchors, upper left 0 to lower right 8.
     void ChangeAllStateTextAlignment(int anchor);
     void Clear() { ChangeAllStateText({}); }
+
+    /// The state text of the first direct child of `object` that carries one, or null: a control's
+    /// label.
+    static StateText* OfFirstChild(const kiln::Sceno& object);
 };
 
 }  // namespace hbr::ui
