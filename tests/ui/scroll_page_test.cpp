@@ -230,6 +230,23 @@ TEST_F(ScrollPageTest, TheDotsLieInARowCentredUnderTheViewAndTakeNoPointer) {
     EXPECT_EQ(Spotlights(), (std::vector<bool>{false, false, true, false, false}));
 }
 
+TEST_F(ScrollPageTest, DotsRebuiltWhileTheyAreStillMadeOneAFrameEndAsTheNewRow) {
+    KScrollPage* scroller = MakeScroller();
+    scroller->SetCreateDisplyerByYieldlet(true);
+    scroller->SetTotalPage(5);
+    Frames(1);
+    scroller->SetPagerGap(10);  // The row is made again, from the start.
+    scroller->SetPage(1);
+    Frames(2);
+    scroller->SetTotalPage(3);
+    Frames(6);
+    EXPECT_EQ(dots->GetItemCount(), 3);
+    EXPECT_FALSE(dots->IsExecutingYieldlet());
+    EXPECT_EQ(Spotlights(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(log.Count("有尚未执行完毕的协程~~"), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Corner(*dots->GetItemAt(i)).x, 30.0f * static_cast<float>(i));
+}
+
 TEST_F(ScrollPageTest, AListenerMayDestroyTheScrollerWhenThePageChanges) {
     KScrollPage* scroller = MakeScroller();
     scroller->SetTotalPage(5);

@@ -90,8 +90,15 @@ void KList::SetDataList(const kiln::TypeInfo& itemType, DataList dataList, std::
         RefreshItemListLayout();
         return;
     }
-    StartRoutine(CreateItemByYieldlet(&itemType, std::move(dataList), 0, values - 1, yieldletCreateCount,
-                                      std::move(onCreateFinished)));
+    creation = StartRoutine(CreateItemByYieldlet(&itemType, std::move(dataList), 0, values - 1,
+                                                 yieldletCreateCount, std::move(onCreateFinished)));
+}
+
+void KList::StopCreation() {
+    if (!_isExecutingYieldlet) return;
+    StopRoutine(creation);
+    creation = 0;
+    _isExecutingYieldlet = false;
 }
 
 kiln::Routine KList::CreateItemByYieldlet(const kiln::TypeInfo* itemType, DataList dataList,

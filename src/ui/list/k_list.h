@@ -72,6 +72,9 @@ public:
                                                std::int32_t startDataIndex, std::int32_t endDataIndex,
                                                std::int32_t yieldletCreateCount,
                                                CreateFinished onCreateFinished);
+    /// Abandons a per-frame creation that is still running: the items made so far stay, and its
+    /// `onCreateFinished` is not called. For an owner that makes the list's items again from the start.
+    void StopCreation();
     /// The grid index of the first item: 0 here.
     virtual std::int32_t OffsetItemIndex() const { return 0; }
     /// Listens to every item's click: reports the click, then the selection change, when there is one.
@@ -201,6 +204,7 @@ private:
     kiln::Ref<kiln::Sceno> _resourceTemplate;
     std::string _itemTemplateName;  ///< For renaming items should the template go.
     bool _isExecutingYieldlet = false;
+    kiln::RoutineId creation = 0;  ///< The per-frame creation that SetDataList started.
     std::int32_t _topToBottomGap = 0;
     std::int32_t _leftToRightGap = 0;
     std::int32_t _topToBottomCount = 0;

@@ -124,6 +124,10 @@ void KScrollPageDisplayer::SetTotalPage(std::int32_t totalPage, const kiln::Rect
                                         bool createByYieldlet) {
     KList* list = _list.Raw();
     if (!list) return;
+    // A row still being made one dot a frame is dropped, with the wait for its lit dot: the new row
+    // starts from nothing.
+    list->StopCreation();
+    StopAllRoutines();
     list->RemoveAll();
     list->SetDataList<KScrollPageDisplayerItem>(std::make_shared<BlankList>(totalPage),
                                                 createByYieldlet ? 1 : 0, {});
