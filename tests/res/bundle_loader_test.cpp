@@ -2,11 +2,15 @@
 
 #include "res/loaders/bundle_loader.h"
 
+#include <fstream>
+#include <string>
+
 #include "bundle_fixture.h"
 #include "kiln/assets/asset_bundle.h"
 #include "kiln/assets/bundle_file.h"
 #include "kiln/core/scene.h"
 #include "kiln/core/sceno.h"
+#include "res/dlc/dlc.h"
 #include "res/res_loader.h"
 #include "res/res_mgr.h"
 #include "services/global/hbr_global.h"
@@ -252,6 +256,18 @@ TEST_F(Bundles, LoadingAndUnloadingAThousandTimesLeavesObjectsFilesAndThreadsWhe
     const auto threads = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {});
     };
+    // The on-demand bundles' md5 pre-scan runs on a thread of its own at the lowest priority and ends by
+    // itself; on a busy machine it can still be there after the first cycle. Count from its end.
+    const auto preScanRunning = [] {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(task.path() / "comm"), name);
+            if (name == "hbr-dlc-md5") return true;
+        }
+        return false;
+    };
+    ASSERT_NE(DLC::Inst(), nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return DLC::Inst()->IsReady() && !preScanRunning(); }));
     const auto before = threads();
     for (int i = 0; i < 1000; ++i) cycle();
     EXPECT_EQ(kiln::ObjectStore::Count(), objects);
