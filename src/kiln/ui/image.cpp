@@ -84,7 +84,7 @@ Vector4 Padding(const Sprite* sprite) {
 
 void Image::Describe(TypeBuilder<Image>& type) {
     type.Field<&Image::spriteRef>("sprite")
-        .Field<&Image::typeValue>("type")
+        .Field<&Image::typeValue>("imageType")  // "type" names the component in a scene.
         .Field<&Image::preserveAspectValue>("preserveAspect")
         .Field<&Image::fillCenterValue>("fillCenter")
         .Field<&Image::fillMethodValue>("fillMethod")

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kiln/core/scene.h"
 #include "ui_fixture.h"
 
 namespace test {
@@ -104,6 +105,26 @@ TEST_F(ImageTest, FilledImagesShowTheirAmountByEachMethodOriginAndDirection) {
         }
     }
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ImageTest, AScenesImageTypeKeyMakesAFilledImageBesideTheComponentsOwnTypeKey) {
+    kiln::Sceno* root = kiln::Scenes::InstantiateTemplate(
+        R"({ "name": "Bars", "rect": { "sizeDelta": [40, 40] }, "children": [
+        { "name": "Filled", "rect": { "sizeDelta": [40, 40] },
+          "components": [ { "type": "Image", "color": [1, 0, 0, 1], "imageType": 3, "fillMethod": 0,
+                            "fillAmount": 0.5 } ] },
+        { "name": "Plain", "rect": { "sizeDelta": [40, 40] }, "components": [ { "type": "Image" } ] } ] })",
+        "bars.template", &canvas->sceno());
+    ASSERT_NE(root, nullptr);
+    auto* filled = root->transform().Find("Filled")->sceno().GetComponent<Image>();
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(filled->type(), Image::Type::Filled);
+    EXPECT_EQ(root->transform().Find("Plain")->sceno().GetComponent<Image>()->type(), Image::Type::Simple);
+    root->transform().Find("Plain")->sceno().SetActive(false);
+    kiln::Ref<kiln::Sprite> plain = SpriteOf(Framed(4, 0, white, white));
+    filled->SetSprite(plain.Get());
+    ExpectColor(Drawn({-10, 0}), red);
+    ExpectColor(Drawn({10, 0}), blue);
 }
 
 TEST_F(ImageTest, FillAmountsOutOfRangeAreClampedAndOnesThatAreNotNumbersIgnored) {

@@ -77,9 +77,7 @@ local function Bar(name, target, height)
     local fill = object.transform:Find('Fill'):GetComponent('Image')
     local trail = object.transform:Find('Trail'):GetComponent('Image')
     for _, image in ipairs({ fill, trail }) do
-        -- Filled from the left; an image fills only with a sprite to fill.
-        image.type = 3
-        image.fillMethod = 0
+        -- The scene makes them filled from the left; an image fills only with a sprite to fill.
         hbr.ui.SpriteAtlas.ChangeSprite(image.transform.sceno, 'field', 'white', 'field', false)
     end
     follow:SetFollowLink(object:GetComponent('RectTransform'), target.transform, height)
