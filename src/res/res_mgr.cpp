@@ -162,8 +162,13 @@ void LoadLevelAsync(std::int32_t id, const std::string& scene, bool additive) {
 
 void UnloadLevel(const std::string& scene) {
     Loader().UnloadLevel(scene);
-    if (const kiln::Scene* loaded = kiln::Scenes::FindByName(scene))
-        for (kiln::Sceno* root : std::vector<kiln::Sceno*>(loaded->roots)) kiln::Destroy(root);
+    // Every loaded copy of the scene: an emptied one stays listed until the next single load, so the
+    // first scene of that name may no longer hold the objects of a later load.
+    for (kiln::Sceno* root : kiln::Scenes::AllRoots()) {
+        const kiln::Scene* owner = kiln::Scenes::Find(root->sceneHandle());
+        if (owner && owner->name == scene && owner->handle != kiln::Scenes::KeptSceneHandle())
+            kiln::Destroy(root);
+    }
 }
 
 void PreloadAssetsAsync(std::int32_t id, PathList list, bool multi) {

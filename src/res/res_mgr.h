@@ -101,7 +101,7 @@ State& Get();
 /// recycle bin, when there is none.
 void Init();
 void LoadLevelAsync(std::int32_t id, const std::string& scene, bool additive);
-/// The loader's scene unload, then the engine's.
+/// The loader's scene unload, then the engine's: the objects of every loaded copy of the scene go.
 void UnloadLevel(const std::string& scene);
 void PreloadAssetsAsync(std::int32_t id, PathList list, bool multi);
 void PreloadImmortalAssets(std::int32_t id, PathList list);

@@ -234,6 +234,30 @@ TEST_F(Bundles, ASingleSceneLoadDropsTheAdditiveScenesAndThePreviousMainScenesBu
     EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 2, 3, 4}));
 }
 
+TEST_F(Bundles, UnloadingAnAdditiveLevelTakesAwayItsObjectsAndBundlesEveryTimeItWasLoaded) {
+    const int main =
+        PutBundle("main.j", {{"assets/scenes/main.scene", R"({ "objects": [ { "name": "M" } ] })"}});
+    const int extra =
+        PutBundle("extra.j", {{"assets/scenes/extra.scene", R"({ "objects": [ { "name": "E" } ] })"}});
+    List("main", main, ".scene");
+    List("extra", extra, ".scene");
+    Start();
+    const auto scenes = [] { return EventCenter::State().sceneLoadedEvents.size(); };
+    ResMgr::LoadLevelAsync(1, "main", false);
+    ASSERT_TRUE(FramesUntil([&] { return scenes() == 1; }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ResMgr::LoadLevelAsync(2 + round, "extra", true);
+        ASSERT_TRUE(FramesUntil([&] { return scenes() == 2u + round; }));
+        ASSERT_NE(kiln::Sceno::Find("E"), nullptr);
+        ResMgr::UnloadLevel("extra");
+        Frames(1);
+        EXPECT_EQ(kiln::Sceno::Find("E"), nullptr);
+        EXPECT_FALSE(Loaded("extra.j"));
+        EXPECT_NE(kiln::Sceno::Find("M"), nullptr) << "the main scene stays";
+    }
+}
+
 TEST_F(Bundles, LoadingAndUnloadingAThousandTimesLeavesObjectsFilesAndThreadsWhereTheyWere) {
     const int ui = PutBundle("ui.j", {Template("ui/a", "A")});
     List("ui/a", ui);
