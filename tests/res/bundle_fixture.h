@@ -66,6 +66,20 @@ protected:
         info.ext = ext;
         manifest->infos.push_back(info);
     }
+    /// A bundle "<scene>.j" holding the scene, of one object of that name, listed under the scene's key.
+    void PutScene(const std::string& scene, const std::string& object) {
+        const int bundle = PutBundle(
+            scene + ".j",
+            {{"assets/scenes/" + scene + ".scene", R"({ "objects": [ { "name": ")" + object + R"(" } ] })"}});
+        List(scene, bundle, ".scene");
+    }
+    static std::size_t ScenesLoaded() { return EventCenter::State().sceneLoadedEvents.size(); }
+    /// Loads a level through ResMgr; whether its event came.
+    bool LoadLevel(std::int32_t id, const std::string& scene, bool additive) {
+        const std::size_t before = ScenesLoaded();
+        ResMgr::LoadLevelAsync(id, scene, additive);
+        return FramesUntil([&] { return ScenesLoaded() > before; });
+    }
     res::BundleLoader& Loader() { return dynamic_cast<res::BundleLoader&>(*ResMgr::GetLoader()); }
     void Start() {
         ResMgr::Init();

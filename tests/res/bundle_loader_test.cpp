@@ -201,31 +201,21 @@ TEST_F(Bundles, ASyncLoadOfABundleUnderWayTakesItFromThatOpen) {
 }
 
 TEST_F(Bundles, ASingleSceneLoadDropsTheAdditiveScenesAndThePreviousMainScenesBundles) {
-    const int first =
-        PutBundle("first.j", {{"assets/scenes/first.scene", R"({ "objects": [ { "name": "F" } ] })"}});
-    const int second =
-        PutBundle("second.j", {{"assets/scenes/second.scene", R"({ "objects": [ { "name": "S" } ] })"}});
-    const int extra =
-        PutBundle("extra.j", {{"assets/scenes/extra.scene", R"({ "objects": [ { "name": "E" } ] })"}});
-    List("first", first, ".scene");
-    List("second", second, ".scene");
-    List("extra", extra, ".scene");
+    PutScene("first", "F");
+    PutScene("second", "S");
+    PutScene("extra", "E");
     Start();
-    const auto scenes = [] { return EventCenter::State().sceneLoadedEvents.size(); };
-    ResMgr::LoadLevelAsync(1, "first", false);
-    ASSERT_TRUE(FramesUntil([&] { return scenes() == 1; }));
-    ResMgr::LoadLevelAsync(2, "extra", true);
-    ASSERT_TRUE(FramesUntil([&] { return scenes() == 2; }));
+    ASSERT_TRUE(LoadLevel(1, "first", false));
+    ASSERT_TRUE(LoadLevel(2, "extra", true));
     EXPECT_NE(kiln::Sceno::Find("E"), nullptr);
     EXPECT_TRUE(Loaded("extra.j"));
 
     ResMgr::LoadLevelAsync(3, "first", false);
     EXPECT_FALSE(Loaded("extra.j")) << "the additive scene goes first";
-    ASSERT_TRUE(FramesUntil([&] { return scenes() == 3; }));
+    ASSERT_TRUE(FramesUntil([&] { return ScenesLoaded() == 3; }));
     EXPECT_TRUE(Loaded("first.j")) << "the same scene again keeps its bundles";
 
-    ResMgr::LoadLevelAsync(4, "second", false);
-    ASSERT_TRUE(FramesUntil([&] { return scenes() == 4; }));
+    ASSERT_TRUE(LoadLevel(4, "second", false));
     EXPECT_EQ(Loader().CurrentMainScene(), "second");
     EXPECT_FALSE(Loaded("first.j"));
     EXPECT_NE(kiln::Sceno::Find("S"), nullptr);
@@ -235,20 +225,13 @@ TEST_F(Bundles, ASingleSceneLoadDropsTheAdditiveScenesAndThePreviousMainScenesBu
 }
 
 TEST_F(Bundles, UnloadingAnAdditiveLevelTakesAwayItsObjectsAndBundlesEveryTimeItWasLoaded) {
-    const int main =
-        PutBundle("main.j", {{"assets/scenes/main.scene", R"({ "objects": [ { "name": "M" } ] })"}});
-    const int extra =
-        PutBundle("extra.j", {{"assets/scenes/extra.scene", R"({ "objects": [ { "name": "E" } ] })"}});
-    List("main", main, ".scene");
-    List("extra", extra, ".scene");
+    PutScene("main", "M");
+    PutScene("extra", "E");
     Start();
-    const auto scenes = [] { return EventCenter::State().sceneLoadedEvents.size(); };
-    ResMgr::LoadLevelAsync(1, "main", false);
-    ASSERT_TRUE(FramesUntil([&] { return scenes() == 1; }));
+    ASSERT_TRUE(LoadLevel(1, "main", false));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        ResMgr::LoadLevelAsync(2 + round, "extra", true);
-        ASSERT_TRUE(FramesUntil([&] { return scenes() == 2u + round; }));
+        ASSERT_TRUE(LoadLevel(2 + round, "extra", true));
         ASSERT_NE(kiln::Sceno::Find("E"), nullptr);
         ResMgr::UnloadLevel("extra");
         Frames(1);
