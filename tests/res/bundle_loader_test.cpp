@@ -200,6 +200,29 @@ TEST_F(Bundles, ASyncLoadOfABundleUnderWayTakesItFromThatOpen) {
     EXPECT_EQ(Logged("<FAILED>"), 0);
 }
 
+TEST_F(Bundles, UnloadingEveryBundleWhileOneOpensEndsItsJobAndALaterRequestOpensItAgain) {
+    const int ui = PutBundle("ui.j", {Template("ui/a", "A")});
+    List("ui/a", ui);
+    Start();
+    std::vector<std::string> errors;
+    const int key = res::BundleLoader::OnBundleLoaderError().Add(
+        [&](std::string_view message) { errors.emplace_back(message); });
+    ResMgr::PreloadAssetsAsync(1, std::vector<std::string>{"ui/a"}, false);
+    ASSERT_EQ(Loader().LoadingBundles().size(), 1u);
+    ResMgr::UnloadAllBundle();
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(TakeAssetEvents(), std::vector<std::int32_t>{1});
+    EXPECT_FALSE(ResMgr::IsAssetLoaded("ui/a"));
+    EXPECT_TRUE(Loader().LoadingBundles().empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("the bundles were unloaded while it opened"), std::string::npos) << errors[0];
+
+    ResMgr::PreloadAssetsAsync(2, std::vector<std::string>{"ui/a"}, false);
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_TRUE(ResMgr::IsAssetLoaded("ui/a"));
+    res::BundleLoader::OnBundleLoaderError().Remove(key);
+}
+
 TEST_F(Bundles, ASingleSceneLoadDropsTheAdditiveScenesAndThePreviousMainScenesBundles) {
     PutScene("first", "F");
     PutScene("second", "S");

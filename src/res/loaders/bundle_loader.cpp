@@ -209,8 +209,15 @@ kiln::Routine BundleLoader::LoadBundle(std::shared_ptr<BundleLoader> self, Bundl
     const auto item = self->loadedBundles.find(where.origin);
     kiln::Ref<kiln::AssetBundle> opened = request ? request->assetBundle() : nullptr;
     if (item == self->loadedBundles.end()) {
-        // The loader was emptied meanwhile: nothing wants the bundle.
         if (opened) opened->Unload(true);
+        // A restart emptied the loader and its jobs: nothing wants the bundle. Otherwise every bundle was
+        // unloaded while this one opened, and its job ends without its asset rather than wait for ever.
+        if (self->loadingBundles.erase(where.origin) == 0) co_return;
+        ReportError(
+            fmt::format("![BundleLoader] ->> <FAILED> load bundle from apk: id[{}]->bundle[{} {}]: the "
+                        "bundles were unloaded while it opened",
+                        task.job->id, where.file, where.origin));
+        self->GiveUp(task.job);
         co_return;
     }
     // A synchronous load may have taken the bundle from this very open.
