@@ -270,7 +270,7 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAsync(std::vector<std::stri
     const std::string label = file->Label();
     std::shared_ptr<const BundleFile> source = file;
     request->job = assets::Start(
-        [items, source, origin] {
+        [items, source] {
             for (Item& item : *items) {
                 try {
                     item.prepared = assets::Prepare(*source, item.entry);
