@@ -26,6 +26,7 @@ void AddWidgetBenchmarks(Harness& harness);
 void AddUpdateBenchmarks(Harness& harness);
 void AddDlcBenchmarks(Harness& harness);
 void AddCombineBenchmarks(Harness& harness);
+void AddEffectsBenchmarks(Harness& harness);
 void AddGameBenchmarks(Harness& harness);
 }  // namespace hbr::bench
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     hbr::bench::AddUpdateBenchmarks(harness);
     hbr::bench::AddDlcBenchmarks(harness);
     hbr::bench::AddCombineBenchmarks(harness);
+    hbr::bench::AddEffectsBenchmarks(harness);
     hbr::bench::AddGameBenchmarks(harness);
     try {
         return harness.Run(argc > 1 ? argv[1] : "") == 0 ? 0 : 1;

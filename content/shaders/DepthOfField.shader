@@ -107,7 +107,7 @@ void main() {
 #pragma fragment
 uniform sampler2D _MainTex;
 uniform vec4 _TexelSize;
-uniform vec4 _BlurParams;  // largest radius in texels, taps, foreground overlap
+uniform vec4 _BlurParams;  // largest radius in texels, taps, foreground overlap, near blur on
 in vec2 uv;
 out vec4 color;
 void main() {
@@ -115,6 +115,11 @@ void main() {
     float s = centre.a * 2.0 - 1.0;
     float radius = max(_BlurParams.x, 0.0);
     int taps = int(clamp(_BlurParams.y, 1.0, 128.0));
+    // Without near blur no tap reaches further than this pixel's own blur (the margin covers the
+    // rounding of an in-focus amount stored in eight bits), and the spiral's taps only move outwards:
+    // the loop ends at the first tap beyond that reach, which gives nothing. Most of a picture is
+    // blurred far less than the largest radius, so most pixels take a few taps instead of all.
+    float within = _BlurParams.w > 0.5 ? radius : (max(s, 0.0) + 0.01) * radius + 1.0;
     // The pixel itself, then taps on a sunflower spiral filling the disc of the largest radius.
     vec3 sum = centre.rgb;
     float weight = 1.0;
@@ -122,6 +127,7 @@ void main() {
     for (int i = 0; i < taps; ++i) {
         float fi = float(i) + 0.5;
         float r = sqrt(fi / float(taps)) * radius;
+        if (r > within) break;
         float angle = fi * 2.39996323;
         vec2 offset = vec2(cos(angle), sin(angle)) * r;
         vec4 tap = texture(_MainTex, uv + offset * _TexelSize.xy);

@@ -298,7 +298,8 @@ bool DepthOfFieldRenderer::Render(kiln::RenderTexture& source, kiln::RenderTextu
     m.SetVector("_TexelSize", {1.0f / static_cast<float>(lowWidth), 1.0f / static_cast<float>(lowHeight),
                                static_cast<float>(lowWidth), static_cast<float>(lowHeight)});
     m.SetVector("_BlurParams", {lowRadius, static_cast<float>(std::clamp(settings.sampleCount, 1, 128)),
-                                std::clamp(Finite(settings.foregroundOverlap, 1), 0.0f, 1.0f), 0});
+                                std::clamp(Finite(settings.foregroundOverlap, 1), 0.0f, 1.0f),
+                                settings.nearBlur ? 1.0f : 0.0f});
     kiln::Graphics::Blit(low, blurred, &m, DiscBlur);
     if (settings.bokehSprites) drewSprites = DrawSprites(*low, *blurred, lowRadius, settings);
 
