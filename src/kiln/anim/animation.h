@@ -21,10 +21,12 @@ template <class T>
 class TypeBuilder;
 class Animation;
 
-/// The numbers are stored and seen by scripts.
+/// The numbers are stored and seen by scripts, which switch between them (spawn clips animate always).
+/// The player keeps the mode and animates in every mode: this floor cannot see the renderers, and
+/// game logic runs on the clips' events and ends, which must come whether or not anything is drawn.
 enum class AnimationCullingType : int {
     AlwaysAnimate = 0,
-    BasedOnRenderers = 1,  ///< Animate only while visible.
+    BasedOnRenderers = 1,
     BasedOnClipBounds = 2,
     BasedOnUserBounds = 3,
 };
