@@ -10,7 +10,8 @@
 //              or "rect": { "anchorMin": [x, y], "anchorMax": [...], "pivot": [...],
 //                           "anchoredPosition": [x, y], "sizeDelta": [w, h], "z": 0, "rotation", "scale" },
 //              "components": [ { "type": "Camera", "enabled": true, field: value, ... } ],
-//                (a component's own field named "type" goes by another key, such as an Image's "imageType")
+//                (a component's own field named "type" goes by another key: an Image's "imageType", a Light's
+//                "lightType")
 //              "children": [object, ...],
 //              "template": "path" (an instance of a template; this object's own keys apply on top) }
 //   values   numbers, texts, booleans; vectors and colours as arrays; an enum as its number; a list as an

@@ -5,7 +5,7 @@
 namespace kiln {
 
 void Light::Describe(TypeBuilder<Light>& type) {
-    type.Field<&Light::type>("type").Field<&Light::color>("color").Field<&Light::intensity>("intensity");
+    type.Field<&Light::type>("lightType").Field<&Light::color>("color").Field<&Light::intensity>("intensity");
 }
 
 Light::~Light() {

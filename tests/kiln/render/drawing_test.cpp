@@ -491,6 +491,7 @@ TEST_F(RenderTest, ScenesHoldCamerasLightsAndRenderersWithMaterialsByPath) {
         { "name": "Main Camera", "tag": "MainCamera", "transform": { "position": [0, 0, -5] },
           "components": [ { "type": "Camera", "clearFlags": 2, "backgroundColor": [0, 0, 1, 1], "fieldOfView": 40 } ] },
         { "name": "Sun", "transform": { "rotation": [50, 0, 0] }, "components": [ { "type": "Light", "intensity": 0.5 } ] },
+        { "name": "Lamp", "components": [ { "type": "Light", "lightType": 2, "intensity": 3 } ] },
         { "name": "Box", "components": [ { "type": "MeshFilter", "mesh": { "asset": "builtin/Cube" } },
                                          { "type": "MeshRenderer", "sortingOrder": 3,
                                            "materials": [ { "asset": "materials/Green.mat" } ] } ] } ] })",
@@ -499,7 +500,8 @@ TEST_F(RenderTest, ScenesHoldCamerasLightsAndRenderersWithMaterialsByPath) {
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->fieldOfView, 40);
     ASSERT_NE(kiln::Light::Sun(), nullptr);
-    EXPECT_EQ(kiln::Light::Sun()->intensity, 0.5f);
+    EXPECT_EQ(kiln::Light::Sun()->intensity, 0.5f) << "a brighter point light is no sun";
+    EXPECT_EQ(kiln::Sceno::Find("Lamp")->GetComponent<kiln::Light>()->type, kiln::LightType::Point);
     auto* box = kiln::Sceno::Find("Box")->GetComponent<kiln::MeshRenderer>();
     EXPECT_EQ(box->sortingOrder(), 3);
     kiln::Graphics::DrawCameras();
