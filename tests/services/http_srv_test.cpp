@@ -184,20 +184,18 @@ TEST_F(HttpService, HeadersGoOverTheFormTypeAndSecretValuesStayOutOfTheLog) {
     Record("/headers");
     server.Start();
 
+    // The log also holds the data folder's path ("hbr-test-" and random digits) and the times of its
+    // lines: a secret of a letter, a dash and digits could turn up there by chance ("t-333"), so every
+    // secret is a word that neither can hold.
     const struct {
         const char* name;
         const char* value;
         bool secret;
-    } headers[] = {{"Content-Type", "text/plain", false},
-                   {"Authorization", "Bearer abc", true},
-                   {"X-Api-KEY", "k-123", true},
-                   {"X-Session-Id", "s-456", true},
-                   {"Cookie", "c=789", true},
-                   {"X-Passcode", "p-000", true},
-                   {"X-Signature", "sig-111", true},
-                   {"X-Client-Secret", "cs-222", true},
-                   {"X-Token", "t-333", true},
-                   {"Accept", "text/html", false}};
+    } headers[] = {{"Content-Type", "text/plain", false}, {"Authorization", "Bearer alpha", true},
+                   {"X-Api-KEY", "key-bravo", true},      {"X-Session-Id", "session-charlie", true},
+                   {"Cookie", "c=delta", true},           {"X-Passcode", "pass-echo", true},
+                   {"X-Signature", "sig-foxtrot", true},  {"X-Client-Secret", "secret-golf", true},
+                   {"X-Token", "token-hotel", true},      {"Accept", "text/html", false}};
     std::vector<std::string> pairs;
     for (const auto& header : headers) {
         pairs.push_back(header.name);
