@@ -32,9 +32,10 @@ void StageMgr::PreAwake() {
 
 void StageMgr::DoAwake() {
     RestartState::Get().RestartFlag = false;
-    HbrGlobal::State().stageMgr = kiln::Ref<NotifyHost>(this);
+    GameStat::SetLaunchedLuaSrv(false);
     // Every game scene starts with an empty mover, made before the scripts' init can use it.
     ObjMoveMgr::Init();
+    HbrGlobal::State().stageMgr = kiln::Ref<NotifyHost>(this);
     ctx->OnScriptInit({true});
     Notify({NotifyType::VENDOR_INIT});
     Misc::P9PathFinder::Instance()->Init();

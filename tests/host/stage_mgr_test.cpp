@@ -32,8 +32,13 @@ std::size_t At(const std::string& text, const std::string& part) {
 
 TEST_F(ScriptHost, TheEntryFunctionsRunInTheirOrderFromStartToDestroy) {
     DeveloperScripts({{"main.lua", recordingMain}});
+    // Both flags of the last run are cleared when the stage manager wakes.
+    GameStat::SetRestartFlag(true);
+    GameStat::SetLaunchedLuaSrv(true);
     StageMgr* stage = Stage();
     Frames(2);
+    EXPECT_FALSE(GameStat::RestartFlag());
+    EXPECT_FALSE(GameStat::LaunchedLuaSrv());
     EXPECT_EQ(StageMgr::Inst(), stage);
     EXPECT_EQ(HbrGlobal::State().stageMgr.Raw(), stage);
     kiln::Lifecycle::BroadcastPause(true);
