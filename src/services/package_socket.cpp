@@ -49,7 +49,7 @@ std::optional<sockaddr_in> Resolve(const std::string& server, int port) {
 
 }  // namespace
 
-PackageSocket::PackageSocket() : sendBuff(MaxSizePerSend), recvBuffer(RecvBufferSize) {
+PackageSocket::PackageSocket() : SendBuff(MaxSizePerSend), RecvBuffer(RecvBufferSize) {
     Reset();
 }
 
@@ -70,9 +70,9 @@ void PackageSocket::Connect(const std::string& server, int port) {
         close(descriptor);
         throw std::system_error(error, std::generic_category(), "cannot connect to " + server);
     }
-    curSocket = descriptor;
+    CurSocket = descriptor;
     curState = State::Connecting;
-    checkTimeout = std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectTimeoutSetting);
+    CheckTimeout = std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectTimeoutSetting);
 }
 
 void PackageSocket::Update() {
@@ -95,7 +95,7 @@ void PackageSocket::Update() {
 }
 
 short PackageSocket::Poll(short events) const {
-    pollfd entry{curSocket, events, 0};
+    pollfd entry{CurSocket, events, 0};
     if (poll(&entry, 1, 0) <= 0) return 0;
     return entry.revents;
 }
@@ -107,13 +107,13 @@ void PackageSocket::ProcessConnect() {
         // socket that has a peer is connected.
         sockaddr_in peer{};
         socklen_t size = sizeof peer;
-        connected = getpeername(curSocket, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
+        connected = getpeername(CurSocket, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
     }
     if (connected) {
         // The state goes first, so that a callback that closes or sends sees a connected socket.
         curState = State::Connected;
         if (OnConnect) OnConnect(true);
-    } else if (std::chrono::steady_clock::now() >= checkTimeout) {
+    } else if (std::chrono::steady_clock::now() >= CheckTimeout) {
         Reset();
         if (OnConnect) OnConnect(false);
     }
@@ -121,34 +121,34 @@ void PackageSocket::ProcessConnect() {
 
 void PackageSocket::ProcessSend() {
     if (!(Poll(POLLOUT) & POLLOUT)) return;
-    while (curState == State::Connected && !sendQueue.empty()) {
-        auto& oldest = sendQueue.front();
-        int remaining = static_cast<int>(oldest.size()) - sendQueueStartIndex;
+    while (curState == State::Connected && !SendQueue.empty()) {
+        auto& oldest = SendQueue.front();
+        int remaining = static_cast<int>(oldest.size()) - SendQueueStartIndex;
         while (remaining > 0) {
             int piece = std::min(MaxSizePerSend, remaining);
-            std::memcpy(sendBuff.data(), oldest.data() + sendQueueStartIndex, static_cast<size_t>(piece));
-            ssize_t sent = send(curSocket, sendBuff.data(), static_cast<size_t>(piece), MSG_NOSIGNAL);
+            std::memcpy(SendBuff.data(), oldest.data() + SendQueueStartIndex, static_cast<size_t>(piece));
+            ssize_t sent = send(CurSocket, SendBuff.data(), static_cast<size_t>(piece), MSG_NOSIGNAL);
             if (sent < 0) {
                 if (IsTransient(errno)) return;
                 SetError(errno, PackageSocketError::None);
                 return;
             }
-            sendQueueStartIndex += static_cast<int>(sent);
+            SendQueueStartIndex += static_cast<int>(sent);
             remaining -= static_cast<int>(sent);
         }
         FreeMem(std::move(oldest));
-        sendQueue.pop_front();
-        sendQueueStartIndex = 0;
+        SendQueue.pop_front();
+        SendQueueStartIndex = 0;
     }
 }
 
 void PackageSocket::ProcessReceive() {
     if (curState != State::Connected || !(Poll(POLLIN) & (POLLIN | POLLHUP | POLLERR))) return;
-    while (curState == State::Connected && recvBufferEndIndex < RecvBufferSize) {
-        ssize_t got = recv(curSocket, recvBuffer.data() + recvBufferEndIndex,
-                           static_cast<size_t>(RecvBufferSize - recvBufferEndIndex), 0);
+    while (curState == State::Connected && RecvBufferEndIndex < RecvBufferSize) {
+        ssize_t got = recv(CurSocket, RecvBuffer.data() + RecvBufferEndIndex,
+                           static_cast<size_t>(RecvBufferSize - RecvBufferEndIndex), 0);
         if (got > 0) {
-            recvBufferEndIndex += static_cast<int>(got);
+            RecvBufferEndIndex += static_cast<int>(got);
         } else if (got == 0) {
             SetError(0, PackageSocketError::SocketShutdown);
         } else if (IsTransient(errno)) {
@@ -164,14 +164,14 @@ void PackageSocket::Send(std::span<const std::uint8_t> buffer, int start, int le
         throw std::out_of_range("PackageSocket.Send: bytes outside the buffer");
     auto bytes = GetMem();
     bytes.assign(buffer.begin() + start, buffer.begin() + start + length);
-    sendQueue.push_back(std::move(bytes));
+    SendQueue.push_back(std::move(bytes));
 }
 
 int PackageSocket::Take(std::uint8_t* into, int expect) {
     int count = std::min(std::max(expect, 0), Unread());
-    if (count > 0) std::memcpy(into, recvBuffer.data() + recvBufferBeginIndex, static_cast<size_t>(count));
-    recvBufferBeginIndex += count;
-    if (recvBufferBeginIndex == recvBufferEndIndex) recvBufferBeginIndex = recvBufferEndIndex = 0;
+    if (count > 0) std::memcpy(into, RecvBuffer.data() + RecvBufferBeginIndex, static_cast<size_t>(count));
+    RecvBufferBeginIndex += count;
+    if (RecvBufferBeginIndex == RecvBufferEndIndex) RecvBufferBeginIndex = RecvBufferEndIndex = 0;
     return count;
 }
 
@@ -198,9 +198,9 @@ void PackageSocket::Close() {
     if (curState == State::Closed) return;
     curState = State::UserClosed;
     kiln::debug::Log("close socket");
-    if (curSocket >= 0) {
-        int closing = curSocket;
-        curSocket = -1;
+    if (CurSocket >= 0) {
+        int closing = CurSocket;
+        CurSocket = -1;
         if (close(closing) != 0)
             kiln::debug::Error(std::string("Failed to Close PackageSocket:") + std::strerror(errno));
     }
@@ -221,33 +221,33 @@ std::optional<std::string> PackageSocket::GetIPAddress(const std::string& server
 }
 
 std::vector<std::uint8_t> PackageSocket::GetMem() {
-    if (freeMemList.empty()) {
+    if (FreeMemList.empty()) {
         std::vector<std::uint8_t> fresh;
         fresh.reserve(MemInitSize);
         return fresh;
     }
-    auto spare = std::move(freeMemList.back());
-    freeMemList.pop_back();
+    auto spare = std::move(FreeMemList.back());
+    FreeMemList.pop_back();
     spare.clear();
     return spare;
 }
 
 void PackageSocket::FreeMem(std::vector<std::uint8_t> buffer) {
-    freeMemList.push_back(std::move(buffer));
+    FreeMemList.push_back(std::move(buffer));
 }
 
 void PackageSocket::Reset() {
-    if (curSocket >= 0) close(curSocket);
-    curSocket = -1;
+    if (CurSocket >= 0) close(CurSocket);
+    CurSocket = -1;
     curState = State::Closed;
-    recvBufferBeginIndex = recvBufferEndIndex = 0;
-    for (auto& queued : sendQueue) FreeMem(std::move(queued));
-    sendQueue.clear();
-    sendQueueStartIndex = 0;
+    RecvBufferBeginIndex = RecvBufferEndIndex = 0;
+    for (auto& queued : SendQueue) FreeMem(std::move(queued));
+    SendQueue.clear();
+    SendQueueStartIndex = 0;
 }
 
 std::string PackageSocket::ToString() const {
-    return std::string("State:") + StateName(curState) + " SendQueue:" + std::to_string(sendQueue.size());
+    return std::string("State:") + StateName(curState) + " SendQueue:" + std::to_string(SendQueue.size());
 }
 
 }  // namespace hbr

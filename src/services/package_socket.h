@@ -67,7 +67,7 @@ public:
     int LastSystemSocketError() const { return lastSystemSocketError; }
     PackageSocketError LastPackageSocketError() const { return lastPackageSocketError; }
     /// Received bytes not read yet.
-    int Unread() const { return recvBufferEndIndex - recvBufferBeginIndex; }
+    int Unread() const { return RecvBufferEndIndex - RecvBufferBeginIndex; }
 
 private:
     void ProcessConnect();
@@ -78,17 +78,17 @@ private:
     int Take(std::uint8_t* into, int expect);
 
     State curState = State::Closed;
-    std::chrono::steady_clock::time_point checkTimeout;
-    int curSocket = -1;  ///< -1 while closed.
+    std::chrono::steady_clock::time_point CheckTimeout;
+    int CurSocket = -1;  ///< -1 while closed.
     int lastSystemSocketError = 0;
     PackageSocketError lastPackageSocketError = PackageSocketError::None;
-    std::deque<std::vector<std::uint8_t>> sendQueue;
-    int sendQueueStartIndex = 0;
-    std::vector<std::vector<std::uint8_t>> freeMemList;
-    std::vector<std::uint8_t> sendBuff;
-    std::vector<std::uint8_t> recvBuffer;
-    int recvBufferBeginIndex = 0;
-    int recvBufferEndIndex = 0;
+    std::deque<std::vector<std::uint8_t>> SendQueue;
+    int SendQueueStartIndex = 0;
+    std::vector<std::vector<std::uint8_t>> FreeMemList;
+    std::vector<std::uint8_t> SendBuff;
+    std::vector<std::uint8_t> RecvBuffer;
+    int RecvBufferBeginIndex = 0;
+    int RecvBufferEndIndex = 0;
 };
 
 }  // namespace hbr
