@@ -6,6 +6,8 @@
 #include "kiln/core/log_stream.h"
 #include "kiln/core/sceno.h"
 #include "kiln/core/transform.h"
+#include "kiln/render/camera.h"
+#include "kiln/ui/canvas.h"
 #include "kiln/ui/controls/button.h"
 #include "res/res_mgr.h"
 #include "services/http/http_srv.h"
@@ -44,6 +46,9 @@ void ErrorHandler::OnBgClick() {
 
 void ErrorHandler::OnDisable() {
     clickCnt = 0;
+    // Shown again later, the panel renders on whichever UI camera is current then.
+    if (kiln::Camera* camera = res::ResMgr::GetUICam().Raw())
+        if (auto* canvas = sceno().GetComponent<kiln::ui::Canvas>()) canvas->SetWorldCamera(camera);
 }
 
 }  // namespace hbr

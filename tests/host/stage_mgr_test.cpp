@@ -12,10 +12,15 @@
 #include "kiln/core/time.h"
 #include "kiln/input/input.h"
 #include "kiln/input/replay.h"
+#include "kiln/render/assets.h"
+#include "kiln/render/camera.h"
+#include "kiln/ui/canvas.h"
+#include "kiln/ui/register_types.h"
 #include "platform/game_stat.h"
 #include "platform/mvsdk_call.h"
 #include "platform/win32_help.h"
 #include "res/loaders/bundle_loader.h"
+#include "res/res_mgr.h"
 #include "script_host_fixture.h"
 #include "services/events/event_center.h"
 #include "services/log.h"
@@ -178,7 +183,10 @@ end
 }
 
 TEST_F(ScriptHost, ThePanelHidesOnTheThirdClickAndReportsWithoutAStage) {
+    kiln::RegisterRenderTypes();
+    kiln::ui::RegisterUiTypes();
     auto* panel = kiln::New<kiln::Sceno>("ErrorHandler").Raw();
+    auto* canvas = panel->AddComponent<kiln::ui::Canvas>();
     auto* handler = panel->AddComponent<ErrorHandler>();
     EXPECT_EQ(ErrorHandler::Inst(), handler);
     EXPECT_FALSE(panel->activeSelf());
@@ -189,9 +197,14 @@ TEST_F(ScriptHost, ThePanelHidesOnTheThirdClickAndReportsWithoutAStage) {
     handler->OnBgClick();
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_FALSE(handler->isBgClicked());
+    // The UI camera changed while the panel showed: hidden, the panel moves to it.
+    auto* uiCamera = kiln::New<kiln::Sceno>("UICamera").Raw()->AddComponent<kiln::Camera>();
+    res::ResMgr::Get().UICam = kiln::Ref<kiln::Camera>(uiCamera);
+    EXPECT_NE(canvas->worldCamera(), uiCamera);
     handler->OnBgClick();
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_FALSE(handler->isBgClicked());
+    EXPECT_EQ(canvas->worldCamera(), uiCamera);
     EXPECT_EQ(Count(LogText(), "\tLog\tclicked"), 3);
 }
 

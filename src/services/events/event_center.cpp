@@ -153,6 +153,8 @@ void UnregAREvent() {
 void Clear() {
     // Kept: EventDirty, which only the scripts clear, and the camera-permission list.
     EventCenterState& state = State();
+    // The widgets' per-frame queues go first; their older queues stay.
+    ui::GUIEventForwarder::ClearFrameQueues();
     state.inputEvents.clear();
     state.joystickEvents.clear();
     state.LeaveViewEvent.clear();
@@ -170,8 +172,6 @@ void Clear() {
     state.TimerUpEvents.clear();
     state.isSyncLoadDone = false;
     state.UMsg.clear();
-    // The widgets' per-frame queues go too; their older queues stay.
-    ui::GUIEventForwarder::ClearFrameQueues();
 }
 
 }  // namespace hbr::EventCenter
