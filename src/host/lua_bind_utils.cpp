@@ -1,6 +1,8 @@
 #include "host/lua_bind_utils.h"
 
+#include "host/lua_aux.h"
 #include "kiln/core/sceno.h"
+#include "scene/anim/kiln_event_listener.h"
 
 namespace hbr::LuaBindUtils {
 
@@ -9,6 +11,9 @@ void DestroyScenoWrapper(lua_State* L, ScenoWrapper& wrapper) {
     const kiln::Ref<kiln::Sceno> go = wrapper.go;
     const int index = ObjectCache::get(L)->gc(wrapper);
     if (go && !go->IsDestroying()) {
+        // A protected root goes too; the report names the script that asked, by its traceback.
+        if (const auto* listener = go->GetComponent<KilnEventListener>(); listener && listener->limitRoot)
+            LuaAux::pluaL_error(L, "ERROR Destroy " + go->Name());
         go->transform().SetParent(nullptr);
         kiln::Destroy(go.Raw());
     }

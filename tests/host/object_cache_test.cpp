@@ -7,6 +7,8 @@
 #include "../bindings/vm_fixture.h"
 #include "bindings/engine/registrations.h"
 #include "kiln/core/sceno.h"
+#include "kiln/core/type.h"
+#include "scene/anim/kiln_event_listener.h"
 
 namespace {
 
@@ -73,6 +75,26 @@ TEST_F(ObjectCacheTest, AFullPassReleasesEveryDeadOrCollectedHandle) {
     EXPECT_EQ(Cache().OccupiedSlots(), 1u);
     EXPECT_EQ(Cache().gcStepIdx, 1);
     EXPECT_EQ(Run("return held[1].name, held[2] and held[2].name"), "kept nil");
+}
+
+TEST_F(ObjectCacheTest, DestroyingAProtectedRootThroughItsHandleIsReportedAndStillDone) {
+    kiln::Types::Register<hbr::KilnEventListener, kiln::ScriptComponent>();
+    hbr::bindings::BindEngineObjects(L);
+    auto* root = new kiln::Sceno("UIRoot");
+    auto* plain = new kiln::Sceno("Plain");
+    plain->transform().SetParent(&root->transform());
+    root->AddComponent<hbr::KilnEventListener>()->Init(1, true);
+    for (auto [name, object] : {std::pair{"root", root}, std::pair{"plain", plain}}) {
+        Cache().push(L, object);
+        lua_setglobal(L, name);
+    }
+    Run("function tidy() KilnEngine.Object.Destroy(plain) KilnEngine.Object.Destroy(root) end tidy()");
+    EXPECT_EQ(Logged("ERROR Destroy UIRoot"), 1);
+    EXPECT_EQ(Logged("ERROR Destroy Plain"), 0);
+    EXPECT_EQ(Logged("in function 'tidy'"), 1) << "the report carries the script's traceback";
+    EXPECT_TRUE(root->IsDestroying());
+    EXPECT_TRUE(plain->IsDestroying());
+    EXPECT_EQ(Cache().OccupiedSlots(), 0u);
 }
 
 TEST_F(ObjectCacheTest, AValueOfNoScriptTypeTakesNoSlot) {
