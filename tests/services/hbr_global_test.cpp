@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -162,7 +163,8 @@ TEST(HbrGlobal, SettingTheRecordLogsBothBases) {
 TEST(HbrGlobal, ScrollSensitivityIsClampedToOneTo500) {
     const struct {
         float given, kept;
-    } cases[] = {{0, 1}, {1000, 500}, {-3, 1}, {30, 30}, {1, 1}, {500, 500}};
+    } cases[] = {{0, 1}, {1000, 500}, {-3, 1},         {30, 30},
+                 {1, 1}, {500, 500},  {INFINITY, 500}, {NAN, 500}};  // A NaN leaves the value as it was.
     for (const auto& c : cases) {
         HbrGlobal::SetScrollSensitivity(c.given);
         EXPECT_EQ(HbrGlobal::State().ScrollSensitivity, c.kept) << c.given;

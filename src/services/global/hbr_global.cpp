@@ -1,6 +1,7 @@
 #include "services/global/hbr_global.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -325,6 +326,8 @@ void SetMaxShaderLod(int lod) {
 }
 
 void SetScrollSensitivity(float v) {
+    // A NaN lies in no range and would pass the clamp, moving every new panel's content to nowhere.
+    if (std::isnan(v)) return;
     State().ScrollSensitivity = std::clamp(v, 1.0f, 500.0f);
 }
 

@@ -216,7 +216,7 @@ bool NeedUIAdaption();
 int DeviceScreenWidth();
 int DeviceScreenHeight();
 
-/// Keeps `v` clamped to 1 to 500.
+/// Keeps `v` clamped to 1 to 500; a NaN changes nothing.
 void SetScrollSensitivity(float v);
 
 /// The text of the last address that the system resolver gives for this host's name; throws when the
