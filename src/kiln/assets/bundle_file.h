@@ -4,7 +4,7 @@
 // A bundle is a header that states its total length, a table of entry names, and the entries, each
 // compressed with zstd and guarded by a checksum. It may start at any byte offset of a file: a combined
 // bundle file is several bundles back to back. Opening reads the header and the table; reading an entry
-// reads that entry's bytes and nothing else. docs/bundle-format.md describes the bytes.
+// reads that entry's bytes and nothing else. docs/asset-bundles.md describes the bytes.
 //
 // Entry names are lower-case paths with "/" between folders, as the packer writes them
 // ("assets/resources/ui/main.template"); look-ups lower-case the name they are given.
