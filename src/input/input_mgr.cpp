@@ -131,9 +131,11 @@ void InputMgr::BindEvent() {
         {GestureType::OverUIElement, &InputMgr::OnOverUIElement},
         {GestureType::UIElementTouchUp, &InputMgr::OnUIElementTouchUp},
     };
-    for (const auto& [type, handler] : handlers)
-        gestureKeys[static_cast<std::size_t>(type)] = recognizer.Event(type).Add(
-            [this, handler](const GesturePtr& gesture) { (this->*handler)(gesture); });
+    for (const auto& entry : handlers)
+        gestureKeys[static_cast<std::size_t>(entry.first)] =
+            recognizer.Event(entry.first).Add([this, handler = entry.second](const GesturePtr& gesture) {
+                (this->*handler)(gesture);
+            });
 }
 
 void InputMgr::ReleaseEvent() {

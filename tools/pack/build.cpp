@@ -125,7 +125,9 @@ Built Build(const PackOptions& options) {
         return &content.tree.at(at->second);
     };
     std::set<std::string> takenIn;
-    for (const auto& [path, bytes] : content.tree) {
+    for (const auto& file : content.tree) {
+        const std::string& path = file.first;
+        const auto& bytes = file.second;
         const bool packed =
             bundleOf.contains(path) || std::any_of(plan.package.begin(), plan.package.end(),
                                                    [&](const auto& s) { return Selects(s, path); });

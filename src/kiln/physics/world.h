@@ -83,7 +83,7 @@ private:
     struct Pair {
         Collider* a;
         Collider* b;
-        auto operator<=>(const Pair&) const = default;
+        auto operator<=>(const Pair&) const = default;  // NOLINT(modernize-use-nullptr)
     };
     struct Event {
         Ref<Collider> receiver;

@@ -21,7 +21,7 @@ struct FileHandle {
     android_utils::FileHandle file = 0;
     FileOpMode mode = FileOpMode::Read;
 
-    friend auto operator<=>(const FileHandle&, const FileHandle&) = default;
+    friend auto operator<=>(const FileHandle&, const FileHandle&) = default;  // NOLINT(modernize-use-nullptr)
 };
 
 /// The handles opened and not yet closed.
