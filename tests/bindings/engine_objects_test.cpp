@@ -181,6 +181,16 @@ TEST_F(EngineObjectsTest, InstantiateCopiesSceneObjectsAndComponents) {
               "orig (Clone) true true");
     EXPECT_EQ(Run("return Instantiate(5)"), "nil");
     EXPECT_EQ(Run("return Instantiate(nil)"), "nil");
+    // A copy of a child stays beside its original: same parent, local position and scale.
+    auto* child = new kiln::Sceno("child");
+    child->transform().SetParent(&object->transform(), false);
+    child->transform().SetLocalPosition({3, 4, 5});
+    child->transform().SetLocalScale({2, 2, 2});
+    Global("child", child);
+    EXPECT_EQ(Run("local c = child:Copy() local x, y, z = c:GetLocalPos() local sx = c:GetScale() "
+                  "return c.parent == o, x, y, z, sx"),
+              "true 3.0 4.0 5.0 2.0");
+    EXPECT_EQ(Run("return KilnEngine.Sceno.Create('made').name"), "made");
     EXPECT_EQ(Logged("<color=red>------2342342342342342342424242342342</color>number"), 1);
     EXPECT_EQ(Logged("Instantiate of nil"), 1);
 }

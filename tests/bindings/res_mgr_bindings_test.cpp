@@ -183,6 +183,10 @@ TEST_F(ResMgrBinding, RecordedInstancesDrainWithNilForTheDestroyedOnes) {
     EXPECT_EQ(Run("local t = {} local n = R.GetInstanceObjs(t) return n, t[1], t[2].name"),
               "2 nil Hero (Clone)");
     EXPECT_EQ(Run("local t = {} return R.GetInstanceObjs(t)"), "0");
+    // A script's own copy is an instance like any other.
+    EXPECT_EQ(Run("local copy = KilnEngine.Object.Instantiate(second) local t = {} "
+                  "local n = R.GetInstanceObjs(t) return n, t[1] == copy"),
+              "1 true");
 }
 
 TEST_F(ResMgrBinding, ObjectsAreParkedUnderTheRecycleBinAndTakenOutAgain) {

@@ -44,6 +44,9 @@ TEST_F(UiTextBindingsTest, TokenizeFillsTheTableWithKindsAndValues) {
               "8 ENG,hello,CHN,世界,VT,name,HTML,<b>");
     // A table reused between calls is read up to the count.
     EXPECT_EQ(Run("local t = {'a', 'b', 'c', 'd'} return QNText.Tokenizer.Tokenize('x', t), t[3]"), "2 c");
+    // A number is a text argument like any other.
+    EXPECT_EQ(Run("local t = {} local n = QNText.Tokenizer.Tokenize(42, t) return n, slots(t, n)"),
+              "2 ENG,42");
 }
 
 TEST_F(UiTextBindingsTest, ARejectedTextIsLoggedAndAnswersMinusOne) {

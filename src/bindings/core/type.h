@@ -216,8 +216,8 @@ template <auto F, bool instance>
 struct Arguments {
     using Sig = Signature<decltype(F)>;
     static constexpr bool member = !std::is_void_v<typename Sig::Self>;
-    using type = std::conditional_t<isExtension<F, instance>, Tail<typename Sig::Parameters>,
-                                    std::type_identity<typename Sig::Parameters>>::type;
+    using type = typename std::conditional_t<isExtension<F, instance>, Tail<typename Sig::Parameters>,
+                                             std::type_identity<typename Sig::Parameters>>::type;
     static constexpr int first = instance ? 2 : 1;
 };
 

@@ -9,6 +9,7 @@
 #include "host/lua_bind_utils.h"
 #include "kiln/core/scene.h"
 #include "kiln/core/sceno.h"
+#include "res/res_mgr.h"
 
 namespace hbr::bindings {
 namespace {
@@ -98,19 +99,20 @@ kiln::Component* Counterpart(const kiln::Component& original, const kiln::Sceno&
     return nullptr;
 }
 
+/// Copies through the resource manager, which records the copy while instances are monitored.
 int Instantiate(lua_State* L) {
     return Guarded(L, [&] {
         if (lua_isnoneornil(L, 1)) throw kiln::NullReference("Instantiate of nil");
         ObjectCache& cache = CacheOf(L);
         if (ScenoWrapper* wrapper = cache.wrapperAt(L, 1)) {
-            cache.push(L, kiln::Instantiate(*wrapper->go));
+            cache.push(L, res::ResMgr::InstanceObject(*wrapper->go).Raw());
             return 1;
         }
         if (kiln::Object* object = LiveObjectAt(L, 1)) {
             auto* component = dynamic_cast<kiln::Component*>(object);
             if (!component || !component->Owner())
                 throw BindingError("a " + object->Type().Name() + " is copied only with its scene object");
-            cache.push(L, Counterpart(*component, *kiln::Instantiate(*component->Owner())));
+            cache.push(L, Counterpart(*component, *res::ResMgr::InstanceObject(*component->Owner())));
             return 1;
         }
         LuaAux::pluaX_log(L,

@@ -23,6 +23,7 @@
 #include "kiln/render/renderer.h"
 #include "kiln/render/shader.h"
 #include "kiln/ui/canvas.h"
+#include "res/res_mgr.h"
 #include "scene/effects/flash_effects.h"
 #include "scene/effects/material_effect_mgr.h"
 #include "services/lua_utils.h"
@@ -71,7 +72,7 @@ std::vector<Sceno*> FindScenosWithTag(std::string_view tag) {
     return Sceno::FindAllWithTag(tag);
 }
 Sceno* Create(std::string name) {
-    return new Sceno(std::move(name));
+    return res::ResMgr::NewSceno(name, {}).Raw();
 }
 
 int Destroy(lua_State* L) {
@@ -405,9 +406,9 @@ void SetChildMaterialParam(Transform& self, std::string_view path, std::string_v
     material->SetFloat(property, value);
 }
 
-/// A copy of the object, made as the engine copies a scene object.
+/// A copy of the object beside it: under the same parent, at the same local position and scale.
 Sceno* Copy(Sceno& self) {
-    return kiln::Instantiate(self);
+    return res::ResMgr::CopySceno(self).Raw();
 }
 
 void SetParentChild(Transform& self, Transform& target, std::string_view path) {

@@ -20,8 +20,9 @@ int Tokenize(lua_State* L) {
         std::vector<Token> tokens;
         bool made = false;
         try {
-            made = lua_type(L, 1) == LUA_TSTRING &&
-                   Tokenizer::Tokenize(Value<std::string_view>::Read(L, 1), tokens);
+            // A number is tokenized as its text, as every text argument reads.
+            const std::string_view text = Value<std::string_view>::Read(L, 1);
+            made = !text.empty() && Tokenizer::Tokenize(text, tokens);
         } catch (const QNText::TokenizeError& error) {
             LuaAux::pluaL_error(L, std::string_view(error.what()));
         }
