@@ -85,7 +85,6 @@ struct Value<ui::ItemData> {
 namespace {
 
 using namespace hbr::ui;
-using kiln::Sceno;
 
 // ---- the grid list ----
 
