@@ -21,9 +21,15 @@
 
 namespace kiln {
 
+namespace {
+void CloseDevice(RenderState& state);
+}  // namespace
+
 RenderState::RenderState() = default;
 RenderState::~RenderState() {
-    if (open) Graphics::Close();
+    // Graphics::Close finds no state once this one is being dropped, so the device is ended here:
+    // a context left open keeps the driver's threads running at exit.
+    if (open) CloseDevice(*this);
 }
 
 namespace {
@@ -127,23 +133,30 @@ void Graphics::Open(DeviceMode mode, int width, int height, const std::string& t
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
-void Graphics::Close() {
-    RenderState* state = RenderState::Peek();
-    if (!state || !state->open) return;
+namespace {
+
+/// Ends the context, the window and the video subsystem; the driver's threads end with them.
+void CloseDevice(RenderState& state) {
     // The context owns every GPU object; they go with it.
-    for (Texture* texture : state->textures) texture->LoseDevice();
-    for (Mesh* mesh : state->meshes) mesh->LoseDevice();
-    for (Shader* shader : state->shaders) shader->LoseDevice();
-    state->quadArray = state->quadBuffer = 0;
-    SDL_GL_DeleteContext(state->context);
-    SDL_DestroyWindow(state->window);
-    state->context = nullptr;
-    state->window = nullptr;
-    state->open = false;
-    state->computeShaders = false;
-    state->halfFloatTargets = false;
+    for (Texture* texture : state.textures) texture->LoseDevice();
+    for (Mesh* mesh : state.meshes) mesh->LoseDevice();
+    for (Shader* shader : state.shaders) shader->LoseDevice();
+    state.quadArray = state.quadBuffer = 0;
+    SDL_GL_DeleteContext(state.context);
+    SDL_DestroyWindow(state.window);
+    state.context = nullptr;
+    state.window = nullptr;
+    state.open = false;
+    state.computeShaders = false;
+    state.halfFloatTargets = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SystemInfo::SetGraphicsDeviceName("");
+}
+
+}  // namespace
+
+void Graphics::Close() {
+    if (RenderState* state = RenderState::Peek(); state && state->open) CloseDevice(*state);
 }
 
 bool Graphics::Available() {

@@ -3,6 +3,7 @@
 #include <tuple>
 #include <utility>
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "kiln/core/application.h"
@@ -47,6 +48,14 @@ TEST_F(RenderTest, DeviceReportsItselfAndTheScreenSize) {
     EXPECT_FALSE(kiln::SystemInfo::graphicsDeviceName().empty());
     EXPECT_EQ(kiln::Screen::width(), width);
     EXPECT_EQ(kiln::Screen::height(), height);
+}
+
+TEST_F(RenderTest, DroppingTheStateEndsTheDeviceAndTheDriverWithIt) {
+    ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    kiln::ProcessStates::DropAll();
+    // With the video subsystem gone, the driver has ended its threads before the process exits.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_FALSE(kiln::Graphics::Available());
 }
 
 TEST_F(RenderTest, ClearColourAndACubeAtItsScreenPoint) {
