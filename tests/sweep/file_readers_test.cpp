@@ -426,10 +426,12 @@ TEST_F(FileReaders, PicturesSoundsSpeechAndFonts) {
                               static_cast<std::uint8_t>((x ^ y) * 8), static_cast<std::uint8_t>(255 - x)});
     const std::string png = kiln::Texture2D::EncodePNG(pixels, 16, 12);
     const kiln::Ref<kiln::Texture2D> texture = kiln::Texture2D::Decode(png, "picture.png");
-    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
-             {"picture.png", png}, {"picture.jpg", texture->EncodeToJPG(80)}})
-        readers.push_back(
-            {name, bytes, [name](const std::string& copy) { kiln::Texture2D::DecodePixels(copy, name); }});
+    for (const auto& picture : std::vector<std::pair<std::string, std::string>>{
+             {"picture.png", png}, {"picture.jpg", texture->EncodeToJPG(80)}}) {
+        const std::string& name = picture.first;
+        readers.push_back({name, picture.second,
+                           [name](const std::string& copy) { kiln::Texture2D::DecodePixels(copy, name); }});
+    }
 
     // Half a second of a tone as 16-bit WAV, and the test suite's Vorbis file.
     std::string wav;
