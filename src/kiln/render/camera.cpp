@@ -34,37 +34,27 @@ void Camera::Describe(TypeBuilder<Camera>& type) {
 }
 
 Camera::~Camera() {
-    if (listed)
-        if (RenderState* state = RenderState::Peek()) EraseValue(state->cameras, this);
+    LeaveList(&RenderState::cameras, this, listed);
 }
 
 void Camera::OnEnable() {
-    if (listed) return;
-    RenderState::Get().cameras.push_back(this);
-    listed = true;
+    JoinList(&RenderState::cameras, this, listed);
 }
 
 void Camera::OnDisable() {
-    if (!listed) return;
-    EraseValue(RenderState::Get().cameras, this);
-    listed = false;
+    LeaveList(&RenderState::cameras, this, listed);
 }
 
 RenderObjectListener::~RenderObjectListener() {
-    if (listed)
-        if (RenderState* state = RenderState::Peek()) EraseValue(state->renderListeners, this);
+    LeaveList(&RenderState::renderListeners, this, listed);
 }
 
 void RenderObjectListener::OnEnable() {
-    if (listed) return;
-    RenderState::Get().renderListeners.push_back(this);
-    listed = true;
+    JoinList(&RenderState::renderListeners, this, listed);
 }
 
 void RenderObjectListener::OnDisable() {
-    if (!listed) return;
-    EraseValue(RenderState::Get().renderListeners, this);
-    listed = false;
+    LeaveList(&RenderState::renderListeners, this, listed);
 }
 
 Camera* Camera::main() {

@@ -9,20 +9,15 @@ void Light::Describe(TypeBuilder<Light>& type) {
 }
 
 Light::~Light() {
-    if (listed)
-        if (RenderState* state = RenderState::Peek()) EraseValue(state->lights, this);
+    LeaveList(&RenderState::lights, this, listed);
 }
 
 void Light::OnEnable() {
-    if (listed) return;
-    RenderState::Get().lights.push_back(this);
-    listed = true;
+    JoinList(&RenderState::lights, this, listed);
 }
 
 void Light::OnDisable() {
-    if (!listed) return;
-    EraseValue(RenderState::Get().lights, this);
-    listed = false;
+    LeaveList(&RenderState::lights, this, listed);
 }
 
 Light* Light::Sun() {

@@ -133,6 +133,22 @@ void EraseValue(std::vector<T*>& list, T* value) {
         }
 }
 
+/// Cameras, renderers, lights and render listeners are on their list of the state while enabled: Join
+/// from OnEnable, Leave from OnDisable and the destructor. `listed` is the component's own record of it;
+/// at shutdown the state may be gone before the component.
+template <class T>
+void JoinList(std::vector<T*> RenderState::*list, T* self, bool& listed) {
+    if (listed) return;
+    (RenderState::Get().*list).push_back(self);
+    listed = true;
+}
+template <class T>
+void LeaveList(std::vector<T*> RenderState::*list, T* self, bool& listed) {
+    if (!listed) return;
+    if (RenderState* state = RenderState::Peek()) EraseValue(state->*list, self);
+    listed = false;
+}
+
 /// A renderer's default material of a built-in shader, made once into `slot`; null without the shader.
 inline Material* DefaultMaterial(Ref<Material>& slot, std::string_view shaderName) {
     if (!slot)

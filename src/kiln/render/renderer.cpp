@@ -50,20 +50,15 @@ void Renderer::Describe(TypeBuilder<Renderer>& type) {
 }
 
 Renderer::~Renderer() {
-    if (registered)
-        if (RenderState* state = RenderState::Peek()) EraseValue(state->renderers, this);
+    LeaveList(&RenderState::renderers, this, registered);
 }
 
 void Renderer::OnEnable() {
-    if (registered) return;
-    RenderState::Get().renderers.push_back(this);
-    registered = true;
+    JoinList(&RenderState::renderers, this, registered);
 }
 
 void Renderer::OnDisable() {
-    if (!registered) return;
-    EraseValue(RenderState::Get().renderers, this);
-    registered = false;
+    LeaveList(&RenderState::renderers, this, registered);
 }
 
 Material* Renderer::sharedMaterial() const {
