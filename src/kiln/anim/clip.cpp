@@ -297,8 +297,4 @@ Ref<Object> ClipAssets::Resolve(std::string_view path, const TypeInfo& type) {
     return Load(path);
 }
 
-void ClipAssets::Clear() {
-    if (ClipStore* store = ProcessState<ClipStore>::Peek()) store->loaded.clear();
-}
-
 }  // namespace kiln

@@ -106,7 +106,6 @@ public:
     void SetCurve(std::string path, CurveProperty property, AnimationCurve curve);
     void SetComponentCurve(std::string path, std::string componentType, std::string field,
                            AnimationCurve curve);
-    void ClearCurves() { curveList.clear(); }
 
     /// Events in time order.
     const std::vector<AnimationEvent>& events() const { return eventList; }
@@ -133,7 +132,6 @@ public:
     /// For Scenes::SetAssetResolver: the clip for { "asset": path } references to clips, null for
     /// other types.
     static Ref<Object> Resolve(std::string_view path, const TypeInfo& type);
-    static void Clear();
 };
 
 }  // namespace kiln

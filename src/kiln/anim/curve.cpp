@@ -30,11 +30,6 @@ void AnimationCurve::Sort() {
                      [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
-void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
-    keyList = std::move(keys);
-    Sort();
-}
-
 int AnimationCurve::AddKey(Keyframe key) {
     auto at = std::lower_bound(keyList.begin(), keyList.end(), key.time,
                                [](const Keyframe& k, float time) { return k.time < time; });

@@ -47,13 +47,11 @@ public:
     /// Throws std::out_of_range for a bad index.
     void RemoveKey(int index);
     const std::vector<Keyframe>& keys() const { return keyList; }
-    void SetKeys(std::vector<Keyframe> keys);
     int length() const { return static_cast<int>(keyList.size()); }
     /// Throws std::out_of_range for a bad index.
     const Keyframe& operator[](int index) const;
 
-    /// Time of the first and the last key (0 without keys).
-    float StartTime() const { return keyList.empty() ? 0 : keyList.front().time; }
+    /// Time of the last key (0 without keys).
     float EndTime() const { return keyList.empty() ? 0 : keyList.back().time; }
 
     WrapMode preWrapMode = WrapMode::Clamp;   ///< Before the first key.

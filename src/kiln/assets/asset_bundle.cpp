@@ -192,10 +192,6 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
 
 // ---- contents ----
 
-bool AssetBundle::Contains(std::string_view name) const {
-    return file && file->Find(name);
-}
-
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
     std::vector<std::string> names;
     if (file)
@@ -337,10 +333,6 @@ std::optional<std::string> AssetBundles::ReadScene(std::string_view name) {
         }
     }
     return std::nullopt;
-}
-
-int AssetBundles::InFlight() {
-    return static_cast<int>(assets::Get().jobs.size());
 }
 
 void AssetBundles::FinishAll() {

@@ -92,8 +92,6 @@ public:
 
     ~AssetBundle() override;
 
-    /// Whether the bundle has an entry of that name (lower-cased first).
-    bool Contains(std::string_view name) const;
     /// The entry names that are assets, sorted.
     std::vector<std::string> GetAllAssetNames() const;
     /// The entry names that are scenes, sorted.
@@ -154,8 +152,6 @@ public:
     /// loaded bundles, or none. Safe from any thread (the scene loader reads on a worker).
     static std::optional<std::string> ReadScene(std::string_view name);
 
-    /// Bundle loads and asset loads started and not yet finished.
-    static int InFlight();
     /// Blocks until every operation started so far has finished on the pool, then makes their objects
     /// (main thread). The frame step does this by itself under a fixed step.
     static void FinishAll();

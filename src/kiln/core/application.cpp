@@ -168,9 +168,6 @@ void Application::SetVersion(std::string version) {
 const std::string& Application::identifier() {
     return State().identifier;
 }
-void Application::SetIdentifier(std::string identifier) {
-    State().identifier = std::move(identifier);
-}
 bool Application::isFocused() {
     return State().focused;
 }
@@ -207,9 +204,6 @@ void Screen::SetSize(int width, int height) {
 
 float Screen::dpi() {
     return State().dpi;
-}
-void Screen::SetDpi(float dpi) {
-    State().dpi = dpi;
 }
 int Screen::sleepTimeout() {
     return State().sleepTimeout;

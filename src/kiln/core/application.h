@@ -34,7 +34,6 @@ public:
     static const std::string& version();
     static void SetVersion(std::string version);
     static const std::string& identifier();
-    static void SetIdentifier(std::string identifier);
 
     static bool isFocused();
     static bool isPaused();
@@ -58,7 +57,6 @@ public:
     static void SetSize(int width, int height);
     /// Dots per inch; 0 when unknown.
     static float dpi();
-    static void SetDpi(float dpi);
     static int sleepTimeout();
     static void SetSleepTimeout(int timeout);
 };

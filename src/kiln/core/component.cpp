@@ -317,10 +317,6 @@ void Lifecycle::EndStaging() {
         if (component) Activate(*component);
 }
 
-bool Lifecycle::Staging() {
-    return State().stagingDepth > 0;
-}
-
 std::size_t Lifecycle::UpdateListSize() {
     std::size_t count = 0;
     for (Component* entry : State().lists[UpdateList]) count += entry != nullptr;

@@ -135,7 +135,6 @@ public:
     /// While a tree is being loaded or copied, wake-ups wait until the tree is whole.
     static void BeginStaging();
     static void EndStaging();
-    static bool Staging();
 
     /// Number of components on the Update list (for tests and the benchmark).
     static std::size_t UpdateListSize();

@@ -237,15 +237,6 @@ bool Sceno::SendMessage(std::string_view method, const MessageValue& value, bool
     return received;
 }
 
-void Sceno::BroadcastMessage(std::string_view method, const MessageValue& value) {
-    if (!activeInTree) return;
-    SendMessage(method, value);
-    std::vector<Ref<Sceno>> children;
-    for (Transform* child : transform().Children()) children.emplace_back(child->Owner());
-    for (const Ref<Sceno>& child : children)
-        if (child) child->BroadcastMessage(method, value);
-}
-
 namespace {
 
 Sceno* FindBelow(Sceno& from, std::string_view first, std::string_view rest) {

@@ -103,8 +103,6 @@ public:
     /// Calls the method of that name on every component of this object that has one.
     /// Returns whether any had it; with `requireReceiver` a missing receiver is logged as an error.
     bool SendMessage(std::string_view method, const MessageValue& value = {}, bool requireReceiver = false);
-    /// The same on this object and all its active descendants.
-    void BroadcastMessage(std::string_view method, const MessageValue& value = {});
 
     /// An active object by name, or by a path of names ("/Canvas/Panel" from a root, "Canvas/Panel"
     /// anywhere); null when none.

@@ -43,8 +43,4 @@ void Vibrate() {
     if (SDL_Haptic* haptic = Device()) SDL_HapticRumblePlay(haptic, strength, milliseconds);
 }
 
-bool CanVibrate() {
-    return Device() != nullptr;
-}
-
 }  // namespace kiln::Handheld

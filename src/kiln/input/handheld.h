@@ -7,7 +7,4 @@ namespace kiln::Handheld {
 /// motor. The device stays open until the engine shuts down.
 void Vibrate();
 
-/// Whether the system offers a device that Vibrate can drive.
-bool CanVibrate();
-
 }  // namespace kiln::Handheld

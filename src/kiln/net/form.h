@@ -16,7 +16,6 @@ public:
     void AddBinaryData(std::string name, std::string bytes, std::string fileName = {},
                        std::string mimeType = {});
 
-    bool IsMultipart() const { return multipart; }
     /// "application/x-www-form-urlencoded", or "multipart/form-data; boundary=..." with this form's boundary.
     std::string ContentType() const;
     /// The encoded body, for ContentType().

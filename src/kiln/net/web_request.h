@@ -51,7 +51,6 @@ public:
 
     const std::string& Method() const { return method; }
     const std::string& Url() const { return url; }
-    const std::vector<Header>& RequestHeaders() const { return requestHeaders; }
     const std::string& Body() const { return body; }
     const Timeouts& RequestTimeouts() const { return timeouts; }
 
@@ -67,9 +66,7 @@ public:
     /// Empty on success; otherwise what went wrong, such as "HTTP/1.1 404 Not Found".
     const std::string& Error() const { return error; }
     Failure FailureKind() const { return failure; }
-    /// The headers of the final answer (after redirects), in arrival order.
-    const std::vector<Header>& ResponseHeaders() const { return responseHeaders; }
-    /// A response header by name, compared without case.
+    /// A header of the final answer (after redirects) by name, compared without case.
     std::optional<std::string> ResponseHeader(std::string_view name) const;
 
     struct Transfer;  ///< The exchange in flight; private to the implementation.

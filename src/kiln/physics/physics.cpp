@@ -62,10 +62,6 @@ void Physics::SetGravity(Vector3 value) {
     world.World().setGravity({value.x, value.y, value.z});
 }
 
-void Physics::Simulate(float seconds) {
-    PhysicsWorld::Get().Step(seconds);
-}
-
 // ---- colliders ----
 
 void Collider::Describe(TypeBuilder<Collider>& type) {
@@ -153,10 +149,6 @@ void BoxCollider::SetSize(Vector3 value) {
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& type) {
     type.Field<&SphereCollider::centerValue>("center").Field<&SphereCollider::radiusValue>("radius");
 }
-void SphereCollider::SetCenter(Vector3 value) {
-    centerValue = value;
-    Changed();
-}
 void SphereCollider::SetRadius(float value) {
     radiusValue = value;
     Changed();
@@ -167,22 +159,6 @@ void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& type) {
         .Field<&CapsuleCollider::radiusValue>("radius")
         .Field<&CapsuleCollider::heightValue>("height")
         .Field<&CapsuleCollider::directionValue>("direction");
-}
-void CapsuleCollider::SetCenter(Vector3 value) {
-    centerValue = value;
-    Changed();
-}
-void CapsuleCollider::SetRadius(float value) {
-    radiusValue = value;
-    Changed();
-}
-void CapsuleCollider::SetHeight(float value) {
-    heightValue = value;
-    Changed();
-}
-void CapsuleCollider::SetDirection(int value) {
-    directionValue = value;
-    Changed();
 }
 
 void MeshCollider::Describe(TypeBuilder<MeshCollider>& type) {
@@ -252,10 +228,6 @@ void Rigidbody::OnDisable() {
     if (PhysicsWorld* world = PhysicsWorld::Peek()) world->RemoveBody(*this);
 }
 
-void Rigidbody::SetMass(float value) {
-    massValue = value;
-    if (body) PhysicsWorld::Get().RebuildBody(*this);
-}
 void Rigidbody::SetUseGravity(bool value) {
     gravityOn = value;
     if (body) PhysicsWorld::Get().RebuildBody(*this);
@@ -269,18 +241,6 @@ void Rigidbody::SetIsKinematic(bool value) {
 Vector3 Rigidbody::velocity() const {
     if (!body) return Vector3(0);
     const btVector3& v = body->rigid->getLinearVelocity();
-    return {v.x(), v.y(), v.z()};
-}
-
-void Rigidbody::SetVelocity(Vector3 value) {
-    if (!body || !Finite(value) || kinematic) return;
-    body->rigid->setLinearVelocity({value.x, value.y, value.z});
-    body->rigid->activate();
-}
-
-Vector3 Rigidbody::angularVelocity() const {
-    if (!body) return Vector3(0);
-    const btVector3& v = body->rigid->getAngularVelocity();
     return {v.x(), v.y(), v.z()};
 }
 

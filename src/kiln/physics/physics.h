@@ -93,9 +93,6 @@ public:
     /// (0, -9.81, 0) until set.
     static Vector3 gravity();
     static void SetGravity(Vector3 value);
-
-    /// Steps the world by one fixed step and delivers trigger callbacks; the frame loop does this.
-    static void Simulate(float seconds);
 };
 
 /// The base of every collider.
@@ -148,7 +145,6 @@ class SphereCollider : public Collider {
 public:
     static void Describe(TypeBuilder<SphereCollider>& type);
     Vector3 center() const { return centerValue; }
-    void SetCenter(Vector3 value);
     float radius() const { return radiusValue; }
     void SetRadius(float value);
 
@@ -162,15 +158,11 @@ class CapsuleCollider : public Collider {
 public:
     static void Describe(TypeBuilder<CapsuleCollider>& type);
     Vector3 center() const { return centerValue; }
-    void SetCenter(Vector3 value);
     float radius() const { return radiusValue; }
-    void SetRadius(float value);
     /// End to end, caps included.
     float height() const { return heightValue; }
-    void SetHeight(float value);
     /// The axis along the height: 0 x, 1 y, 2 z.
     int direction() const { return directionValue; }
-    void SetDirection(int value);
 
 private:
     friend class PhysicsWorld;
@@ -249,14 +241,11 @@ public:
     ~Rigidbody() override;
 
     float mass() const { return massValue; }
-    void SetMass(float value);
     bool useGravity() const { return gravityOn; }
     void SetUseGravity(bool value);
     bool isKinematic() const { return kinematic; }
     void SetIsKinematic(bool value);
     Vector3 velocity() const;
-    void SetVelocity(Vector3 value);
-    Vector3 angularVelocity() const;
 
     /// A force (or impulse, or change of speed) through the centre of mass; not-a-number is ignored.
     void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);

@@ -69,10 +69,6 @@ Ref<Object> RenderAssets::Resolve(std::string_view path, const TypeInfo& type) {
     return asset;
 }
 
-void RenderAssets::Clear() {
-    RenderState::Get().assets.clear();
-}
-
 Ref<Material> Material::Parse(std::string_view text, std::string_view file) {
     return Parse(text, file, [](std::string_view path, const TypeInfo& type) {
         Ref<Object> asset = RenderAssets::Load(path);

@@ -22,8 +22,6 @@ public:
     }
     /// For the scene loader's asset references: the asset when it is of `type`, else null.
     static Ref<Object> Resolve(std::string_view path, const TypeInfo& type);
-    /// Forgets every loaded asset.
-    static void Clear();
 };
 
 /// Registers the drawing types (Camera, Light, renderers, Mesh, Material, Shader, textures, sprites,

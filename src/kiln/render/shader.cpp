@@ -490,9 +490,6 @@ void Shader::SetGlobalVector(std::string_view name, const Vector4& value) {
 void Shader::SetGlobalTexture(std::string_view name, Texture* value) {
     RenderState::Get().globals.Set(ShaderProperty::ToID(name), TextureSlot{Ref<Texture>(value)});
 }
-void Shader::SetGlobalMatrix(std::string_view name, const Matrix4x4& value) {
-    RenderState::Get().globals.Set(ShaderProperty::ToID(name), value);
-}
 Color Shader::GetGlobalColor(std::string_view name) {
     return AsColor(Globals().Find(ShaderProperty::ToID(name)));
 }
@@ -961,23 +958,14 @@ void MaterialPropertyBlock::SetColor(std::string_view name, const Color& value) 
 void MaterialPropertyBlock::SetFloat(std::string_view name, float value) {
     sheet.Set(ShaderProperty::ToID(name), value);
 }
-void MaterialPropertyBlock::SetVector(std::string_view name, const Vector4& value) {
-    sheet.Set(ShaderProperty::ToID(name), value);
-}
 void MaterialPropertyBlock::SetTexture(std::string_view name, Texture* value) {
     sheet.Set(ShaderProperty::ToID(name), TextureSlot{Ref<Texture>(value)});
-}
-void MaterialPropertyBlock::SetMatrix(std::string_view name, const Matrix4x4& value) {
-    sheet.Set(ShaderProperty::ToID(name), value);
 }
 Color MaterialPropertyBlock::GetColor(std::string_view name) const {
     return AsColor(sheet.Find(ShaderProperty::ToID(name)));
 }
 float MaterialPropertyBlock::GetFloat(std::string_view name) const {
     return AsFloat(sheet.Find(ShaderProperty::ToID(name)));
-}
-Vector4 MaterialPropertyBlock::GetVector(std::string_view name) const {
-    return AsVector(sheet.Find(ShaderProperty::ToID(name)));
 }
 
 // ---- materials ----

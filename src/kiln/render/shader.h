@@ -213,7 +213,6 @@ public:
     const Property* FindProperty(int id) const;
     const std::vector<Pass>& Passes() const { return passes; }
     int passCount() const { return static_cast<int>(passes.size()); }
-    const std::vector<std::string>& Keywords() const { return keywords; }
     /// The bit of a declared keyword, or 0.
     std::uint32_t KeywordBit(std::string_view keyword) const;
     /// The value of a tag of the header, or null.
@@ -229,7 +228,6 @@ public:
     static void SetGlobalFloat(std::string_view name, float value);
     static void SetGlobalVector(std::string_view name, const Vector4& value);
     static void SetGlobalTexture(std::string_view name, Texture* value);
-    static void SetGlobalMatrix(std::string_view name, const Matrix4x4& value);
     static Color GetGlobalColor(std::string_view name);
     static float GetGlobalFloat(std::string_view name);
     static Vector4 GetGlobalVector(std::string_view name);
@@ -267,14 +265,11 @@ class MaterialPropertyBlock {
 public:
     void SetColor(std::string_view name, const Color& value);
     void SetFloat(std::string_view name, float value);
-    void SetVector(std::string_view name, const Vector4& value);
     void SetTexture(std::string_view name, Texture* value);
-    void SetMatrix(std::string_view name, const Matrix4x4& value);
     void SetColor(int id, const Color& value) { sheet.Set(id, value); }
     void SetFloat(int id, float value) { sheet.Set(id, value); }
     Color GetColor(std::string_view name) const;
     float GetFloat(std::string_view name) const;
-    Vector4 GetVector(std::string_view name) const;
     void Clear() { sheet.Clear(); }
     bool isEmpty() const { return sheet.Empty(); }
     const PropertySheet& Sheet() const { return sheet; }

@@ -33,7 +33,6 @@ public:
     /// The culling box in the mesh's space at its bind pose; a box of no size stands for the mesh's
     /// bounds.
     Bounds localBounds() const;
-    void SetLocalBounds(const Bounds& value) { localBox = value; }
     /// Whether culling uses the skinned vertices (skinning off-screen renderers too) rather than the
     /// local box carried by the root bone.
     bool updateWhenOffscreen = false;

@@ -21,7 +21,6 @@ class Mesh;
 class Texture2D;
 
 enum class SpriteMeshType { FullRect = 0, Tight = 1 };
-enum class SpritePackingMode { Tight = 0, Rectangle = 1 };
 
 class Sprite : public Object {
 public:
@@ -39,14 +38,12 @@ public:
     const Rect& rect() const { return rectValue; }
     /// Where the sprite is drawn from in its texture; the rect, as sprites are not packed.
     const Rect& textureRect() const { return rectValue; }
-    Vector2 textureRectOffset() const { return Vector2(0); }
     /// The pivot in pixels from the rect's bottom-left corner.
     Vector2 pivot() const { return pivotPixels; }
     /// Left, bottom, right, top, in pixels.
     Vector4 border() const { return borderValue; }
     float pixelsPerUnit() const { return unitPixels; }
     bool packed() const { return false; }
-    SpritePackingMode packingMode() const { return SpritePackingMode::Rectangle; }
     /// Transparent pixels trimmed from the sides (left, bottom, right, top); none, as sprites are not
     /// packed.
     Vector4 padding() const { return Vector4(0); }

@@ -105,7 +105,6 @@ Ref<Font> Font::Decode(std::string bytes, std::string_view file, int faceIndex) 
         throw FontError(std::string(file) + " has no Unicode character map");
     face.ownBold = (face.face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     face.ownItalic = (face.face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-    font->family = face.face->family_name ? face.face->family_name : "";
     font->SetName(std::string(file));
     font->atlasTexture = New<Texture2D>(initialAtlasSize, initialAtlasSize);
     font->atlasTexture->SetName(std::string(file) + " atlas");
@@ -134,10 +133,6 @@ Ref<Font> Font::Load(std::string_view path) {
         debug::Error(error.what());
         return nullptr;
     }
-}
-
-void Font::SetFontSize(int size) {
-    if (size > 0) defaultSize = size;
 }
 
 void Font::SetSize(int size) const {

@@ -49,7 +49,6 @@ struct CharacterInfo {
 
     int glyphWidth() const { return maxX - minX; }
     int glyphHeight() const { return maxY - minY; }
-    int bearing() const { return minX; }
 };
 
 class Font : public Object {
@@ -66,9 +65,6 @@ public:
 
     /// The size used where a request gives 0.
     int fontSize() const { return defaultSize; }
-    void SetFontSize(int size);
-    /// The face's family name, as the file gives it.
-    const std::string& familyName() const { return family; }
 
     /// Whether the face has a glyph for `ch`.
     bool HasCharacter(char32_t ch) const;
@@ -125,7 +121,6 @@ private:
     std::unique_ptr<Atlas> atlas;
     Ref<Texture2D> atlasTexture;
     Ref<Material> fontMaterial;
-    std::string family;
     int defaultSize = 16;
     std::uint32_t rebuilds = 0;
     std::uint32_t requestStamp = 0;  ///< Marks the glyphs of the request being served.

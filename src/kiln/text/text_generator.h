@@ -93,8 +93,6 @@ public:
     /// Does nothing, and keeps the last result, when the text, the settings and the font's atlas are
     /// as last time. False, with everything empty, without a font.
     bool Populate(std::string_view text, const TextGenerationSettings& settings);
-    /// Forgets the last text, so that the next Populate lays it out again.
-    void Invalidate() { valid = false; }
 
     /// The width the text needs unwrapped: its widest line.
     float GetPreferredWidth(std::string_view text, const TextGenerationSettings& settings);

@@ -31,11 +31,6 @@ const std::string& EventBase::GetPersistentMethodName(int index) const {
     return persistentCalls[static_cast<std::size_t>(index)].methodName;
 }
 
-Sceno* EventBase::GetPersistentTarget(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= persistentCalls.size()) return nullptr;
-    return persistentCalls[static_cast<std::size_t>(index)].target.Raw();
-}
-
 void EventBase::InvokePersistent(const MessageValue& dynamic) const {
     // A stored call may change the event's list (a scene reloaded from a handler): walk by index.
     for (std::size_t i = 0; i < persistentCalls.size(); ++i) persistentCalls[i].Invoke(dynamic);

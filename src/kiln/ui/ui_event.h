@@ -63,7 +63,6 @@ public:
 
     int GetPersistentEventCount() const { return static_cast<int>(persistentCalls.size()); }
     const std::string& GetPersistentMethodName(int index) const;
-    Sceno* GetPersistentTarget(int index) const;
 
 protected:
     void InvokePersistent(const MessageValue& dynamic) const;

@@ -23,18 +23,6 @@ void VertexHelper::AddUIVertexQuad(const UIVertex (&quad)[4]) {
     AddTriangle(first + 2, first + 3, first);
 }
 
-UIVertex VertexHelper::PopulateUIVertex(int index) const {
-    if (index < 0 || index >= currentVertCount())
-        throw std::out_of_range("no vertex " + std::to_string(index));
-    return vertices[static_cast<std::size_t>(index)];
-}
-
-void VertexHelper::SetUIVertex(const UIVertex& vertex, int index) {
-    if (index < 0 || index >= currentVertCount())
-        throw std::out_of_range("no vertex " + std::to_string(index));
-    vertices[static_cast<std::size_t>(index)] = vertex;
-}
-
 void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& stream) const {
     stream.clear();
     stream.reserve(indices.size());

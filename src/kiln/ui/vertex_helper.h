@@ -41,10 +41,6 @@ public:
     /// Four vertices in order round the quad and its two triangles (0, 1, 2), (2, 3, 0).
     void AddUIVertexQuad(const UIVertex (&quad)[4]);
 
-    /// Throws std::out_of_range for a bad index.
-    UIVertex PopulateUIVertex(int index) const;
-    void SetUIVertex(const UIVertex& vertex, int index);
-
     /// The triangles as a list of their corners, three a triangle, in order: a quad added by
     /// AddUIVertexQuad gives its corners 0, 1, 2, 2, 3, 0.
     void GetUIVertexStream(std::vector<UIVertex>& stream) const;

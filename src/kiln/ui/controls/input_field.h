@@ -86,7 +86,6 @@ public:
     /// breaks are dropped, each character is validated, and the limit cuts the rest. Raises
     /// onValueChanged when the text changed.
     void SetText(std::string_view value) { Replace(value, true); }
-    void SetTextWithoutNotify(std::string_view value) { Replace(value, false); }
     /// Inserts at the caret (over the selection) as typing would: validated, within the limit, and
     /// not at all in a read-only field.
     void Append(std::string_view input);

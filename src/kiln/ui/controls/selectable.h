@@ -101,8 +101,6 @@ protected:
     void EvaluateAndTransitionToSelectionState();
     /// Forgets pointer and selection and shows the normal state at once.
     void InstantClearState();
-    bool isPointerInside() const { return pointerInside; }
-    bool isPointerDown() const { return pointerDown; }
     bool hasSelection() const { return selected; }
 
 private:
