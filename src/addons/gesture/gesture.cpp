@@ -78,12 +78,6 @@ void GestureRecognizer::Install() {
         kiln::FrameStep::Platform, [] { Get().Step(); }, -50);
 }
 
-void GestureRecognizer::Reset() {
-    tracks.clear();
-    pair = {};
-    lastTapValid = false;
-}
-
 GestureEventList& GestureRecognizer::Event(GestureType type) {
     switch (type) {
         case GestureType::SimpleTap: return onSimpleTap;

@@ -126,8 +126,6 @@ public:
 
     /// One frame: reads the input module's touches and raises the events.
     void Step();
-    /// Forgets every finger (nothing is raised for them); the handlers stay.
-    void Reset();
 
     // ---- thresholds ----
     float tapTime = 0.3f;               ///< Longest press (seconds) that is a tap.

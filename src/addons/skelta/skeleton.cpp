@@ -27,11 +27,6 @@ Bone* Skeleton::FindBone(std::string_view name) {
     return index >= 0 ? &bones[static_cast<std::size_t>(index)] : nullptr;
 }
 
-Slot* Skeleton::FindSlot(std::string_view name) {
-    const int index = data->FindSlot(name);
-    return index >= 0 ? &slots[static_cast<std::size_t>(index)] : nullptr;
-}
-
 bool Skeleton::SetSkin(std::string_view skinName) {
     const Skin* found = data->FindSkin(skinName);
     if (!found) return false;
@@ -56,19 +51,6 @@ const RegionAttachment* Skeleton::GetAttachment(int slot, std::string_view attac
         if (const RegionAttachment* found = currentSkin->Find(slot, attachmentName)) return found;
     if (const Skin* fallback = data->DefaultSkin()) return fallback->Find(slot, attachmentName);
     return nullptr;
-}
-
-bool Skeleton::SetAttachment(std::string_view slotName, std::string_view attachmentName) {
-    const int index = data->FindSlot(slotName);
-    if (index < 0) return false;
-    if (attachmentName.empty()) {
-        slots[static_cast<std::size_t>(index)].attachment = nullptr;
-        return true;
-    }
-    const RegionAttachment* found = GetAttachment(index, attachmentName);
-    if (!found) return false;
-    slots[static_cast<std::size_t>(index)].attachment = found;
-    return true;
 }
 
 void Skeleton::SetToSetupPose() {
@@ -217,10 +199,6 @@ float TrackEntry::AnimationTime() const {
     return std::min(time, duration);
 }
 
-bool TrackEntry::IsComplete() const {
-    return animation && time >= animation->duration;
-}
-
 AnimationState::AnimationState(std::shared_ptr<const SkeletonData> source) : data(std::move(source)) {}
 
 TrackEntry* AnimationState::Start(int track, std::unique_ptr<TrackEntry> entry) {
@@ -269,10 +247,6 @@ TrackEntry* AnimationState::GetCurrent(int track) {
 void AnimationState::ClearTrack(int track) {
     if (track < 0 || static_cast<std::size_t>(track) >= tracks.size()) return;
     tracks[static_cast<std::size_t>(track)] = {};
-}
-
-void AnimationState::ClearTracks() {
-    tracks.clear();
 }
 
 void AnimationState::RaiseEvents(const TrackEntry& entry) {

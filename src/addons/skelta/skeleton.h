@@ -50,7 +50,6 @@ public:
     std::vector<Slot>& Slots() { return slots; }
     const std::vector<Slot>& Slots() const { return slots; }
     Bone* FindBone(std::string_view name);
-    Slot* FindSlot(std::string_view name);
 
     const Skin* skin() const { return currentSkin; }
     /// Changes the skin; slots showing an attachment of the old one show the new one's of that name.
@@ -59,8 +58,6 @@ public:
     void SetSkin(const Skin* value);
     /// The attachment of that name for a slot: the skin's, else the default skin's; null when neither.
     const RegionAttachment* GetAttachment(int slot, std::string_view attachmentName) const;
-    /// Shows an attachment on a slot (an empty name shows none); false when there is no such one.
-    bool SetAttachment(std::string_view slotName, std::string_view attachmentName);
 
     void SetToSetupPose();
     void SetBonesToSetupPose();
@@ -98,7 +95,6 @@ struct TrackEntry {
 
     /// The time within the animation: wrapped when looping, else held at the end.
     float AnimationTime() const;
-    bool IsComplete() const;
 };
 
 class AnimationState {
@@ -117,7 +113,6 @@ public:
     TrackEntry* AddAnimation(int track, std::string_view animationName, bool loop, float delay);
     TrackEntry* GetCurrent(int track);
     void ClearTrack(int track);
-    void ClearTracks();
 
     /// Advances every track by `delta` seconds (a value that is not a finite number counts as 0),
     /// raising events and completions.

@@ -59,7 +59,6 @@ public:
     SkeltaAtlas(std::vector<Page> pages, std::vector<AtlasRegion> regions);
 
     const std::vector<Page>& Pages() const { return pages; }
-    const std::vector<AtlasRegion>& Regions() const { return regions; }
     const AtlasRegion* FindRegion(std::string_view name) const;
 
 private:
