@@ -46,12 +46,6 @@ void SetLibraryPath(std::string path) {
     lib.path = std::move(path);
 }
 
-std::string LibraryPath() {
-    Library& lib = Lib();
-    std::lock_guard guard(lib.lock);
-    return lib.path.empty() ? NextToExecutable() : lib.path;
-}
-
 void* Resolve(Entry entry, const char* name) {
     Library& lib = Lib();
     std::lock_guard guard(lib.lock);

@@ -66,7 +66,6 @@ public:
 /// Where the library is opened from; empty means "libmvsdk.so" next to the executable. Takes effect
 /// when the library is next opened (it is opened once a process).
 void SetLibraryPath(std::string path);
-std::string LibraryPath();
 
 /// The address of the entry point, looked up now unless known; throws MissingEntryPoint.
 void* Resolve(Entry entry, const char* name);

@@ -222,14 +222,6 @@ void ILoader::UnloadUIProxy(UIAsset& asset) {
     asset.Unload();
 }
 
-void ILoader::DropEntry(const std::string& path) {
-    const auto found = resCache.find(path);
-    if (found == resCache.end()) return;
-    std::unique_ptr<ResItem> item = std::move(found->second);
-    resCache.erase(found);
-    ReleaseResItem(std::move(item));
-}
-
 kiln::Routine ILoader::DoUnloadAssetAsync(std::shared_ptr<ILoader> self, std::string key, bool force) {
     co_yield nullptr;
     co_yield nullptr;

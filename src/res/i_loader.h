@@ -143,8 +143,6 @@ public:
 protected:
     /// The delayed unload of one key: two frames later, unless it is in use or still referenced.
     static kiln::Routine DoUnloadAssetAsync(std::shared_ptr<ILoader> self, std::string key, bool force);
-    /// Removes the key's entry, returning it to the pool; nothing without entry.
-    void DropEntry(const std::string& path);
 
     std::int32_t _lvLoadingProgress = 0;
     std::vector<std::unique_ptr<ResItem>> pools;

@@ -26,8 +26,6 @@ public:
 
     std::int32_t AddValueChangeListener() { return globalEventId = KContainer::NewListenerId(); }
     std::int32_t AddEndEditListener() { return globalEndEditEventId = KContainer::NewListenerId(); }
-    std::int32_t ValueChangeEventId() const { return globalEventId; }
-    std::int32_t EndEditEventId() const { return globalEndEditEventId; }
 
     /// Inserts at the caret as typing would: each character is validated.
     void AppendString(std::string_view str) { Append(str); }
