@@ -7,6 +7,7 @@
 #include <GLES3/gl31.h>
 
 #include "kiln/core/log_stream.h"
+#include "kiln/render/gl_program.h"
 #include "kiln/render/graphics.h"
 #include "kiln/render/shader.h"
 #include "kiln/render/texture.h"
@@ -91,46 +92,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum stage, const char* source, std::string& failure) {
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        failure = log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint Link(std::initializer_list<GLuint> shaders, std::string& failure) {
-    const bool compiled =
-        std::none_of(shaders.begin(), shaders.end(), [](GLuint shader) { return shader == 0; });
-    if (!compiled) {
-        for (GLuint shader : shaders)
-            if (shader) glDeleteShader(shader);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    for (GLuint shader : shaders) glAttachShader(program, shader);
-    glLinkProgram(program);
-    for (GLuint shader : shaders) glDeleteShader(shader);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        failure = log;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 float Finite(float value, float fallback) {
     return std::isfinite(value) ? value : fallback;
 }
@@ -168,11 +129,13 @@ bool DepthOfFieldRenderer::MakeSpriteObjects() {
     if (computeProgram) return true;
     if (spriteObjectsFailed) return false;
     std::string failure;
-    computeProgram = Link({Compile(GL_COMPUTE_SHADER, spawnSource, failure)}, failure);
+    computeProgram =
+        kiln::gl::LinkProgram({kiln::gl::CompileStage(GL_COMPUTE_SHADER, spawnSource, failure)}, failure);
     if (computeProgram)
-        spriteProgram = Link({Compile(GL_VERTEX_SHADER, spriteVertexSource, failure),
-                              Compile(GL_FRAGMENT_SHADER, spriteFragmentSource, failure)},
-                             failure);
+        spriteProgram =
+            kiln::gl::LinkProgram({kiln::gl::CompileStage(GL_VERTEX_SHADER, spriteVertexSource, failure),
+                                   kiln::gl::CompileStage(GL_FRAGMENT_SHADER, spriteFragmentSource, failure)},
+                                  failure);
     if (!computeProgram || !spriteProgram) {
         kiln::debug::Error("the bokeh sprites cannot be drawn, the disc blur stands in: " + failure);
         FreeSpriteObjects();

@@ -11,6 +11,7 @@
 #include "kiln/core/log_stream.h"
 #include "kiln/core/time.h"
 #include "kiln/io/paths.h"
+#include "kiln/render/gl_program.h"
 #include "kiln/render/graphics.h"
 #include "kiln/render/light.h"
 #include "kiln/render/render_state.h"
@@ -563,17 +564,6 @@ Builtin BuiltinNamed(std::string_view name) {
     return Builtin::None;
 }
 
-std::string InfoLog(GLuint object, bool program) {
-    GLint length = 0;
-    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
-            : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    program ? glGetProgramInfoLog(object, length, nullptr, log.data())
-            : glGetShaderInfoLog(object, length, nullptr, log.data());
-    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-    return log;
-}
-
 }  // namespace
 
 Shader::Program* Shader::ProgramFor(int pass, std::uint32_t keywordMask) {
@@ -588,18 +578,11 @@ Shader::Program* Shader::ProgramFor(int pass, std::uint32_t keywordMask) {
         std::string text = commonHeader + defines;
         if (stage == GL_VERTEX_SHADER) text += vertexInputs;
         text += "#line " + std::to_string(line) + "\n" + body;
-        const GLuint object = glCreateShader(stage);
-        const char* pointer = text.c_str();
-        glShaderSource(object, 1, &pointer, nullptr);
-        glCompileShader(object);
-        GLint ok = 0;
-        glGetShaderiv(object, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            const std::string log = InfoLog(object, false);
-            glDeleteShader(object);
+        std::string log;
+        const GLuint object = gl::CompileStage(stage, text.c_str(), log);
+        if (!object)
             throw ShaderError(fileName + ": the " + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
                               " stage of pass " + std::to_string(pass + 1) + " does not compile: " + log);
-        }
         return object;
     };
     auto program = std::make_unique<Program>();
@@ -614,19 +597,10 @@ Shader::Program* Shader::ProgramFor(int pass, std::uint32_t keywordMask) {
             glDeleteShader(vertex);
             throw;
         }
-        program->id = glCreateProgram();
-        glAttachShader(program->id, vertex);
-        glAttachShader(program->id, fragment);
-        glLinkProgram(program->id);
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        GLint ok = 0;
-        glGetProgramiv(program->id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            const std::string log = InfoLog(program->id, true);
-            glDeleteProgram(program->id);
+        std::string log;
+        program->id = gl::LinkProgram({vertex, fragment}, log);
+        if (!program->id)
             throw ShaderError(fileName + ": pass " + std::to_string(pass + 1) + " does not link: " + log);
-        }
     } catch (const ShaderError& error) {
         failed = true;
         debug::Error(error.what(), this);
