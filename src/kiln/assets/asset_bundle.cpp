@@ -307,9 +307,8 @@ void AssetBundles::Install() {
     state.installed = true;
     // Under a fixed step the frame waits for work started before it, so that game time and loads keep
     // in step: an operation started in one frame is complete at the next.
-    state.stepKey =
-        Engine::AddStep(FrameStep::Requests, [] { assets::FinishReady(Time::fixedFrameTime() > 0); });
-    state.waiterKey = Engine::AddWaiter([](float seconds) { return assets::WaitForAny(seconds); });
+    Engine::AddStep(FrameStep::Requests, [] { assets::FinishReady(Time::fixedFrameTime() > 0); });
+    Engine::AddWaiter([](float seconds) { return assets::WaitForAny(seconds); });
 }
 
 Ref<Object> AssetBundles::Resolve(std::string_view path, const TypeInfo& type) {

@@ -58,8 +58,6 @@ struct State {
     std::unordered_set<std::string> building;
     /// The inactive root under which loaded templates wait to be copied.
     Ref<Sceno> templateHolder;
-    int stepKey = 0;
-    int waiterKey = 0;
     bool installed = false;
 };
 

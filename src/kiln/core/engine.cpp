@@ -32,7 +32,7 @@ struct Loop {
     /// Snapshots of the steps being run, one a level of nesting; kept, so that a frame allocates nothing.
     std::vector<std::vector<Step>> running;
     std::size_t depth = 0;
-    std::vector<std::pair<int, std::function<bool(float)>>> waiters;
+    std::vector<std::function<bool(float)>> waiters;
     int nextKey = 1;
     bool quit = false;
     bool quitSent = false;
@@ -97,7 +97,7 @@ void DeliverAppEvents() {
 bool AnythingInFlight(float maxSeconds) {
     bool inFlight = false;
     const auto waiters = State().waiters;
-    for (const auto& [key, waiter] : waiters) inFlight = waiter(maxSeconds) || inFlight;
+    for (const auto& waiter : waiters) inFlight = waiter(maxSeconds) || inFlight;
     return inFlight;
 }
 
@@ -118,14 +118,8 @@ void Engine::RemoveStep(int key) {
         std::erase_if(list, [key](const Step& entry) { return entry.key == key; });
 }
 
-int Engine::AddWaiter(std::function<bool(float)> waiter) {
-    Loop& state = State();
-    state.waiters.emplace_back(state.nextKey, std::move(waiter));
-    return state.nextKey++;
-}
-
-void Engine::RemoveWaiter(int key) {
-    std::erase_if(State().waiters, [key](const auto& entry) { return entry.first == key; });
+void Engine::AddWaiter(std::function<bool(float)> waiter) {
+    State().waiters.push_back(std::move(waiter));
 }
 
 void Engine::RunFrame() {

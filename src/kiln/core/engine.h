@@ -30,9 +30,8 @@ public:
     static void RemoveStep(int key);
 
     /// Adds a check for work in flight (web requests): it waits up to the given seconds for activity
-    /// and tells whether anything is still in flight.
-    static int AddWaiter(std::function<bool(float maxSeconds)> waiter);
-    static void RemoveWaiter(int key);
+    /// and tells whether anything is still in flight. It stays for the life of the engine.
+    static void AddWaiter(std::function<bool(float maxSeconds)> waiter);
 
     /// One whole frame.
     static void RunFrame();
