@@ -75,8 +75,4 @@ void LuaRef::Push(lua_State* L) const {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
 }
 
-std::shared_ptr<VmLife>& VmLifeOf(lua_State* L) {
-    return ObjectCache::get(L)->life;
-}
-
 }  // namespace hbr

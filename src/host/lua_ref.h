@@ -74,7 +74,4 @@ public:
     using LuaRef::LuaRef;
 };
 
-/// The life of the VM that `L` belongs to; made with the VM.
-std::shared_ptr<VmLife>& VmLifeOf(lua_State* L);
-
 }  // namespace hbr

@@ -33,10 +33,6 @@ SerPatchBundles SerPatchBundles::FromJson(std::string_view json, std::string_vie
     return Read(simdjson::padded_string(json), file);
 }
 
-SerPatchBundles SerPatchBundles::Load(const std::filesystem::path& path) {
-    return Read(manifest::LoadPadded(path), path.string());
-}
-
 std::string SerPatchBundles::ToJson() const {
     return manifest::WriteDocument(*this);
 }

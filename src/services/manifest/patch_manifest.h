@@ -54,7 +54,6 @@ struct SerPatchBundles {
 
     /// Reads a document; `file` names it in errors. Throws ManifestError.
     static SerPatchBundles FromJson(std::string_view json, std::string_view file);
-    static SerPatchBundles Load(const std::filesystem::path& path);
     std::string ToJson() const;
 };
 
