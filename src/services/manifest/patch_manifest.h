@@ -7,7 +7,6 @@
 // segment) makes the whole document an error.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
