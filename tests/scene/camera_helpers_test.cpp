@@ -30,7 +30,6 @@ namespace test {
 namespace {
 
 using hbr::CameraAccelerate;
-using kiln::Color;
 using kiln::Vector3;
 
 class CameraHelpersTest : public EffectsTest {

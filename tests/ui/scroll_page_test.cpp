@@ -21,7 +21,6 @@ using hbr::ui::KList;
 using hbr::ui::KListDirection;
 using hbr::ui::KPageableList;
 using hbr::ui::KScrollPage;
-using hbr::ui::KScrollPageDisplayer;
 using kiln::Vector2;
 
 class ScrollPageTest : public ListTest {
