@@ -13,7 +13,6 @@
 namespace {
 
 using hbr::addons::BokehEffect;
-using kiln::Color;
 
 constexpr int screenWidth = 160, screenHeight = 120;
 

@@ -322,8 +322,7 @@ TEST_F(LabelDrawTest, LinksAreFoundAroundTheirCharacters) {
 TEST_F(LabelDrawTest, AnyTextEndsWithoutACrash) {
     std::string huge;
     for (int i = 0; i < 100000; ++i) huge += i % 7 == 0 ? "中" : (i % 5 == 0 ? " " : "a");
-    const std::string texts[] = {"\xff\xfe\x80\xc3(\xe2\x82"
-                                 "abc",
+    const std::string texts[] = {std::string("\xff\xfe\x80\xc3(\xe2\x82") + "abc",
                                  "[ff0000unclosed [b][i][u][s][sub]deep",
                                  "[url=never closed",
                                  "[",

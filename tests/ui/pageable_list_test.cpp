@@ -16,7 +16,6 @@
 namespace test {
 namespace {
 
-using hbr::ui::IndexList;
 using hbr::ui::KListDirection;
 using hbr::ui::KListItem;
 using hbr::ui::KPageableList;

@@ -15,7 +15,6 @@ namespace {
 
 using hbr::GradientText;
 using hbr::Underline;
-using kiln::Color;
 using kiln::Color32;
 using kiln::ui::Text;
 

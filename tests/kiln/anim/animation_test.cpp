@@ -19,7 +19,6 @@ namespace {
 
 using kiln::AnimationClip;
 using kiln::AnimationCurve;
-using kiln::Keyframe;
 using kiln::Vector3;
 using kiln::WrapMode;
 

@@ -232,8 +232,8 @@ TEST(WebRequestFiles, FileAndPackageAddressesReadFromDiskFolderAndZip) {
     EXPECT_EQ(Fetch(WebRequest::Get(folder + "!/assets/extra_patch/a.txt"))->Text(), "from folder");
     EXPECT_EQ(Fetch(WebRequest::Get(folder + "!assets/extra_patch/a.txt"))->Text(), "from folder");
 
-    for (std::string bad : {"file://" + (temp / "none.png").string(), folder + "!/assets/none.txt",
-                            folder + "!/assets/../../etc/passwd", std::string("ftp://127.0.0.1/x")}) {
+    for (const std::string& bad : {"file://" + (temp / "none.png").string(), folder + "!/assets/none.txt",
+                                   folder + "!/assets/../../etc/passwd", std::string("ftp://127.0.0.1/x")}) {
         auto request = Fetch(WebRequest::Get(bad));
         EXPECT_NE(request->Error(), "") << bad;
         EXPECT_EQ(request->Text(), "") << bad;

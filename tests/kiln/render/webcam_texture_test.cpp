@@ -11,7 +11,6 @@
 namespace test {
 namespace {
 
-using kiln::Color;
 using kiln::Color32;
 using kiln::WebCamTexture;
 

@@ -15,7 +15,6 @@
 namespace test {
 namespace {
 
-using kiln::Color;
 using kiln::Vector2;
 using namespace kiln::ui;
 

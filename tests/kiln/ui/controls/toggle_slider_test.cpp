@@ -16,8 +16,6 @@
 namespace test {
 namespace {
 
-using kiln::Color;
-using kiln::RectTransform;
 using kiln::Vector2;
 using namespace kiln::ui;
 
