@@ -108,7 +108,7 @@ void WithDepthOfField(Stopwatch& watch) {
 }  // namespace
 
 void AddEffectsBenchmarks(Harness& harness) {
-    harness.Add({.name = "Near-view frame with depth of field against the same frame without it",
+    harness.Add({.name = "depth of field: a frame of the near view against the same frame without it",
                  .limit = 4,
                  .reference = WithoutEffect,
                  .subject = WithDepthOfField,
