@@ -2,12 +2,15 @@
 // effect as the near view switches it on, against the same frame without it: what the depth of field adds.
 
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "addons/bokeh/bokeh_effect.h"
 #include "addons/register_types.h"
 #include "harness.h"
 #include "kiln/core/engine.h"
+#include "kiln/core/log_stream.h"
 #include "kiln/core/process_state.h"
 #include "kiln/core/register_types.h"
 #include "kiln/core/sceno.h"
@@ -29,6 +32,12 @@ constexpr int frames = 6;
 class Field {
 public:
     explicit Field(bool depthOfField) {
+        // A shader that fails to build leaves the effect a plain copy, which would time as a fast effect.
+        listener =
+            kiln::debug::Subscribe([this](std::string_view message, std::string_view, kiln::LogType type) {
+                if ((type == kiln::LogType::Error || type == kiln::LogType::Exception) && fault.empty())
+                    fault = message;
+            });
         kiln::RegisterCoreTypes();
         kiln::RegisterRenderTypes();
         addons::RegisterTypes();
@@ -59,6 +68,7 @@ public:
         }
     }
     ~Field() {
+        kiln::debug::Unsubscribe(listener);
         kiln::Engine::Shutdown();
         kiln::Graphics::Close();
         kiln::ProcessStates::DropAll();
@@ -71,11 +81,12 @@ public:
         kiln::Graphics::DrawCameras();
         kiln::Graphics::ReadBack(nullptr);
     }
-    static void Draw(Stopwatch& watch) {
+    void Draw(Stopwatch& watch) {
         Frame();  // Shaders are built and meshes uploaded before the watch starts.
         watch.Start();
         for (int frame = 0; frame < frames; ++frame) Frame();
         watch.Stop();
+        if (!fault.empty()) throw std::runtime_error("the frame logged: " + fault);
     }
 
 private:
@@ -93,16 +104,18 @@ private:
 
     TemporaryFolder folder;
     std::vector<kiln::Ref<kiln::Material>> materials;
+    std::string fault;  ///< The first error logged.
+    int listener = 0;
 };
 
 void WithoutEffect(Stopwatch& watch) {
     Field field(false);
-    Field::Draw(watch);
+    field.Draw(watch);
 }
 
 void WithDepthOfField(Stopwatch& watch) {
     Field field(true);
-    Field::Draw(watch);
+    field.Draw(watch);
 }
 
 }  // namespace
